@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up, builds from scratch and runs every test: once in a normal build, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+run_suite() {
+  local name=$1
+  shift
+  local build_dir="$root/build/$name"
+  rm -rf "$build_dir"
+  mkdir -p "$root/build"
+  echo "== $name: build"
+  "$root/scripts/build.sh" "$build_dir" "$@"
+  echo "== $name: tests"
+  (cd "$build_dir" && ctest --output-on-failure -j "$(nproc)")
+}
+
+run_suite normal
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite sanitize -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_BENCH=OFF
+echo "== all tests passed"
