@@ -1,0 +1,55 @@
+#include "diag/DumpRaw.h"
+
+#include <cstdio>
+
+#include "core/KorvelLog.h"
+#include "diag/DumpText.h"
+
+namespace KorvelSpace {
+
+template <typename T>
+KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std::string& path)
+{
+    if (data == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: saving data is null.\n");
+        return 1;
+    }
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not open raw data file.\n");
+        return 1;
+    }
+    if (columns > 0) {
+        for (int32_t row = 0; row < rows; ++row) {
+            (void)fwrite(data + static_cast<size_t>(row) * static_cast<size_t>(columns), sizeof(T),
+                         static_cast<size_t>(columns), file);
+        }
+    }
+    (void)fflush(file);
+    (void)fclose(file);
+    return 0;
+}
+
+template <typename T>
+KorvelResult DebugPatchSave(const T* data, int16_t rows, int16_t columns, uint32_t frame, uint32_t cameraType,
+                            const std::string& timeStamp, const std::string& label, const std::string& extension)
+{
+    std::string path = DumpNamePrefix(timeStamp, frame) + "_" + label + "_H" + toStr<int16_t>(rows, 0) + "_W" +
+                       toStr<int16_t>(columns, 0) + "_" + GetTypeTag<T>() + "_Tp" + toStr<uint32_t>(cameraType, 0) +
+                       extension;
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] DebugPatchSave @ %s.\n", path.c_str());
+    return SaveBuffer<T>(data, rows, columns, path);
+}
+
+#define KORVEL_INSTANTIATE_RAW_DUMP(T)                                                                      \
+    template KorvelResult SaveBuffer<T>(const T*, int32_t, int32_t, const std::string&);                    \
+    template KorvelResult DebugPatchSave<T>(const T*, int16_t, int16_t, uint32_t, uint32_t, const std::string&, \
+                                            const std::string&, const std::string&);
+
+KORVEL_INSTANTIATE_RAW_DUMP(uint8_t)
+KORVEL_INSTANTIATE_RAW_DUMP(float)
+KORVEL_INSTANTIATE_RAW_DUMP(uint16_t)
+
+#undef KORVEL_INSTANTIATE_RAW_DUMP
+
+}  // namespace KorvelSpace
