@@ -1,0 +1,146 @@
+// One AI tone-curve network instance: its configuration, its own runtime call layer and every
+// runtime object it creates (model manager, tensors, pre-processing parameters), the run
+// information of the latest frame and the darkening state.
+//
+// Lifecycle: constructed (nothing touched) -> AiTmcCreate (configuration read, model loaded,
+// tensors made) -> frames -> AiTmcDestroy (runtime objects released; a refused unload keeps the
+// manager for another try) -> destructor (closes the runtime library, releases no runtime object).
+#ifndef KORVEL_AITMC_AI_TMC_H
+#define KORVEL_AITMC_AI_TMC_H
+
+#include <cstdint>
+#include <string>
+
+#include "Korvel.h"
+#include "aitmc/AiTmcInfo.h"
+#include "aitmc/AiTmcInterface.h"
+#include "aitmc/AiTmcParam.h"
+#include "core/KorvelCalcCurves.h"
+#include "nnrt/NNModelInterface.h"
+#include "nnrt/NNRuntimeTypes.h"
+
+namespace KorvelSpace {
+
+class AiTmc : public AiTmcInterface {
+public:
+    // The path must outlive the instance: it is kept by pointer.
+    explicit AiTmc(const char* configTxt);
+    ~AiTmc() override;
+    AiTmc(const AiTmc&) = delete;
+    AiTmc& operator=(const AiTmc&) = delete;
+
+    // Creation and teardown.
+    KorvelResult AiTmcCreate(const KorvelInitInfo& initInfo) override;
+    KorvelResult AiTmcDestroy() override;
+    template <typename In, typename Out>
+    KorvelResult AiTmcCreateWithType();
+    KorvelResult AiTmcCreateAipp();
+    KorvelResult AiTmcCreateAippYUV400();
+
+    // Configuration file.
+    KorvelResult GetNetConfig();
+    KorvelResult ParseCfgStr(const std::string& line);
+
+    void GetAippEnable(bool& aippEnable) override;
+    void GetDumpEnable(bool& dumpEnable);
+    void GetYuv10Bit28BitDiv(uint8_t& divW, uint8_t& divH) override;
+    void GetInputWH(uint16_t& width, uint16_t& height, uint16_t& channels) override;
+
+    // Per frame: run buffer, run, result cooking, dumps.
+    uint8_t* AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C) override;
+    KorvelResult AiTmcProcess(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) override;
+    void GetRunInfo(const KorvelInputInfo* input);
+    KorvelResult AiTmcOnline(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves);
+    template <typename In, typename Out>
+    KorvelResult AiTmcOnlineWithType(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves);
+    template <typename In, typename Out>
+    KorvelResult CookNetResult(KorvelCalcCurves& curves);
+    KorvelResult DumpInfoYaml(const KorvelInputInfo* input) const;
+    template <typename In, typename Out>
+    KorvelResult DumpDebugPatch() const;
+
+    // Darkening, moon mode, dynamic-range clip, over-exposure gain.
+    void CalDarkenParams();
+    void GetWideDarkenParams(uint32_t scene, bool macro);
+    void GetTeleDarkenParams(uint32_t scene, bool macro);
+    void GetFrontDarkenParams(uint32_t scene, bool macro);
+    void GetMainDarkenParams(uint32_t scene, bool macro);
+    void GetPetParams(uint32_t scene, bool macro);
+    void InterpDarkenParams();
+    void AiMoon(KorvelCalcCurves& curves);
+    void SuppressTmsBaseOnDrLevel(KorvelCalcCurves& curves);
+    void SetInputOeRatio(float oeRatio, int32_t aeLV) override;
+
+    // ---- Per-frame helper declarations (owned by the per-frame code) ----
+    // ---- end of per-frame helper declarations ----
+
+protected:
+    // Protected, not private, so that tests can look inside through a derived probe.
+    AiTmcParam aiTmcParam;
+    NNModelInterface nnModel;
+    NNModelManager* modelManager = nullptr;  // "modelManager" in messages
+    NNTensorBuffer* runImgTensor = nullptr;  // not owned: inputImgTensor or srcBufAipp, chosen per frame
+    NNTensorBuffer* inputImgTensor = nullptr;  // only without aippEnable
+    NNTensorBuffer* srcBufAipp = nullptr;      // only with aippEnable
+    // Frame size srcBufAipp was last made for.
+    int32_t srcBufAippC = 0;
+    int32_t his_w = 0;
+    int32_t his_h = 0;
+    NNTensorBuffer* inputStatTensor = nullptr;  // "Ipu_TmcIn2"
+    NNTensorBuffer* inputFaceTensor = nullptr;  // "Ipu_TmcInFace"
+    NNTensorBuffer* outputTensor = nullptr;     // "Ipu_TmcOut"
+    // Storage of the tensors above, valid until the tensor is destroyed.
+    void* inputImgData = nullptr;  // inputImgTensor's, or srcBufAipp's after the first pre-processed frame
+    void* srcBufAippData = nullptr;
+    void* inputStatData = nullptr;
+    void* inputFaceData = nullptr;
+    void* outputData = nullptr;
+    NNTensorAippPara* aippPara = nullptr;
+    // Fields inside the pre-processing raw block that follow the frame size.
+    int32_t* aippSrcW = nullptr;      // common source width
+    int32_t* aippBatchInW = nullptr;  // batch 0 input width
+    int32_t* aippSrcH = nullptr;
+    int32_t* aippBatchInH = nullptr;
+    // Face rectangles arrive in coordinates of this size (four times the frame).
+    uint32_t faceRefW = 0;
+    uint32_t faceRefH = 0;
+    uint32_t createState = 0;  // 1 once AiTmcCreate has completed
+
+    // Over-exposure and darkening state of the current frame.
+    float oeRatio = 0.0F;
+    float oeGain = 1.0F;
+    float oeGainBase = 1.0F;
+    float oe_gain_target = 1.0F;
+    float gain_tms = 1.0F;
+    float gain_csp = 1.0F;
+    float gain_csn = 1.0F;
+    float knee = 0.0F;
+    // Working darkening table, filled from one of the configured tables.
+    float curAELVThd[DARKEN_TABLE_LEN] = {200.0F};
+    float curDarkRatio[DARKEN_TABLE_LEN] = {1.0F};
+    float curCspAmp[DARKEN_TABLE_LEN] = {1.0F};
+    float curCsnAmp[DARKEN_TABLE_LEN] = {1.0F};
+    float curTmsKnee[DARKEN_TABLE_LEN] = {};
+
+    AiTmcInfo aiTmcInfo;
+    int8_t moonMode = -1;  // -1 undecided, then 0 or 1 for the instance's life
+};
+
+// 0 for the four supported pairs of input and output element types.
+template <typename In, typename Out>
+KorvelResult DataTypeCheck();
+
+// Fills the whole record for a back-end keyword; 1 for an unknown keyword.
+KorvelResult InitManagerConfig(NNModelManagerConfig& config, const std::string& nnHardWare,
+                               const std::string& nnAccuracy);
+// Loads <model folder>/name; name may hold sub-folders but must resolve inside the model folder.
+KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* manager, const std::string& folder,
+                           const std::string& name);
+bool IsModelPathVaild(const std::string& path);
+template <typename In, typename Out>
+KorvelResult InitTensorBuffer(NNTensorBufferDesc& imgDesc, NNTensorBufferDesc& statDesc,
+                              NNTensorBufferDesc& faceDesc, NNTensorBufferDesc& outDesc, const AiTmcParam& param);
+
+}  // namespace KorvelSpace
+
+#endif

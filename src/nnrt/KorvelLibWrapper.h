@@ -1,0 +1,67 @@
+// Opens the neural-network runtime by its fixed path on first use, looks functions up by name once
+// each (misses included) and calls them; a function that cannot be had gives a neutral result:
+// null for pointers, 0 for codes, nothing for void. Each wrapper holds its own loader handle.
+#ifndef KORVEL_NNRT_KORVEL_LIB_WRAPPER_H
+#define KORVEL_NNRT_KORVEL_LIB_WRAPPER_H
+
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
+#include "core/KorvelLog.h"
+#include "core/KorvelPaths.h"
+
+namespace KorvelSpace {
+
+class KorvelLibWrapper {
+public:
+    KorvelLibWrapper() = default;
+    ~KorvelLibWrapper();
+    KorvelLibWrapper(const KorvelLibWrapper&) = delete;
+    KorvelLibWrapper& operator=(const KorvelLibWrapper&) = delete;
+
+    // The loader handle, opening the library on first use; null while it cannot be opened.
+    void* GetHandle();
+    // The address of a runtime function, or null. Remembered per name, misses too; nothing is
+    // remembered while the library cannot be opened, so a later call tries again.
+    void* PreFetchFunction(const std::string& name);
+
+    template <typename R, typename... Args>
+    R Invoke(const std::string& name, Args... args)
+    {
+        void* address = PreFetchFunction(name);
+        if (address != nullptr) {
+            auto function = reinterpret_cast<R (*)(Args...)>(address);
+            return function(args...);
+        }
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load sym %s : %s", "Invoke",
+                   name.c_str(), LatestLoaderError());
+        return BuildDefaultResult<R>();
+    }
+
+    template <typename R>
+    static R BuildDefaultResult()
+    {
+        static_assert(std::is_pointer<R>::value || std::is_enum<R>::value || std::is_void<R>::value,
+                      "runtime functions return a pointer, a code or nothing");
+        if constexpr (std::is_void<R>::value) {
+            return;
+        } else {
+            return R{};
+        }
+    }
+
+    // The library path, the same for every wrapper.
+    static inline const char* const& mLibName = g_nnLibName;
+
+private:
+    // The loader's pending error text, or "" when it reports none.
+    static const char* LatestLoaderError();
+
+    void* mHandle = nullptr;
+    std::unordered_map<std::string, void*> mFunctions;
+};
+
+}  // namespace KorvelSpace
+
+#endif
