@@ -1,0 +1,121 @@
+// The engine behind a handle: it owns the strategy and the network instances and keeps every
+// state that lives from frame to frame (frame counter, stability state, network-choice
+// hysteresis, working and filtered curves, faces kept across detector gaps, the network-side frame).
+//
+// Its operations are spread over one file per concern: Korvel.cpp (construction, teardown,
+// Process), StabilityMeasure.cpp, NetSelection.cpp, CurveSteps.cpp, FramePreparation.cpp,
+// NetworkStep.cpp, and under diag/ FaceContinuity.cpp, FacePersistence.cpp, CurvePersistence.cpp.
+#ifndef KORVEL_CORE_KORVEL_ENGINE_H
+#define KORVEL_CORE_KORVEL_ENGINE_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "Korvel.h"
+#include "aitmc/AiTmcInterface.h"
+#include "core/KorvelCalcCurves.h"
+#include "core/KorvelPaths.h"
+#include "core/KorvelStrategy.h"
+
+namespace KorvelSpace {
+
+// Network instances by network number; a disabled network's slot stays empty.
+using AiTmcTable = std::array<std::unique_ptr<AiTmcInterface>, KORVEL_NET_NUM_MAX>;
+
+// Every tms point 1.0, every csp and csn point 1.5: what a missing curve file restores.
+extern const KorvelCalcCurves g_defaultCurves;
+
+class Korvel {
+public:
+    Korvel(std::unique_ptr<KorvelStrategy> strategy, std::unique_ptr<AiTmcTable> aiTmcHandles);
+    ~Korvel();
+    Korvel(const Korvel&) = delete;
+    Korvel& operator=(const Korvel&) = delete;
+
+    // Per frame, called by KorvelProcess after its own checks and the face continuity step.
+    KorvelResult Process(const YuvFrame& yuvFrame, KorvelInputInfo* input, KorvelOutput* output);
+    // Releases every network's runtime objects; a refusal keeps the handle for another attempt.
+    KorvelResult ModelDestroy();
+
+    void SetCameraType(uint32_t type) { cameraType = type; }
+    uint32_t GetCameraType() const { return cameraType; }
+    void SetCaptureMode(uint32_t mode) { captureMode = mode; }
+    uint32_t GetCaptureMode() const { return captureMode; }
+    float GetIirAlpha() const { return iirAlpha; }
+    uint16_t GetPeriod() const { return period; }
+
+    // Stability of the exposure: sets period and iirAlpha for this frame.
+    void StabilityMeasure(const KorvelInputInfo* input);
+    KorvelResult GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t masterAIEnable, uint32_t vividType,
+                             uint32_t camType, uint32_t capMode, uint8_t& netIndex, const Frame& frame);
+
+    KorvelResult PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int32_t aeLV, uint32_t camType);
+    KorvelResult LTMNpuProcess(const Frame& frame, const KorvelInputInfo* input, uint8_t netIndex);
+
+    void IirProcess(float alpha);
+    void IirProcessClut(float alpha);
+    void AssignLastCurvesToOutputCurves(KorvelLtmCurves& ltmCurves, uint8_t singleFrame);
+    void ResetCurves(const KorvelCalcCurves& curves);
+    void SmoothProcess(uint8_t iterations);
+
+    // Face continuity across detector gaps and from one handle to the next.
+    KorvelResult ProcessFaceInfo(KorvelInputInfo* input);
+    void StoreFaceRect();
+    void RecoverFaceRect();
+    // The working curves of professional manual mode, kept in the curve file.
+    KorvelResult StroeCurves();
+    KorvelResult RecoverCurves();
+
+    // Debug dump of an output record; no step of the frame sequence calls it.
+    void DumpCurves(KorvelLtmCurves& curves);
+
+protected:
+    // Protected, not private, so that tests can look inside through a derived probe.
+    bool IsRunFrame() const;
+    // Brings the frame into the network's image input for networks without hardware
+    // pre-processing (see NetImageInput.h for what the input holds).
+    KorvelResult PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net, uint16_t channels);
+    KorvelResult EnsureWorkBuffers(uint16_t width, uint16_t height);
+
+    uint16_t period = 4;
+    std::unique_ptr<KorvelStrategy> strategy;
+    std::unique_ptr<AiTmcTable> aiTmcHandles;
+    uint32_t callTimes = 0;
+    Frame rgbFrame = {480, 640, nullptr};
+    uint32_t cameraType = 999;
+    uint32_t captureMode = 999;
+    KorvelCalcCurves curCurves;
+    KorvelCalcCurves lastCurves;
+    KorvelCLutCurves curClutCurves;
+    KorvelCLutCurves lastClutCurves;
+    bool firstFrame = true;
+    bool firstClutFrame = true;
+    uint16_t holdCount = 0;
+    uint16_t lockFaceNetCount = 0;
+    float lastNetIndex = 0.0F;
+    float lastExpoGain = 1.0F;
+    float lastShortExpoGain = 1.0F;
+    float lastZoomRatio = 1.0F;
+    float lastIirAlpha = 1.0F;
+    uint32_t lastCameraType = 0;
+    KorvelFaceInfo txtFaceInfo = {};
+    bool txtFaceInfoEnable = false;
+    KorvelFaceInfo preFaceInfo = {};
+    uint8_t maxFramePreFaceInfo = 8;
+    float iirAlpha = 0.0625F;
+    bool aippEnable = false;
+    uint8_t yuv10Bit28BitDivH = 1;
+    uint8_t yuv10Bit28BitDivW = 1;
+    std::unique_ptr<uint8_t[]> yuvWorkBuffer;
+    std::unique_ptr<uint8_t[]> rgbWorkBuffer;
+    bool curvesToStore = false;
+    // Frame size the two work buffers were made for; they change only when it does.
+    uint16_t workBufferWidth = 0;
+    uint16_t workBufferHeight = 0;
+};
+
+}  // namespace KorvelSpace
+
+#endif
