@@ -2,7 +2,7 @@
 // state that lives from frame to frame (frame counter, stability state, network-choice
 // hysteresis, working and filtered curves, faces kept across detector gaps, the network-side frame).
 //
-// Its operations are spread over one file per concern: Korvel.cpp (construction, teardown,
+// Its operations are spread over one file per concern: KorvelEngine.cpp (construction, teardown,
 // Process), StabilityMeasure.cpp, NetSelection.cpp, CurveSteps.cpp, FramePreparation.cpp,
 // NetworkStep.cpp, and under diag/ FaceContinuity.cpp, FacePersistence.cpp, CurvePersistence.cpp.
 #ifndef KORVEL_CORE_KORVEL_ENGINE_H
