@@ -1,0 +1,95 @@
+// Construction, creation on the runtime and teardown of a network instance.
+#include "aitmc/AiTmc.h"
+
+#include <cstdint>
+
+#include "core/KorvelLog.h"
+
+namespace KorvelSpace {
+
+AiTmc::AiTmc(const char* configTxt) : aiTmcParam(configTxt) {}
+
+// Closes the runtime library through the call layer; runtime objects are AiTmcDestroy's business.
+AiTmc::~AiTmc() = default;
+
+KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo)
+{
+    aiTmcInfo.cameraType = initInfo.cameraType;
+    aiTmcInfo.rawWidth = initInfo.rawWidth;
+    aiTmcInfo.rawHeight = initInfo.rawHeight;
+
+    KorvelResult result = GetNetConfig();
+    if (result != 0) {
+        return result;
+    }
+    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  Run Create Start aippEnable=%d, ipuIoType=%s\n",
+               aiTmcParam.aippEnable, aiTmcParam.ipuIoType.c_str());
+
+    // An unknown type creates nothing here; every frame then fails with the "wrong type" message.
+    const std::string& ioType = aiTmcParam.ipuIoType;
+    if (ioType == "u8u8") {
+        result = AiTmcCreateWithType<uint8_t, uint8_t>();
+    } else if (ioType == "f16f16") {
+        result = AiTmcCreateWithType<float, float>();
+    } else if (ioType == "u8f16") {
+        result = AiTmcCreateWithType<uint8_t, float>();
+    } else if (ioType == "u8u16") {
+        result = AiTmcCreateWithType<uint8_t, uint16_t>();
+    }
+    if (result != 0) {
+        return result;
+    }
+
+    if (aiTmcParam.aippEnable) {
+        result = aiTmcParam.netInC == 2 ? AiTmcCreateAipp() : AiTmcCreateAippYUV400();
+        if (result != 0) {
+            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcCreateAipp wrong!\n");
+            return result;
+        }
+    }
+    aiTmcParam.dumpEnable = aiTmcParam.dumpEnable || initInfo.dumpEnable != 0;
+    createState = 1;
+    return 0;
+}
+
+KorvelResult AiTmc::AiTmcDestroy()
+{
+    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] destroy START\n");
+    for (NNTensorBuffer** tensor : {&inputImgTensor, &srcBufAipp, &inputStatTensor, &inputFaceTensor, &outputTensor}) {
+        if (*tensor != nullptr) {
+            nnModel.NNTensorBufferDestroy(*tensor);
+            *tensor = nullptr;
+        }
+    }
+    if (aippPara != nullptr) {
+        nnModel.NNTensorAipp_destroy(aippPara);
+        aippPara = nullptr;
+    }
+    // Nothing may point into released runtime memory, also when the unload below is refused.
+    runImgTensor = nullptr;
+    inputImgData = nullptr;
+    srcBufAippData = nullptr;
+    inputStatData = nullptr;
+    inputFaceData = nullptr;
+    outputData = nullptr;
+    aippSrcW = nullptr;
+    aippBatchInW = nullptr;
+    aippSrcH = nullptr;
+    aippBatchInH = nullptr;
+
+    if (modelManager != nullptr) {
+        KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] destroy NN MANAGER START!\n");
+        NNErrorCode code = nnModel.NNModelUnload(modelManager);
+        if (code != NN_ERROR_NONE) {
+            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ai TMC destroy NN MANAGER FAILED! ret = %d\n",
+                       static_cast<int>(code));
+            return 1;
+        }
+        nnModel.NNModelManagerDestroy(modelManager);
+        modelManager = nullptr;
+    }
+    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  ai TMC destroy FINISH !\n");
+    return 0;
+}
+
+}  // namespace KorvelSpace

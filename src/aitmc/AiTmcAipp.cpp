@@ -1,0 +1,99 @@
+// The runtime's hardware pre-processing set-up: two-channel (YUV to RGB on the runtime) or luma only.
+#include <cstdint>
+
+#include "aitmc/AiTmc.h"
+#include "core/KorvelLog.h"
+
+namespace KorvelSpace {
+
+namespace {
+
+constexpr int32_t kAippSourceWidth = 448;
+constexpr int32_t kAippSourceHeight = 340;
+constexpr uint8_t kInputFormatTwoChannel = 8;
+constexpr uint8_t kInputFormatLuma = 10;
+// Full-range YUV to RGB, 8 fraction bits, rows R, G, B over Y, U, V with U and V centred on 128.
+constexpr int16_t kYuvToRgb[9] = {256, 0, 360, 256, -89, -183, 256, 455, 0};
+constexpr uint8_t kChromaCentre = 128;
+constexpr uint16_t kHalfZero = 0x0000;
+constexpr uint16_t kHalfOneBy256 = 0x1C00;
+
+void WriteAippCommon(NNAippCommonPara& common, const AiTmcParam& param, bool twoChannel)
+{
+    common.inputFormat = twoChannel ? kInputFormatTwoChannel : kInputFormatLuma;
+    common.batchCount = 1;
+    common.srcImageW = kAippSourceWidth / param.yuv10Bit28BitDivW;
+    common.srcImageH = kAippSourceHeight / param.yuv10Bit28BitDivH;
+    if (!twoChannel) {
+        return;
+    }
+    common.colourConversionOn = 1;
+    for (size_t i = 0; i < sizeof(kYuvToRgb) / sizeof(kYuvToRgb[0]); ++i) {
+        common.yuvToRgb[i] = kYuvToRgb[i];
+    }
+    for (uint8_t& bias : common.outputBias) {
+        bias = 0;
+    }
+    common.chromaCentre[0] = kChromaCentre;
+    common.chromaCentre[1] = kChromaCentre;
+}
+
+void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param)
+{
+    batch.scaleOn = 1;
+    batch.inputW = kAippSourceWidth / param.yuv10Bit28BitDivW;
+    batch.inputH = kAippSourceHeight / param.yuv10Bit28BitDivH;
+    batch.outputW = param.netInW / param.yuv10Bit28BitDivW;
+    // The output height takes the horizontal divisor as well; the deployed set-ups rely on it.
+    batch.outputH = param.netInH / param.yuv10Bit28BitDivW;
+    for (uint16_t& offset : batch.valueOffsetHalf) {
+        offset = kHalfZero;
+    }
+    for (uint16_t& scale : batch.valueScaleHalf) {
+        scale = kHalfOneBy256;
+    }
+}
+
+}  // namespace
+
+KorvelResult AiTmc::AiTmcCreateAipp()
+{
+    aippPara = nnModel.NNTensorAipp_create(modelManager, 1);
+    auto* raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(aippPara));
+    if (raw == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcCreateAipp getRawBuffer fail!\n");
+        return 1;
+    }
+    // The common part starts the block and batch 0 follows it, so neither can be absent here.
+    auto* common = reinterpret_cast<NNAippCommonPara*>(raw + NN_AIPP_COMMON_OFFSET);
+    WriteAippCommon(*common, aiTmcParam, true);
+    auto* batch = reinterpret_cast<NNAippBatchPara*>(raw + NN_AIPP_BATCH0_OFFSET);
+    WriteAippBatch(*batch, aiTmcParam);
+    aippSrcW = &common->srcImageW;
+    aippBatchInW = &batch->inputW;
+    aippSrcH = &common->srcImageH;
+    aippBatchInH = &batch->inputH;
+    return 0;
+}
+
+KorvelResult AiTmc::AiTmcCreateAippYUV400()
+{
+    aippPara = nnModel.NNTensorAipp_create(modelManager, 1);
+    auto* raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(aippPara));
+    if (raw == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcCreateAipp getRawBuffer fail!\n");
+        return 1;
+    }
+    // The common part starts the block and batch 0 follows it, so neither can be absent here.
+    auto* common = reinterpret_cast<NNAippCommonPara*>(raw + NN_AIPP_COMMON_OFFSET);
+    WriteAippCommon(*common, aiTmcParam, false);
+    auto* batch = reinterpret_cast<NNAippBatchPara*>(raw + NN_AIPP_BATCH0_OFFSET);
+    WriteAippBatch(*batch, aiTmcParam);
+    aippSrcW = &common->srcImageW;
+    aippBatchInW = &batch->inputW;
+    aippSrcH = &common->srcImageH;
+    aippBatchInH = &batch->inputH;
+    return 0;
+}
+
+}  // namespace KorvelSpace

@@ -1,0 +1,99 @@
+// Reading the network configuration file into the parameter record.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "aitmc/AiTmc.h"
+#include "aitmc/AiTmcConfigKeys.h"
+#include "aitmc/ConfigText.h"
+#include "core/KorvelLog.h"
+
+namespace KorvelSpace {
+
+namespace {
+
+// A file may hold at most this many lines; one more is still parsed before the read fails.
+constexpr uint8_t kConfigLineLimit = 255;
+
+struct FreeDeleter {
+    void operator()(char* text) const { std::free(text); }
+};
+
+}  // namespace
+
+KorvelResult AiTmc::GetNetConfig()
+{
+    const char* configTxt = aiTmcParam.configTxt;
+    std::unique_ptr<char, FreeDeleter> resolved(realpath(configTxt, nullptr));
+    if (resolved == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] invalid configTxt '%s' to gen realpath", configTxt);
+        return 1;
+    }
+    // Only the fixed path itself is trusted: a link could hand the reader someone else's file.
+    if (std::strcmp(resolved.get(), configTxt) != 0) {
+        KORVEL_LOG(LOG_ERROR,
+                   "[%s.%-4d] [ltm+ ai] Unexpected configTxt's realpath '%s' is not the same as configTxt '%s'",
+                   resolved.get(), configTxt);
+        return 1;
+    }
+    std::ifstream file(resolved.get());
+    resolved.reset();
+    if (!file.is_open()) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ifstream @ %s.\n", configTxt);
+        return 1;
+    }
+    uint8_t lineCount = 0;
+    std::string line;
+    // The end test comes before each read, so a final line feed yields one more, empty line.
+    while (!file.eof()) {
+        std::getline(file, line);
+        KorvelResult result = ParseCfgStr(line);
+        if (result != 0) {
+            return result;
+        }
+        if (lineCount == kConfigLineLimit) {
+            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] GetNetConfig reached line limit @ %s.\n", configTxt);
+            return 1;
+        }
+        ++lineCount;
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] SUCCESS GetNetConfig @ %s!\n", configTxt);
+    return 0;
+}
+
+KorvelResult AiTmc::ParseCfgStr(const std::string& line)
+{
+    if (line.find("//") != std::string::npos) {
+        return 0;
+    }
+    std::string value;
+    for (size_t i = 0; i < g_configKeyCount; ++i) {
+        const ConfigKey& entry = g_configKeys[i];
+        if (!FindElement(line, entry.key, value)) {
+            continue;
+        }
+        switch (entry.store(aiTmcParam, value)) {
+            case ConfigStore::STORED:
+                return 0;
+            case ConfigStore::NN_INPUT_NUM_OUT_OF_RANGE:
+                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse nnInputNum : <%s>\t, not 1 / 2 after atoi !",
+                           value.c_str());
+                return 1;
+            case ConfigStore::NET_IN_C2_OUT_OF_RANGE:
+                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse netInC2 : <%s>\t, not 1 to 4 after atoi !",
+                           value.c_str());
+                return 1;
+            case ConfigStore::DIVISOR_ZERO:
+                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse %s<%s>\t, divisor is 0 after atoi !", entry.key,
+                           value.c_str());
+                return 1;
+        }
+        return 1;
+    }
+    KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] ParseCfgStr error: <%s>!", line.c_str());
+    return 1;
+}
+
+}  // namespace KorvelSpace

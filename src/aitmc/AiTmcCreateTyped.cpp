@@ -1,0 +1,182 @@
+// The typed part of creation: model manager, model file and the four tensors, once per pair of
+// input and output element types.
+#include <cstdint>
+#include <type_traits>
+
+#include "aitmc/AiTmc.h"
+#include "core/KorvelLog.h"
+#include "core/SafeMem.h"
+
+namespace KorvelSpace {
+
+namespace {
+
+// Size of the pre-processing source image made at creation; frames re-make it at their size.
+constexpr int32_t kAippCreateWidth = 448;
+constexpr int32_t kAippCreateHeight = 340;
+constexpr int kSourcePrefill = 0x7F;
+
+template <typename T>
+constexpr uint32_t TensorTypeCode()
+{
+    if constexpr (std::is_same<T, uint8_t>::value) {
+        return NN_TENSOR_TYPE_UINT8;
+    } else if constexpr (std::is_same<T, uint16_t>::value) {
+        return NN_TENSOR_TYPE_UINT16;
+    } else {
+        static_assert(std::is_same<T, float>::value, "tensor elements are uint8, uint16 or float");
+        return NN_TENSOR_TYPE_FLOAT;
+    }
+}
+
+NNTensorBufferDesc MakeTensorDesc(uint32_t extent1, uint32_t extent2, uint32_t extent3, uint32_t dataType,
+                                  uint32_t cacheable)
+{
+    NNTensorBufferDesc desc{};
+    desc.extent[0] = 1;
+    desc.extent[1] = extent1;
+    desc.extent[2] = extent2;
+    desc.extent[3] = extent3;
+    desc.dataType = dataType;
+    desc.cacheable = cacheable;
+    return desc;
+}
+
+uint32_t Extent(int16_t value)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(value));
+}
+
+}  // namespace
+
+template <typename In, typename Out>
+KorvelResult DataTypeCheck()
+{
+    constexpr bool supported = (std::is_same<In, uint8_t>::value &&
+                                (std::is_same<Out, uint8_t>::value || std::is_same<Out, float>::value ||
+                                 std::is_same<Out, uint16_t>::value)) ||
+                               (std::is_same<In, float>::value && std::is_same<Out, float>::value);
+    if (!supported) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] unsupported element types %zu/%zu\n", sizeof(In), sizeof(Out));
+        return 1;
+    }
+    return 0;
+}
+
+template <typename In, typename Out>
+KorvelResult InitTensorBuffer(NNTensorBufferDesc& imgDesc, NNTensorBufferDesc& statDesc,
+                              NNTensorBufferDesc& faceDesc, NNTensorBufferDesc& outDesc, const AiTmcParam& param)
+{
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  Setting check input C=%d, H=%d, W=%d, output len=%d!\n",
+               static_cast<int>(static_cast<uint8_t>(param.netInC)), param.netInH, param.netInW, param.netOutLen);
+    constexpr uint32_t inCode = TensorTypeCode<In>();
+    constexpr uint32_t outCode = TensorTypeCode<Out>();
+    const uint32_t cacheable = param.nnHardWare == "VEXA" ? 0 : 1;
+    // The image input's second extent is 3 whatever netInC says.
+    imgDesc = MakeTensorDesc(3, Extent(param.netInW), Extent(param.netInH), inCode, cacheable);
+    statDesc = MakeTensorDesc(Extent(param.netInC2), 1, 1, inCode, cacheable);
+    faceDesc = MakeTensorDesc(1, Extent(param.faceMaskInW), Extent(param.faceMaskInH), inCode, cacheable);
+    outDesc = MakeTensorDesc(Extent(param.netOutLen), 1, 1, outCode, cacheable);
+    return 0;
+}
+
+template <typename In, typename Out>
+KorvelResult AiTmc::AiTmcCreateWithType()
+{
+    KorvelResult result = DataTypeCheck<In, Out>();
+    if (result != 0) {
+        return result;
+    }
+    NNModelManagerConfig config{};
+    result = InitManagerConfig(config, aiTmcParam.nnHardWare, aiTmcParam.nnAccuracy);
+    if (result != 0) {
+        return result;
+    }
+    modelManager = nnModel.NNModelManagerCreateWithConfig(&config);
+    if (modelManager == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] NNModelManagerCreateWithConfig FAILED !\n");
+        return 1;
+    }
+    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] InitManagerConfig FINISH!\n");
+
+    result = LoadModelFile(nnModel, modelManager, aiTmcParam.modelFolder, aiTmcParam.modelName);
+    if (result != 0) {
+        (void)AiTmcDestroy();
+        return result;
+    }
+
+    NNTensorBufferDesc imgDesc{};
+    NNTensorBufferDesc statDesc{};
+    NNTensorBufferDesc faceDesc{};
+    NNTensorBufferDesc outDesc{};
+    result = InitTensorBuffer<In, Out>(imgDesc, statDesc, faceDesc, outDesc, aiTmcParam);
+    if (result != 0) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] InitTensorBuffer Failed!\n");
+        return result;
+    }
+    const bool aippEnable = aiTmcParam.aippEnable;
+    if (inputImgTensor == nullptr && !aippEnable) {
+        inputImgTensor = nnModel.NNTensorBufferCreateWithConfig(modelManager, &imgDesc);
+    }
+    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  create srcBufAipp begin %p, %d!\n", static_cast<void*>(srcBufAipp),
+               aippEnable);
+    if (srcBufAipp == nullptr && aippEnable) {
+        KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp begin!");
+        const int32_t height = kAippCreateHeight / aiTmcParam.yuv10Bit28BitDivH;
+        const int32_t width = kAippCreateWidth / aiTmcParam.yuv10Bit28BitDivW;
+        const int32_t channels = aiTmcParam.netInC;
+        srcBufAipp = nnModel.NNTImageBufferCreate(modelManager, 1, height, width,
+                                                  channels == 2 ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA);
+        if (srcBufAipp != nullptr) {
+            srcBufAippData = nnModel.NNTensorBufferGetData(srcBufAipp);
+            // Exactly the image the tensor holds: height x width x channels bytes.
+            const int64_t fillBytes = static_cast<int64_t>(height) * width * channels;
+            if (srcBufAippData != nullptr && fillBytes > 0) {
+                (void)memset_s(srcBufAippData, static_cast<rsize_t>(fillBytes), kSourcePrefill,
+                               static_cast<rsize_t>(fillBytes));
+            }
+            srcBufAippC = channels;
+            his_w = kAippCreateWidth;
+            his_h = kAippCreateHeight;
+            KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp!\n");
+        }
+    }
+    inputStatTensor = nnModel.NNTensorBufferCreateWithConfig(modelManager, &statDesc);
+    inputFaceTensor = nnModel.NNTensorBufferCreateWithConfig(modelManager, &faceDesc);
+    outputTensor = nnModel.NNTensorBufferCreateWithConfig(modelManager, &outDesc);
+    const bool imageReady = aippEnable ? srcBufAipp != nullptr : inputImgTensor != nullptr;
+    if (!imageReady || inputStatTensor == nullptr || inputFaceTensor == nullptr || outputTensor == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] TensorBufferCreate Failed!\n");
+        (void)AiTmcDestroy();
+        return 1;
+    }
+
+    if (!aippEnable) {
+        inputImgData = nnModel.NNTensorBufferGetData(inputImgTensor);
+    }
+    inputStatData = nnModel.NNTensorBufferGetData(inputStatTensor);
+    inputFaceData = nnModel.NNTensorBufferGetData(inputFaceTensor);
+    outputData = nnModel.NNTensorBufferGetData(outputTensor);
+    if (inputStatData == nullptr || inputFaceData == nullptr || outputData == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ipu buffer init Fail!\n");
+        (void)AiTmcDestroy();
+        return 1;
+    }
+    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  ipu buffer init SUCCESS! create result = %d!\n", 0);
+    return 0;
+}
+
+#define KORVEL_AITMC_CREATE_VARIANT(In, Out)                                                                 \
+    template KorvelResult DataTypeCheck<In, Out>();                                                          \
+    template KorvelResult InitTensorBuffer<In, Out>(NNTensorBufferDesc&, NNTensorBufferDesc&,                \
+                                                    NNTensorBufferDesc&, NNTensorBufferDesc&, const AiTmcParam&); \
+    template KorvelResult AiTmc::AiTmcCreateWithType<In, Out>()
+
+KORVEL_AITMC_CREATE_VARIANT(uint8_t, uint8_t);
+KORVEL_AITMC_CREATE_VARIANT(float, float);
+KORVEL_AITMC_CREATE_VARIANT(uint8_t, float);
+KORVEL_AITMC_CREATE_VARIANT(uint8_t, uint16_t);
+
+#undef KORVEL_AITMC_CREATE_VARIANT
+
+}  // namespace KorvelSpace

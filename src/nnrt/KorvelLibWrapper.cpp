@@ -1,0 +1,76 @@
+#include "nnrt/KorvelLibWrapper.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace KorvelSpace {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(char* text) const { std::free(text); }
+};
+
+}  // namespace
+
+KorvelLibWrapper::~KorvelLibWrapper()
+{
+    if (mHandle != nullptr) {
+        (void)dlclose(mHandle);
+        mHandle = nullptr;
+    }
+}
+
+const char* KorvelLibWrapper::LatestLoaderError()
+{
+    const char* error = dlerror();
+    return error != nullptr ? error : "";
+}
+
+void* KorvelLibWrapper::GetHandle()
+{
+    if (mHandle != nullptr) {
+        return mHandle;
+    }
+    (void)dlerror();
+    std::unique_ptr<char, FreeDeleter> resolved(realpath(mLibName, nullptr));
+    if (resolved == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] invalid mLibName '%s' to gen realpath", mLibName);
+        return nullptr;
+    }
+    // The loader would follow a link or any other indirection to a library of someone else's choice.
+    if (std::strcmp(resolved.get(), mLibName) != 0) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] Unexpected mLibName's realpath '%s' is not the same as mLibName '%s'",
+                   resolved.get(), mLibName);
+        return nullptr;
+    }
+    mHandle = dlopen(resolved.get(), RTLD_NOW);
+    resolved.reset();
+    if (mHandle != nullptr) {
+        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ libwrapper] %s(), success to load lib %s", "GetHandle", mLibName);
+    } else {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load lib %s : %s", "GetHandle", mLibName,
+                   LatestLoaderError());
+    }
+    return mHandle;
+}
+
+void* KorvelLibWrapper::PreFetchFunction(const std::string& name)
+{
+    auto cached = mFunctions.find(name);
+    if (cached != mFunctions.end()) {
+        return cached->second;
+    }
+    void* handle = GetHandle();
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    void* address = dlsym(handle, name.c_str());
+    mFunctions.emplace(name, address);
+    return address;
+}
+
+}  // namespace KorvelSpace
