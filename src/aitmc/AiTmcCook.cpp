@@ -1,0 +1,80 @@
+// Result cooking: the 99 network outputs become csp (17), csn (17) and tms (65), each segment
+// scaled and offset by its configured gain and bias and by the frame's darkening factors.
+#include <cmath>
+#include <type_traits>
+
+#include "aitmc/AiTmc.h"
+#include "aitmc/NetOutput.h"
+#include "core/KorvelLog.h"
+
+namespace KorvelSpace {
+
+namespace {
+
+constexpr int16_t NET_OUT_LEN = 99;
+constexpr float DR_CLIP_MAX_AELV = 100.0F;
+
+}  // namespace
+
+template <typename In, typename Out>
+KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves)
+{
+    const AiTmcParam& p = aiTmcParam;
+    if (p.dumpEnable) {
+        KorvelResult dumped = DumpDebugPatch<In, Out>();
+        if (dumped != 0) {
+            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED when DumpDebugPatch!\n");
+            return dumped;
+        }
+    }
+    if (p.netOutLen != NET_OUT_LEN) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] tmcOutLen unmeet expected netOutLen in size!\n");
+        return 1;
+    }
+    const Out* output = static_cast<const Out*>(outputData);
+    if constexpr (std::is_floating_point<Out>::value) {
+        // One NaN blended into the filtered curves would stay there for the handle's life.
+        for (int16_t i = 0; i < NET_OUT_LEN; ++i) {
+            if (!std::isfinite(output[i])) {
+                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED: output %d is not finite!\n", i);
+                return 1;
+            }
+        }
+    }
+
+    CalDarkenParams();
+    const Out* read = output;
+    for (uint32_t i = 0; i < CS_NUM; ++i) {
+        float v = NormalizeOutput<Out>(static_cast<float>(*read++), p.sigmoidOnC);
+        curves.csp[i] = v * p.gainLceCsp * oeGain + p.biasLceCsp;
+        curves.csp[i] = curves.csp[i] * gain_csp;
+    }
+    for (uint32_t i = 0; i < CS_NUM; ++i) {
+        float v = NormalizeOutput<Out>(static_cast<float>(*read++), p.sigmoidOnC);
+        curves.csn[i] = v * p.gainLceCsn * oeGain + p.biasLceCsn;
+        curves.csn[i] = curves.csn[i] * gain_csn;
+    }
+    constexpr float points = static_cast<float>(TMS_NUM);
+    for (uint32_t i = 0; i < TMS_NUM; ++i) {
+        float v = NormalizeOutput<Out>(static_cast<float>(*read++), p.sigmoidOnC);
+        float position = static_cast<float>(i);
+        // Divided by 65, not 64: even the brightest point keeps some of the darkening.
+        float darken = (1.0F - gain_tms) * (position * position / points / points) + gain_tms;
+        curves.tms[i] = v * p.gainCurve + p.biasCurve;
+        curves.tms[i] = curves.tms[i] * darken;
+    }
+
+    AiMoon(curves);
+    if (static_cast<float>(aiTmcInfo.aeLV) < DR_CLIP_MAX_AELV) {
+        SuppressTmsBaseOnDrLevel(curves);
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] ai TMC result trans finish !\n");
+    return 0;
+}
+
+template KorvelResult AiTmc::CookNetResult<uint8_t, uint8_t>(KorvelCalcCurves&);
+template KorvelResult AiTmc::CookNetResult<float, float>(KorvelCalcCurves&);
+template KorvelResult AiTmc::CookNetResult<uint8_t, float>(KorvelCalcCurves&);
+template KorvelResult AiTmc::CookNetResult<uint8_t, uint16_t>(KorvelCalcCurves&);
+
+}  // namespace KorvelSpace

@@ -1,0 +1,53 @@
+// Over-exposure gain of the front cameras: the share of bright luma measured while unpacking the
+// frame steers oeGain, which scales the gain terms of both saturation curves.
+#include <cmath>
+
+#include "aitmc/AiTmc.h"
+#include "core/KorvelLog.h"
+
+namespace KorvelSpace {
+
+void AiTmc::SetInputOeRatio(float ratio, int32_t lv)
+{
+    const AiTmcParam& p = aiTmcParam;
+    oeRatio = ratio;
+    if (lv <= p.OeGainGear1) {
+        oeGainBase = p.OeGainMin;
+    } else if (lv < p.OeGainGear2) {
+        // 64-bit differences: the gears come from the file and may lie far apart.
+        int64_t above = static_cast<int64_t>(lv) - p.OeGainGear1;
+        int64_t span = static_cast<int64_t>(p.OeGainGear2) - p.OeGainGear1;
+        oeGainBase = p.OeGainMin + static_cast<float>(above) * (p.OeGainMid - p.OeGainMin) / static_cast<float>(span);
+    } else {
+        oeGainBase = p.OeGainMid;
+    }
+
+    if (oeRatio >= p.OeRatioThd) {
+        // The whole steps are taken as a float: a threshold of 0 (or a tiny one) gives a quotient
+        // no integer holds, and such a frame is simply as over-exposed as the target allows.
+        float wholeSteps = std::trunc(oeRatio / p.OeRatioThd);
+        if (std::isfinite(wholeSteps)) {
+            oe_gain_target = wholeSteps * p.OeGainStep + oeGainBase;
+            if (oe_gain_target > p.OeGainTarget) {
+                oe_gain_target = p.OeGainTarget;
+            }
+        } else {
+            oe_gain_target = p.OeGainTarget;
+        }
+        if (oeGain < oe_gain_target) {
+            oeGain += p.OeGainStep;
+        } else if (oeGain > oe_gain_target) {
+            oeGain -= p.OeGainStep;
+        }
+    } else {
+        if (oeGain > oeGainBase) {
+            oeGain -= p.OeGainStep;
+        } else if (oeGain < oeGainBase) {
+            oeGain += p.OeGainStep;
+        }
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Front oeratio = %f ,oegain = %f, oe_gain_target = %f , aelv=%d\n",
+               static_cast<double>(oeRatio), static_cast<double>(oeGain), static_cast<double>(oe_gain_target), lv);
+}
+
+}  // namespace KorvelSpace

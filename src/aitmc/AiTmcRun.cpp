@@ -1,0 +1,155 @@
+// One network run on a frame: the run information from the input records, the info dump, the
+// statistics and face-mask inputs, the model run on the runtime and the cooking of its output.
+#include "aitmc/AiTmc.h"
+#include "aitmc/NetInputCook.h"
+#include "core/KorvelLog.h"
+#include "diag/DumpText.h"
+
+namespace KorvelSpace {
+
+namespace {
+
+constexpr float FACE_MIN_AREA = 0.002F;
+constexpr float FACE_MAX_ZOOM = 20.0F;
+constexpr uint32_t CAPTURE_MODE_NO_FACES = 47;
+constexpr uint32_t CREATED = 1;
+constexpr int32_t RUN_TIMEOUT = 0;
+
+}  // namespace
+
+KorvelResult AiTmc::AiTmcProcess(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves)
+{
+    if (createState != CREATED) {
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, create fail bypass aitmc!\n");
+        return 1;
+    }
+    GetRunInfo(input);
+    if (frame.buffer == nullptr) {
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, input YUV is NULL!\n");
+        return 1;
+    }
+    if (aiTmcParam.dumpEnable) {
+        KorvelResult dumped = DumpInfoYaml(input);
+        if (dumped != 0) {
+            KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, DumpInfoYaml FAILED!\n");
+            return dumped;
+        }
+    }
+    KorvelResult result = AiTmcOnline(frame, input, curves);
+    if (result != 0) {
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Run AiTmc ONLINE FAILED!\n");
+    } else {
+        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  model= %s Times= %u camera=%u LuxIdx=%f!\n",
+                   aiTmcParam.modelName.c_str(), aiTmcInfo.netCallTimes, aiTmcInfo.cameraType,
+                   static_cast<double>(aiTmcInfo.luxIndex));
+    }
+    return result;
+}
+
+void AiTmc::GetRunInfo(const KorvelInputInfo* input)
+{
+    AiTmcInfo& info = aiTmcInfo;
+    const KorvelAeInfo& ae = *input->aeInfo;
+    info.netCallTimes = ae.frameNum;
+    if (aiTmcParam.dumpEnable) {
+        info.netTimeStamp = GetTimeString();
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] process START @ netCallTimes = %u netTimeStamp = %s!\n",
+               info.netCallTimes, info.netTimeStamp.c_str());
+    info.luxIndex = ae.luxIndex;
+    info.cropLeft = input->cropLeft;
+    info.cropTop = input->cropTop;
+    info.cropWidth = input->cropWidth;
+    info.cropHeight = input->cropHeight;
+    info.aiType = static_cast<uint32_t>(ae.aiType);
+    info.aeLV = ae.aeLV;
+    info.captureMode = static_cast<uint32_t>(ae.captureMode);
+    info.cameraType = input->cameraType;
+    info.dr = ae.dr;
+    info.masterAIEnable = ae.masterAIEnable;
+
+    for (AiTmcFaceRect& rect : info.faceRect) {
+        rect = AiTmcFaceRect{};
+    }
+    info.haveFace = false;
+    const KorvelFaceInfo* faces = input->faceInfo;
+    uint32_t faceNum = faces == nullptr ? 0 : faces->faceNum;
+    for (uint32_t i = 0; i < faceNum && i < AITMC_FACE_NUM_MAX; ++i) {
+        const KorvelFaceRect& face = faces->faceRect[i];
+        info.faceRect[i] = AiTmcFaceRect{face.left, face.top, face.width, face.height};
+        float area = (static_cast<float>(face.width) / static_cast<float>(faceRefW)) *
+                     (static_cast<float>(face.height) / static_cast<float>(faceRefH));
+        if (area > FACE_MIN_AREA && input->zoomRatio < FACE_MAX_ZOOM && info.captureMode != CAPTURE_MODE_NO_FACES) {
+            info.haveFace = true;
+        }
+    }
+}
+
+KorvelResult AiTmc::AiTmcOnline(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves)
+{
+    const std::string& type = aiTmcParam.ipuIoType;
+    if (type == "u8u8") {
+        return AiTmcOnlineWithType<uint8_t, uint8_t>(frame, input, curves);
+    }
+    if (type == "f16f16") {
+        return AiTmcOnlineWithType<float, float>(frame, input, curves);
+    }
+    if (type == "u8f16") {
+        return AiTmcOnlineWithType<uint8_t, float>(frame, input, curves);
+    }
+    if (type == "u8u16") {
+        return AiTmcOnlineWithType<uint8_t, uint16_t>(frame, input, curves);
+    }
+    KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcOnline wrong type %s !\n", type.c_str());
+    return 1;
+}
+
+template <typename In, typename Out>
+KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves)
+{
+    if (modelManager == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] modelManager Failed!\n");
+        return 1;
+    }
+    KorvelResult cooked = CookInputBuffer<In>(static_cast<In*>(inputStatData), static_cast<In*>(inputFaceData),
+                                              aiTmcParam, aiTmcInfo, frame, faceRefW, faceRefH, input);
+    if (cooked != 0) {
+        return cooked;
+    }
+
+    NNTensorBuffer* inputs[] = {runImgTensor, inputStatTensor, inputFaceTensor};
+    NNTensorBuffer* outputs[] = {outputTensor};
+    NNTensorAippPara* paras[] = {aippPara};
+    const uint32_t inputCount = aiTmcParam.nnInputNum;
+    const char* modelName = aiTmcParam.modelName.c_str();
+    // A single input always goes through the pre-processing call, with or without parameters.
+    NNErrorCode code = NN_ERROR_NONE;
+    if (inputCount == 1 || aiTmcParam.aippEnable) {
+        code = nnModel.NNModelManager_runAippModel(modelManager, inputs, inputCount, paras, 1, outputs, 1, RUN_TIMEOUT,
+                                                   modelName);
+    } else {
+        code = nnModel.NNModelRun(modelManager, modelName, inputs, inputCount, outputs, 1, RUN_TIMEOUT);
+    }
+    if (code != NN_ERROR_NONE) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ipu RUN MODEL FAILED! ret = %d\n", static_cast<int>(code));
+        return 1;
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  ipu RUN MODEL SUCCESS! ret = %d!\n", static_cast<int>(code));
+
+    KorvelResult result = CookNetResult<In, Out>(curves);
+    if (result == 0) {
+        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  AI TMC ONLINE FINISH result = %d!\n", result);
+    }
+    return result;
+}
+
+template KorvelResult AiTmc::AiTmcOnlineWithType<uint8_t, uint8_t>(const Frame&, const KorvelInputInfo*,
+                                                                   KorvelCalcCurves&);
+template KorvelResult AiTmc::AiTmcOnlineWithType<float, float>(const Frame&, const KorvelInputInfo*,
+                                                               KorvelCalcCurves&);
+template KorvelResult AiTmc::AiTmcOnlineWithType<uint8_t, float>(const Frame&, const KorvelInputInfo*,
+                                                                 KorvelCalcCurves&);
+template KorvelResult AiTmc::AiTmcOnlineWithType<uint8_t, uint16_t>(const Frame&, const KorvelInputInfo*,
+                                                                    KorvelCalcCurves&);
+
+}  // namespace KorvelSpace

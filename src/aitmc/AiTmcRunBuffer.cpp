@@ -1,0 +1,74 @@
+// The buffer the engine writes the frame's 8-bit image into. With hardware pre-processing it is
+// the source image tensor, which follows the frame size: it is made anew only when the size or the
+// channel count changes, so steady streams allocate nothing per frame.
+#include "aitmc/AiTmc.h"
+#include "core/KorvelLog.h"
+#include "core/SafeMem.h"
+
+namespace KorvelSpace {
+
+namespace {
+
+constexpr uint32_t FACE_REF_SCALE = 4;
+constexpr uint8_t SRC_PREFILL = 0x7F;
+constexpr uint16_t TWO_CHANNELS = 2;
+
+}  // namespace
+
+uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C)
+{
+    // Face rectangles arrive in coordinates four times the frame size.
+    faceRefW = FACE_REF_SCALE * org_w;
+    faceRefH = FACE_REF_SCALE * h;
+    AiTmcParam& p = aiTmcParam;
+    if (!p.aippEnable) {
+        runImgTensor = inputImgTensor;
+        return static_cast<uint8_t*>(inputImgData);
+    }
+
+    int32_t srcW = w / p.yuv10Bit28BitDivW;
+    int32_t srcH = h / p.yuv10Bit28BitDivH;
+    if (aippSrcW != nullptr && aippBatchInW != nullptr && aippSrcH != nullptr && aippBatchInH != nullptr) {
+        *aippSrcW = srcW;
+        *aippBatchInW = srcW;
+        *aippSrcH = srcH;
+        *aippBatchInH = srcH;
+    }
+    p.netInW = static_cast<int16_t>(srcW);
+    p.netInH = static_cast<int16_t>(srcH);
+
+    bool sameSize = srcBufAipp != nullptr && his_w == w && his_h == h && srcBufAippC == C;
+    if (!sameSize) {
+        if (srcBufAipp != nullptr) {
+            nnModel.NNTensorBufferDestroy(srcBufAipp);
+            srcBufAipp = nullptr;
+            srcBufAippData = nullptr;
+            // Nothing may keep pointing into the released tensor.
+            runImgTensor = nullptr;
+            inputImgData = nullptr;
+        }
+        NNImageFormat format = C == TWO_CHANNELS ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA;
+        srcBufAipp = nnModel.NNTImageBufferCreate(modelManager, 1, srcH, srcW, format);
+        if (srcBufAipp == nullptr) {
+            runImgTensor = nullptr;
+            return nullptr;
+        }
+        srcBufAippData = nnModel.NNTensorBufferGetData(srcBufAipp);
+        if (srcBufAippData == nullptr) {
+            return nullptr;
+        }
+        size_t bytes = static_cast<size_t>(srcH) * static_cast<size_t>(srcW) * C;
+        (void)memset_s(srcBufAippData, bytes, SRC_PREFILL, bytes);
+        KORVEL_LOG(LOG_DEBUG,
+                   "[%s.%-4d] [ltm+ ai]  AiTmcGetRunbuffer w=%d, h=%d, org_w=%d, his_w=%d, his_h=%d, netInC=%d!\n", w,
+                   h, org_w, his_w, his_h, C);
+        his_w = w;
+        his_h = h;
+        srcBufAippC = C;
+    }
+    runImgTensor = srcBufAipp;
+    inputImgData = srcBufAippData;
+    return static_cast<uint8_t*>(inputImgData);
+}
+
+}  // namespace KorvelSpace

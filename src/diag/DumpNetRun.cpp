@@ -1,0 +1,149 @@
+// Debug dumps of one network run: the info file with the frame's inputs and the network's
+// settings, written before the run, and the raw tensors, written after it and before cooking.
+#include <algorithm>
+#include <fstream>
+
+#include "aitmc/AiTmc.h"
+#include "core/KorvelLog.h"
+#include "diag/DumpRaw.h"
+#include "diag/DumpText.h"
+
+namespace KorvelSpace {
+
+namespace {
+
+constexpr int32_t DUMP_CODE_VERSION = 20240307;
+
+// Every element, the last one too, is followed by ", ".
+template <typename T, size_t N>
+void WriteList(std::ostream& out, const char* heading, const T (&values)[N])
+{
+    out << heading;
+    for (const T& value : values) {
+        out << value << ", ";
+    }
+    out << "]\n";
+}
+
+void WriteFaces(std::ostream& out, const KorvelFaceInfo* faces)
+{
+    uint32_t faceNum = faces == nullptr ? 0 : faces->faceNum;
+    out << "faceNum:\n  " << faceNum << "\nfaceRect:\n";
+    // The list holds ten rectangles whatever the count claims.
+    uint32_t listed = std::min<uint32_t>(faceNum, KORVEL_MAX_FACES);
+    for (uint32_t i = 0; i < listed; ++i) {
+        const KorvelFaceRect& rect = faces->faceRect[i];
+        out << "- left: " << rect.left << "\n  top: " << rect.top << "\n  height: " << rect.height
+            << "\n  width: " << rect.width << "\n";
+    }
+}
+
+void WriteAeInfo(std::ostream& out, const KorvelAeInfo& ae)
+{
+    out << "masterAIEnable: " << ae.masterAIEnable << "\n"
+        << "aiType: " << ae.aiType << "\n"
+        << "vividType: " << ae.vividType << "\n"
+        << "sdType: " << ae.sdType << "\n"
+        << "aeLV: " << ae.aeLV << "\n"
+        << "manualAERatio: " << ae.manualAERatio << "\n"
+        << "captureMode: " << ae.captureMode << "\n";
+}
+
+void WriteExposure(std::ostream& out, const KorvelInputInfo& input)
+{
+    out << "cameraType: " << input.cameraType << "\n"
+        << "expo: " << input.expo << "\n"
+        << "gain: " << input.gain << "\n"
+        << "shortExpo: " << input.shortExpo << "\n"
+        << "shortGain: " << input.shortGain << "\n"
+        << "averLum: " << input.averLum << "\n"
+        << "gtmRatio: " << input.gtmRatio << "\n"
+        << "aeToneDrcGain: " << input.aeToneDrcGain << "\n"
+        << "touchAE: " << input.touchAE << "\n"
+        << "zoomRatio: " << input.zoomRatio << "\n"
+        << "distance: " << input.distance << "\n";
+}
+
+}  // namespace
+
+KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const
+{
+    const AiTmcInfo& info = aiTmcInfo;
+    std::string name = DumpNamePrefix(info.netTimeStamp, info.netCallTimes) + "_CTmcInfo.yaml";
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  DumpInfoYaml @ %s.\n", name.c_str());
+    std::ofstream out(name, std::ios::out | std::ios::trunc);
+    if (!out.is_open()) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ofstream @ %s.\n", name.c_str());
+        return 1;
+    }
+    if (input->faceInfo == nullptr) {
+        KORVEL_LOG(LOG_WARN, "[%s.%-4d] [ltm+ ai] dump yaml: pInputFaceInfo is nullptr!");
+    }
+    WriteFaces(out, input->faceInfo);
+    const KorvelAeInfo& ae = *input->aeInfo;
+    WriteAeInfo(out, ae);
+    WriteExposure(out, *input);
+    out << "oeRatio: " << oeRatio << "\n"
+        << "oeGain: " << oeGain << "\n";
+    WriteList(out, "gtmCurve: \n [", input->gtmCurve);
+    WriteList(out, "atrCurve: \n [", input->atrCurve);
+    WriteList(out, "aeCurve: \n [", input->aeCurve);
+    WriteList(out, "LastTms: \n [", input->LastTms);
+    WriteList(out, "LastCsp: \n [", input->LastCsp);
+    WriteList(out, "LastCsn: \n [", input->LastCsn);
+    out << "luxIndex: " << ae.luxIndex << "\n"
+        << "cct: " << ae.cct << "\n";
+    WriteList(out, "awb: \n [", ae.awb);
+    WriteList(out, "amsSpecCh8Ori: \n [", ae.amsSpecCh8Ori);
+    WriteList(out, "cam2std: \n [", ae.cam2std);
+    WriteList(out, "ccm: \n [", input->ccm);
+    out << "rawWidth: " << info.rawWidth << "\nrawHeight: " << info.rawHeight << "\n";
+    out << "cropLeft: " << info.cropLeft << "\ncropTop: " << info.cropTop << "\ncropWidth: " << info.cropWidth
+        << "\ncropHeight: " << info.cropHeight << "\n";
+    const AiTmcParam& p = aiTmcParam;
+    out << "ModelName:\n  " << p.modelName << "\n"
+        << "NnInputNum:\n  " << static_cast<int16_t>(p.nnInputNum) << "\n"
+        << "NnAccuracy:\n  " << p.nnAccuracy << "\n"
+        << "inputScale1:\n  " << p.inputScale1 << "\n"
+        << "inputOffset1:\n  " << p.inputOffset1 << "\n"
+        << "NnHardWare:\n  " << p.nnHardWare << "\n"
+        << "DumpCodeVersion:\n  " << DUMP_CODE_VERSION << "\n";
+    out.close();
+    return 0;
+}
+
+template <typename In, typename Out>
+KorvelResult AiTmc::DumpDebugPatch() const
+{
+    const AiTmcParam& p = aiTmcParam;
+    if (!p.dumpEnable) {
+        return 0;
+    }
+    const AiTmcInfo& info = aiTmcInfo;
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Dump net IO @ frame = %u\n", info.netCallTimes);
+    auto asShort = [](int32_t value) { return static_cast<int16_t>(value); };
+    const uint32_t frame = info.netCallTimes;
+    const uint32_t camera = info.cameraType;
+    const std::string& stamp = info.netTimeStamp;
+    // Every dump is attempted even when an earlier one failed.
+    KorvelResult failed = 0;
+    failed |= DebugPatchSave<uint8_t>(static_cast<const uint8_t*>(inputImgData), asShort(p.netInH),
+                                      asShort(static_cast<int32_t>(p.netInW) * p.netInC), frame, camera, stamp,
+                                      "Ipu_TmcIn1", ".idat");
+    failed |= DebugPatchSave<In>(static_cast<const In*>(inputStatData), asShort(p.netInC2), 1, frame, camera, stamp,
+                                 "Ipu_TmcIn2", ".gdat");
+    failed |= DebugPatchSave<Out>(static_cast<const Out*>(outputData), asShort(p.netOutLen), 1, frame, camera, stamp,
+                                  "Ipu_TmcOut", ".odat");
+    if (p.useFaceRect) {
+        failed |= DebugPatchSave<In>(static_cast<const In*>(inputFaceData), asShort(p.faceMaskInH),
+                                     asShort(p.faceMaskInW), frame, camera, stamp, "Ipu_TmcInFace", ".fdat");
+    }
+    return failed != 0 ? 1 : 0;
+}
+
+template KorvelResult AiTmc::DumpDebugPatch<uint8_t, uint8_t>() const;
+template KorvelResult AiTmc::DumpDebugPatch<float, float>() const;
+template KorvelResult AiTmc::DumpDebugPatch<uint8_t, float>() const;
+template KorvelResult AiTmc::DumpDebugPatch<uint8_t, uint16_t>() const;
+
+}  // namespace KorvelSpace
