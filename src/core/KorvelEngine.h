@@ -76,7 +76,7 @@ protected:
     bool IsRunFrame() const;
     // Brings the frame into the network's image input for networks without hardware
     // pre-processing (see NetImageInput.h for what the input holds).
-    KorvelResult PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net, uint16_t channels);
+    KorvelResult PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net);
     KorvelResult EnsureWorkBuffers(uint16_t width, uint16_t height);
 
     uint16_t period = 4;

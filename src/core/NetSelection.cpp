@@ -1,0 +1,51 @@
+// Which network serves the frame. The choice is frozen while the exposure is unsteady or settling,
+// and network 1 (faces, portrait-like scenes) is kept for 30 further choices after its last reason.
+#include "core/KorvelEngine.h"
+#include "core/KorvelLog.h"
+
+namespace KorvelSpace {
+namespace {
+
+constexpr uint8_t NET_AI_OFF = 0;
+constexpr uint8_t NET_AI_ON = 1;
+constexpr uint8_t NET_FRONT = 3;
+constexpr uint8_t NET_PROFESSIONAL = 4;
+constexpr uint16_t FACE_NET_LOCK_CHOICES = 30;
+
+bool IsFaceScene(uint32_t aiType)
+{
+    return aiType == 117 || aiType == 1 || aiType == 10;
+}
+
+}  // namespace
+
+KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t masterAIEnable, uint32_t vividType,
+                                 uint32_t camType, uint32_t capMode, uint8_t& netIndex, const Frame& frame)
+{
+    if (period == 1 && !firstFrame) {
+        netIndex = static_cast<uint8_t>(lastNetIndex);
+        return 0;
+    }
+    if (capMode == 2) {
+        netIndex = NET_PROFESSIONAL;
+    } else if (capMode == 8) {
+        netIndex = NET_AI_OFF;
+    } else if (camType == 4 || camType == 5) {
+        netIndex = NET_FRONT;
+    } else if (IsFaceScene(aiType) || faceFlag > 0) {
+        netIndex = NET_AI_ON;
+        lockFaceNetCount = FACE_NET_LOCK_CHOICES;
+    } else if (lockFaceNetCount > 0 && lastNetIndex == 1.0F) {
+        --lockFaceNetCount;
+        netIndex = NET_AI_ON;
+    } else {
+        lockFaceNetCount = 0;
+        netIndex = NET_AI_OFF;
+    }
+    lastNetIndex = static_cast<float>(netIndex);
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ process] GetNetIndex: cameraType=%d aiType=%d netIndex=%d lockFaceNetCount=%d \n",
+               static_cast<int>(camType), static_cast<int>(aiType), netIndex, lockFaceNetCount);
+    return 0;
+}
+
+}  // namespace KorvelSpace

@@ -1,0 +1,58 @@
+// The network run of a frame, or in professional mode with manual exposure the curve file instead:
+// a handle that starts in that mode shows the stored curves, and a switch from automatic to manual
+// exposure stores the curves of the last run once, so the look stays fixed while the user holds it.
+#include "core/KorvelEngine.h"
+#include "core/KorvelLog.h"
+
+namespace KorvelSpace {
+namespace {
+
+constexpr int32_t PROFESSIONAL_CAPTURE_MODE = 2;
+
+bool IsManualExposure(const KorvelAeInfo& ae)
+{
+    return ae.MISO != 0 || ae.MShutter != 0 || ae.manualAERatio != 0;
+}
+
+}  // namespace
+
+KorvelResult Korvel::LTMNpuProcess(const Frame& frame, const KorvelInputInfo* input, uint8_t netIndex)
+{
+    const KorvelAeInfo& ae = *input->aeInfo;
+    if (ae.captureMode == PROFESSIONAL_CAPTURE_MODE && IsManualExposure(ae)) {
+        if (firstFrame) {
+            return RecoverCurves() != 0 ? 1 : 0;
+        }
+        if (curvesToStore) {
+            if (StroeCurves() != 0) {
+                return 1;
+            }
+        }
+        curvesToStore = false;
+        return 0;
+    }
+    if (!IsRunFrame() || ae.manualAERatio != 0) {
+        return 0;
+    }
+    curvesToStore = true;
+    if (netIndex >= KORVEL_NET_NUM_MAX) {
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, unexpected netIndex %u!\n",
+                      static_cast<unsigned>(netIndex));
+        return 1;
+    }
+    if (aiTmcHandles == nullptr || (*aiTmcHandles)[netIndex] == nullptr) {
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, model handle == nullptr!\n");
+        return 1;
+    }
+    KorvelResult result = (*aiTmcHandles)[netIndex]->AiTmcProcess(frame, input, curCurves);
+    if (result != 0) {
+        // Not the "%s(), line:%d," form: the second pair is written "line = %d".
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line = %d, NPU PROCESS FAILED!\n", __func__, __LINE__);
+        return result;
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] out of LTMNpuProcess ! callTimes = %d, result = %d\n",
+               static_cast<int>(callTimes), 0);
+    return 0;
+}
+
+}  // namespace KorvelSpace

@@ -1,0 +1,96 @@
+// The working curves of professional mode with manual exposure, kept across handles so that the
+// look does not change while the user holds the exposure. File layout (396 bytes, 99 native
+// little-endian floats, no header): tms (65), then csn (17), then csp (17) - csn before csp, the
+// reverse of the in-memory order.
+#include <cstdio>
+
+#include "core/KorvelEngine.h"
+#include "core/KorvelLog.h"
+#include "diag/AtomicFile.h"
+
+namespace KorvelSpace {
+namespace {
+
+constexpr size_t CURVE_FILE_FLOATS = TMS_NUM + 2 * CS_NUM;
+constexpr size_t CURVE_FILE_BYTES = CURVE_FILE_FLOATS * sizeof(float);
+static_assert(CURVE_FILE_BYTES == 396, "curve file layout");
+constexpr size_t CSN_AT = TMS_NUM;
+constexpr size_t CSP_AT = TMS_NUM + CS_NUM;
+
+KorvelCalcCurves MakeDefaultCurves()
+{
+    KorvelCalcCurves curves;
+    for (float& value : curves.tms) {
+        value = 1.0F;
+    }
+    for (uint32_t i = 0; i < CS_NUM; ++i) {
+        curves.csp[i] = 1.5F;
+        curves.csn[i] = 1.5F;
+    }
+    return curves;
+}
+
+}  // namespace
+
+const KorvelCalcCurves g_defaultCurves = MakeDefaultCurves();
+
+KorvelResult Korvel::StroeCurves()
+{
+    float values[CURVE_FILE_FLOATS] = {};
+    for (uint32_t i = 0; i < TMS_NUM; ++i) {
+        values[i] = curCurves.tms[i];
+    }
+    for (uint32_t i = 0; i < CS_NUM; ++i) {
+        values[CSN_AT + i] = curCurves.csn[i];
+        values[CSP_AT + i] = curCurves.csp[i];
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  StroeCurves %f, %f, %f, %f, %f, %f\n",
+               static_cast<double>(curCurves.tms[0]), static_cast<double>(curCurves.tms[TMS_NUM - 1]),
+               static_cast<double>(curCurves.csn[0]), static_cast<double>(curCurves.csn[CS_NUM - 1]),
+               static_cast<double>(curCurves.csp[0]), static_cast<double>(curCurves.csp[CS_NUM - 1]));
+    AtomicWriteResult written = WriteFileAtomically(g_curveFileName, values, sizeof(values));
+    if (written == AtomicWriteResult::openFailed) {
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");
+        return 1;
+    }
+    if (written == AtomicWriteResult::writeFailed) {
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to write curveFile\n");
+        return 1;
+    }
+    return 0;
+}
+
+KorvelResult Korvel::RecoverCurves()
+{
+    FILE* file = std::fopen(g_curveFileName, "rb");
+    if (file == nullptr) {
+        ResetCurves(g_defaultCurves);
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");
+        return 1;
+    }
+    // One value more than the layout, so that an over-long file shows up as well as a short one.
+    float values[CURVE_FILE_FLOATS + 1] = {};
+    size_t bytesRead = std::fread(values, 1, sizeof(values), file);
+    std::fclose(file);
+    if (bytesRead != CURVE_FILE_BYTES) {
+        // A torn or foreign file would restore zero colour curves; take the neutral set instead.
+        ResetCurves(g_defaultCurves);
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile holds %u bytes, not %u\n",
+                      static_cast<unsigned>(bytesRead), static_cast<unsigned>(CURVE_FILE_BYTES));
+        return 1;
+    }
+    for (uint32_t i = 0; i < TMS_NUM; ++i) {
+        curCurves.tms[i] = values[i];
+    }
+    for (uint32_t i = 0; i < CS_NUM; ++i) {
+        curCurves.csn[i] = values[CSN_AT + i];
+        curCurves.csp[i] = values[CSP_AT + i];
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  RecoverCurves %f, %f, %f, %f, %f, %f\n",
+               static_cast<double>(curCurves.tms[0]), static_cast<double>(curCurves.tms[TMS_NUM - 1]),
+               static_cast<double>(curCurves.csn[0]), static_cast<double>(curCurves.csn[CS_NUM - 1]),
+               static_cast<double>(curCurves.csp[0]), static_cast<double>(curCurves.csp[CS_NUM - 1]));
+    return 0;
+}
+
+}  // namespace KorvelSpace

@@ -1,0 +1,87 @@
+// The last face list of a handle, carried to the next handle if it is made within a second.
+// File layout (172 bytes, native little-endian, no header): saveTime low and high 32 bits
+// (seconds since the epoch), faceNum, then ten rectangles of left, top, width, height.
+#include <cfloat>
+#include <cstdio>
+#include <ctime>
+
+#include "core/KorvelEngine.h"
+#include "core/KorvelLog.h"
+#include "diag/AtomicFile.h"
+
+namespace KorvelSpace {
+namespace {
+
+constexpr size_t FACE_RECORD_WORDS = 3 + 4 * KORVEL_MAX_FACES;
+constexpr size_t FACE_RECORD_BYTES = FACE_RECORD_WORDS * sizeof(uint32_t);
+static_assert(FACE_RECORD_BYTES == 172, "face-info file layout");
+
+constexpr size_t TIME_LOW = 0;
+constexpr size_t TIME_HIGH = 1;
+constexpr size_t FACE_NUM = 2;
+constexpr size_t FIRST_RECT = 3;
+
+}  // namespace
+
+void Korvel::StoreFaceRect()
+{
+    if (preFaceInfo.faceNum == 0) {
+        return;
+    }
+    uint32_t record[FACE_RECORD_WORDS] = {};
+    time_t saveTime = time(nullptr);
+    uint64_t saveBits = static_cast<uint64_t>(saveTime);
+    record[TIME_LOW] = static_cast<uint32_t>(saveBits & 0xFFFFFFFFU);
+    record[TIME_HIGH] = static_cast<uint32_t>(saveBits >> 32);
+    record[FACE_NUM] = preFaceInfo.faceNum;
+    for (size_t k = 0; k < KORVEL_MAX_FACES; ++k) {
+        const KorvelFaceRect& rect = preFaceInfo.faceRect[k];
+        uint32_t* slot = &record[FIRST_RECT + 4 * k];
+        slot[0] = rect.left;
+        slot[1] = rect.top;
+        slot[2] = rect.width;
+        slot[3] = rect.height;
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Store faceInfo saveTime=%ld, low=%d, high=%d, roiCount=%d\n",
+               static_cast<long>(saveTime), static_cast<int>(record[TIME_LOW]), static_cast<int>(record[TIME_HIGH]),
+               static_cast<int>(record[FACE_NUM]));
+    AtomicWriteResult written = WriteFileAtomically(g_faceInfoFileName, record, sizeof(record));
+    if (written == AtomicWriteResult::openFailed) {
+        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to open faceInfoFile\n");
+    } else if (written == AtomicWriteResult::writeFailed) {
+        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to write faceInfoFile, the previous one is kept\n");
+    }
+}
+
+void Korvel::RecoverFaceRect()
+{
+    FILE* file = std::fopen(g_faceInfoFileName, "rb");
+    if (file == nullptr) {
+        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] faceInfoFileName not exist");
+        return;
+    }
+    // A short file leaves the rest zero, which fails the count test below.
+    uint32_t record[FACE_RECORD_WORDS] = {};
+    size_t bytesRead = std::fread(record, 1, sizeof(record), file);
+    (void)bytesRead;
+    std::fclose(file);
+
+    int64_t now = static_cast<int64_t>(time(nullptr));
+    int64_t stored = static_cast<int64_t>(static_cast<uint64_t>(record[TIME_LOW]) |
+                                          (static_cast<uint64_t>(record[TIME_HIGH]) << 32));
+    int64_t diff = now - stored;
+    uint32_t storedNum = record[FACE_NUM];
+    bool recent = now >= stored && static_cast<float>(diff) - 1.0F <= FLT_EPSILON;
+    if (recent && storedNum >= 1 && storedNum <= KORVEL_MAX_FACES) {
+        txtFaceInfo.faceNum = storedNum;
+        for (size_t k = 0; k < KORVEL_MAX_FACES; ++k) {
+            const uint32_t* slot = &record[FIRST_RECT + 4 * k];
+            txtFaceInfo.faceRect[k] = KorvelFaceRect{slot[0], slot[1], slot[2], slot[3]};
+        }
+        txtFaceInfoEnable = true;
+    }
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  Recover faceInfo txtFaceInfoEnable=%d, roiCount=%d, diff=%ld\n",
+               txtFaceInfoEnable ? 1 : 0, static_cast<int>(storedNum), static_cast<long>(diff));
+}
+
+}  // namespace KorvelSpace
