@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "LogCapture.h"
+#include "aitmc/NetInputCook.h"
+#include "core/KorvelLog.h"
+
+using namespace KorvelSpace;
+
+namespace {
+
+constexpr uint32_t kRefW = 4 * 448;
+constexpr uint32_t kRefH = 4 * 340;
+constexpr uint8_t kUnwritten = 0xA5;
+
+struct Inputs {
+    Inputs() : param("/nonexistent"), input(new KorvelInputInfo()) {}
+    AiTmcParam param;
+    AiTmcInfo info;
+    Frame frame{340, 448, nullptr};
+    std::unique_ptr<KorvelInputInfo> input;
+};
+
+template <typename T>
+std::vector<T> Cook(Inputs& in, std::vector<T>& mask)
+{
+    std::vector<T> statistics(4, static_cast<T>(kUnwritten));
+    EXPECT_EQ(CookInputBuffer<T>(statistics.data(), mask.data(), in.param, in.info, in.frame, kRefW, kRefH,
+                                 in.input.get()),
+              0u);
+    return statistics;
+}
+
+template <typename T>
+std::vector<T> CookStatistics(Inputs& in)
+{
+    std::vector<T> mask;
+    in.param.useFaceRect = false;
+    return Cook<T>(in, mask);
+}
+
+// Mask elements set, as (row, first column, end column) runs.
+struct MaskRun {
+    int row;
+    int first;
+    int end;
+};
+
+template <typename T>
+std::vector<MaskRun> Runs(const std::vector<T>& mask, int columns)
+{
+    std::vector<MaskRun> runs;
+    for (int index = 0; index < static_cast<int>(mask.size()); ++index) {
+        if (mask[index] == T{}) {
+            continue;
+        }
+        int row = index / columns;
+        int column = index % columns;
+        if (!runs.empty() && runs.back().row == row && runs.back().end == column) {
+            ++runs.back().end;
+        } else {
+            runs.push_back(MaskRun{row, column, column + 1});
+        }
+    }
+    return runs;
+}
+
+std::vector<MaskRun> Block(int firstRow, int endRow, int first, int end)
+{
+    std::vector<MaskRun> runs;
+    for (int row = firstRow; row < endRow; ++row) {
+        runs.push_back(MaskRun{row, first, end});
+    }
+    return runs;
+}
+
+bool operator==(const MaskRun& a, const MaskRun& b)
+{
+    return a.row == b.row && a.first == b.first && a.end == b.end;
+}
+
+std::ostream& operator<<(std::ostream& out, const MaskRun& run)
+{
+    return out << "(" << run.row << ": " << run.first << ".." << run.end << ")";
+}
+
+}  // namespace
+
+TEST(SceneIndex, ByAiTypeFaceAndMasterSwitch)
+{
+    struct Case {
+        uint32_t aiType;
+        uint32_t master;
+        bool face;
+        uint8_t index;
+        float divisor;
+    };
+    const Case cases[] = {
+        {0, 0, true, 0, 3.0F},  {0, 1, true, 1, 3.0F},   {0, 1, false, 0, 4.0F},  {5, 0, true, 1, 3.0F},
+        {2, 0, false, 1, 4.0F}, {8, 0, false, 1, 4.0F},  {118, 0, false, 1, 4.0F}, {7, 0, false, 3, 4.0F},
+        {7, 0, true, 1, 3.0F},  {1, 1, false, 0, 4.0F},  {117, 1, false, 0, 4.0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "aiType " << c.aiType << " master " << c.master << " face " << c.face);
+        AiTmcInfo info;
+        info.aiType = c.aiType;
+        info.masterAIEnable = c.master;
+        info.haveFace = c.face;
+        SceneIndex scene = GetSceneIndex(info);
+        EXPECT_EQ(scene.index, c.index);
+        EXPECT_EQ(scene.divisor, c.divisor);
+    }
+}
+
+TEST(StatisticsInput, ByteVariantScalesTheSceneIndex)
+{
+    struct Case {
+        uint32_t aiType;
+        bool face;
+        int16_t channels;
+        float scale;
+        float offset;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {0, true, 2, 1.0F / 255.0F, 0.0F, {0, 85, kUnwritten, kUnwritten}},    // 1 / 3
+        {7, false, 2, 1.0F / 255.0F, 0.0F, {0, 191, kUnwritten, kUnwritten}},  // 3 / 4
+        {7, false, 1, 1.0F / 255.0F, 0.0F, {0, kUnwritten, kUnwritten, kUnwritten}},
+        {7, false, 4, 1.0F / 255.0F, 0.0F, {0, 191, kUnwritten, kUnwritten}},
+        {7, false, 2, 1.0F / 255.0F, 0.5F, {0, 255, kUnwritten, kUnwritten}},  // clamped to 1
+        {0, true, 2, 1.0F / 255.0F, -1.0F, {0, 0, kUnwritten, kUnwritten}},    // clamped to 0
+        {7, false, 2, 0.0F, 0.0F, {0, 255, kUnwritten, kUnwritten}},           // 1 / 0: at the top
+        {1, false, 2, 0.0F, 0.0F, {0, 0, kUnwritten, kUnwritten}},             // 0 / 0: at the bottom
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "aiType " << c.aiType << " channels " << c.channels << " offset "
+                                          << c.offset << " scale " << c.scale);
+        Inputs in;
+        in.info.masterAIEnable = 1;
+        in.info.aiType = c.aiType;
+        in.info.haveFace = c.face;
+        in.param.netInC2 = c.channels;
+        in.param.inputScale1 = c.scale;
+        in.param.inputOffset1 = c.offset;
+        KorvelTest::LogCapture log;
+        EXPECT_EQ(CookStatistics<uint8_t>(in), c.expected);
+        EXPECT_TRUE(log.Lines().empty());
+    }
+}
+
+TEST(StatisticsInput, FloatVariantLightLevelGridAndExposureDifference)
+{
+    struct Case {
+        uint32_t camera;
+        int16_t netInW;
+        int16_t netInH;
+        uint32_t atr6;
+        int16_t channels;
+        float expected1;
+        float expected2;
+    };
+    const float unwritten = static_cast<float>(kUnwritten);
+    const Case cases[] = {
+        {4, 896, 680, 0, 3, 1.0F, 0.125F},    {5, 448, 340, 760, 3, 0.0F, 1.0F},
+        {4, 449, 341, 380, 3, 1.0F, 0.5F},    {4, 896, 340, 5000, 3, 0.0F, 1.0F},
+        {0, 896, 680, 95, 3, 0.25F, 0.125F},  {0, 896, 680, 190, 4, 0.25F, 0.25F},
+        {4, 896, 680, 760, 2, 1.0F, unwritten}, {0, 448, 340, 760, 1, unwritten, unwritten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "camera " << c.camera << " " << c.netInW << "x" << c.netInH << " atr "
+                                          << c.atr6 << " channels " << c.channels);
+        Inputs in;
+        in.info.cameraType = c.camera;
+        in.info.aeLV = 70;
+        in.info.aiType = 2;  // scene index 1 of 4
+        in.param.netInW = c.netInW;
+        in.param.netInH = c.netInH;
+        in.param.netInC2 = c.channels;
+        in.input->atrCurve[6] = c.atr6;
+        KorvelTest::LogCapture log;
+        std::vector<float> statistics = CookStatistics<float>(in);
+        EXPECT_EQ(statistics[0], 0.5F);
+        EXPECT_EQ(statistics[1], c.expected1);
+        EXPECT_EQ(statistics[2], c.expected2);
+        EXPECT_EQ(statistics[3], unwritten);
+        bool grid = (c.camera == 4 || c.camera == 5) && c.channels > 1;
+        EXPECT_EQ(log.Contains(LOG_DEBUG, "ipu buffer cook vgrid_gear="), grid);
+        EXPECT_TRUE(log.Contains(LOG_DEBUG, "ipu buffer cook evDiff="));
+    }
+}
+
+TEST(StatisticsInput, GridUsesTheHorizontalDivisorForBothSizes)
+{
+    Inputs in;
+    in.info.cameraType = 4;
+    in.param.netInC2 = 2;
+    in.param.netInW = 448;
+    in.param.netInH = 340;
+    in.param.yuv10Bit28BitDivW = 2;
+    in.param.yuv10Bit28BitDivH = 1;
+    EXPECT_EQ(CookStatistics<float>(in)[1], 1.0F);
+    in.param.yuv10Bit28BitDivW = 1;
+    in.param.yuv10Bit28BitDivH = 2;
+    EXPECT_EQ(CookStatistics<float>(in)[1], 0.0F);
+}
+
+class FaceMask : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        in.param.useFaceRect = true;
+        in.info.haveFace = true;
+    }
+    void Face(uint32_t slot, uint32_t left, uint32_t top, uint32_t width, uint32_t height)
+    {
+        in.info.faceRect[slot] = AiTmcFaceRect{left, top, width, height};
+    }
+    template <typename T>
+    std::vector<MaskRun> Mask()
+    {
+        std::vector<T> mask(56 * 43, static_cast<T>(7));  // stale content from an earlier frame
+        Cook<T>(in, mask);
+        return Runs(mask, 56);
+    }
+    Inputs in;
+};
+
+TEST_F(FaceMask, WholeFrameFaceShrinksAboutItsCentre)
+{
+    in.param.faceRoiRatioHigh = 0.25F;
+    Face(0, 0, 0, kRefW, kRefH);
+    EXPECT_EQ(Mask<uint8_t>(), Block(11, 33, 14, 42));  // L 14, N 28, T 11, M 22
+    EXPECT_EQ(Mask<float>(), Block(11, 33, 14, 42));
+}
+
+TEST_F(FaceMask, ByteAndFloatMarks)
+{
+    Face(0, 0, 0, kRefW / 2, kRefH / 2);
+    std::vector<uint8_t> bytes(56 * 43, 7);
+    Cook<uint8_t>(in, bytes);
+    EXPECT_EQ(bytes[0], 255);
+    EXPECT_EQ(bytes[56 * 43 - 1], 0);
+    std::vector<float> floats(56 * 43, 7.0F);
+    Cook<float>(in, floats);
+    EXPECT_EQ(floats[0], 1.0F);
+    EXPECT_EQ(floats[56 * 43 - 1], 0.0F);
+}
+
+TEST_F(FaceMask, RectanglePastTheRightEdgeEndsAtTheLastColumn)
+{
+    // l 0.9, w 0.5 cut to 0.1: columns 50 to 55; t 0, h 0.1: rows 0 to 3.
+    Face(0, kRefW * 9 / 10, 0, kRefW / 2, kRefH / 10);
+    EXPECT_EQ(Mask<uint8_t>(), Block(0, 4, 50, 56));
+    EXPECT_EQ(Mask<float>(), Block(0, 4, 50, 56));
+}
+
+TEST_F(FaceMask, RoundingPastTheCornerStaysInsideTheMask)
+{
+    // l and w both round up: L 2 + N 55 would pass the row end; the same below the last row.
+    Face(0, 80, 80, kRefW - 80, kRefH - 80);
+    std::vector<MaskRun> runs = Mask<uint8_t>();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().row, 42);
+    for (const MaskRun& run : runs) {
+        EXPECT_LE(run.end, 56);
+    }
+}
+
+TEST_F(FaceMask, EverySlotIsDrawnAndOnlyWithAFace)
+{
+    Face(0, 0, 0, kRefW / 4, kRefH / 4);
+    Face(9, kRefW / 2, kRefH / 2, kRefW / 4, kRefH / 4);
+    std::vector<MaskRun> expected = Block(0, 11, 0, 14);
+    std::vector<MaskRun> second = Block(22, 33, 28, 42);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(Mask<uint8_t>(), expected);
+
+    in.info.haveFace = false;  // cleared, not drawn
+    EXPECT_TRUE(Mask<uint8_t>().empty());
+}
+
+TEST_F(FaceMask, UntouchedWithoutTheFaceRectangleInput)
+{
+    in.param.useFaceRect = false;
+    Face(0, 0, 0, kRefW, kRefH);
+    std::vector<uint8_t> mask(56 * 43, 7);
+    Cook<uint8_t>(in, mask);
+    EXPECT_EQ(mask, std::vector<uint8_t>(56 * 43, 7));
+}
+
+TEST_F(FaceMask, SliverNarrowerThanOneColumnDrawsNothingAndSucceeds)
+{
+    Face(0, 0, 0, 10, kRefH / 2);
+    EXPECT_TRUE(Mask<uint8_t>().empty());
+}
