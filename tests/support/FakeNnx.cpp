@@ -1,0 +1,180 @@
+#include "FakeNnx.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "TestPaths.h"
+
+namespace KorvelTest {
+
+namespace {
+
+template <typename F>
+void Resolve(void* handle, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(handle, name));
+}
+
+// Copies through a temporary file and a rename, so that a mapped copy is never written over.
+bool InstallCopy(const std::string& source, const std::string& destination)
+{
+    const std::string temporary = destination + ".tmp";
+    {
+        std::ifstream in(source, std::ios::binary);
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!in || !out) {
+            return false;
+        }
+        out << in.rdbuf();
+    }
+    return std::rename(temporary.c_str(), destination.c_str()) == 0;
+}
+
+}  // namespace
+
+FakeNnx::FakeNnx()
+{
+    handle_ = dlopen(InstalledPath().c_str(), RTLD_NOW);
+    if (handle_ == nullptr) {
+        return;
+    }
+    Resolve(handle_, "FakeNnx_Reset", reset_);
+    Resolve(handle_, "FakeNnx_CallCount", callCount_);
+    Resolve(handle_, "FakeNnx_Call", call_);
+    Resolve(handle_, "FakeNnx_CountOf", countOf_);
+    Resolve(handle_, "FakeNnx_FailCall", failCall_);
+    Resolve(handle_, "FakeNnx_SetOutput", setOutput_);
+    Resolve(handle_, "FakeNnx_Object", object_);
+    Resolve(handle_, "FakeNnx_LiveObjects", liveObjects_);
+    Resolve(handle_, "FakeNnx_Misuses", misuses_);
+    if (reset_ == nullptr || callCount_ == nullptr || call_ == nullptr || countOf_ == nullptr ||
+        failCall_ == nullptr || setOutput_ == nullptr || object_ == nullptr || liveObjects_ == nullptr ||
+        misuses_ == nullptr) {
+        (void)dlclose(handle_);
+        handle_ = nullptr;
+        return;
+    }
+    reset_();
+}
+
+FakeNnx::~FakeNnx()
+{
+    if (handle_ != nullptr) {
+        reset_();
+        (void)dlclose(handle_);
+    }
+}
+
+void FakeNnx::Reset()
+{
+    reset_();
+}
+
+std::vector<FakeNnxCall> FakeNnx::Calls() const
+{
+    std::vector<FakeNnxCall> calls;
+    for (size_t i = 0; i < callCount_(); ++i) {
+        calls.push_back(*call_(i));
+    }
+    return calls;
+}
+
+std::vector<FakeNnxCall> FakeNnx::CallsOf(const std::string& function) const
+{
+    std::vector<FakeNnxCall> calls;
+    for (size_t i = 0; i < callCount_(); ++i) {
+        if (function == call_(i)->function) {
+            calls.push_back(*call_(i));
+        }
+    }
+    return calls;
+}
+
+size_t FakeNnx::CountOf(const std::string& function) const
+{
+    return countOf_(function.c_str());
+}
+
+void FakeNnx::FailCall(const std::string& function, uint32_t nth, int32_t code)
+{
+    failCall_(function.c_str(), nth, code);
+}
+
+void FakeNnx::SetOutput(const void* bytes, size_t size)
+{
+    setOutput_(bytes, size);
+}
+
+bool FakeNnx::Object(const void* handle, FakeNnxObject& info) const
+{
+    return object_(handle, &info) != 0;
+}
+
+size_t FakeNnx::LiveObjects() const
+{
+    return liveObjects_();
+}
+
+size_t FakeNnx::Misuses() const
+{
+    return misuses_();
+}
+
+std::string FakeNnx::InstalledPath()
+{
+    return std::string(kTestDeviceRoot) + "/vendor/lib64/libnnx.so";
+}
+
+std::string FakeNnx::FullBuildPath()
+{
+    return std::string(kBinaryDir) + "/tests/fakennx/libnnx_fake.so";
+}
+
+std::string FakeNnx::PartialBuildPath()
+{
+    return std::string(kBinaryDir) + "/tests/fakennx/libnnx_partial.so";
+}
+
+bool FakeNnx::InstalledIsOpen()
+{
+    void* handle = dlopen(InstalledPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return false;
+    }
+    (void)dlclose(handle);
+    return true;
+}
+
+ScopedRuntime::ScopedRuntime(Kind kind)
+{
+    const std::string installed = FakeNnx::InstalledPath();
+    switch (kind) {
+        case Kind::MISSING:
+            (void)std::remove(installed.c_str());
+            break;
+        case Kind::SYMLINK:
+            linkTarget_ = installed + ".target";
+            (void)InstallCopy(FakeNnx::FullBuildPath(), linkTarget_);
+            (void)std::remove(installed.c_str());
+            (void)symlink(linkTarget_.c_str(), installed.c_str());
+            break;
+        case Kind::PARTIAL:
+            (void)InstallCopy(FakeNnx::PartialBuildPath(), installed);
+            break;
+    }
+}
+
+ScopedRuntime::~ScopedRuntime()
+{
+    const std::string installed = FakeNnx::InstalledPath();
+    (void)std::remove(installed.c_str());
+    (void)InstallCopy(FakeNnx::FullBuildPath(), installed);
+    if (!linkTarget_.empty()) {
+        (void)std::remove(linkTarget_.c_str());
+    }
+}
+
+}  // namespace KorvelTest

@@ -1,0 +1,89 @@
+// Test-side handle on the runtime double installed in the tests' device tree.
+//
+//   KorvelTest::FakeNnx fake;            // opens the installed double and resets it
+//   ASSERT_TRUE(fake.Loaded());
+//   fake.FailCall("NNModelUnload", 1, 7);  // the next unload returns 7
+//   ... create and run networks through KorvelTestRoot ...
+//   EXPECT_EQ(fake.CountOf("NNModelRun"), 1U);
+//   EXPECT_EQ(fake.LiveObjects(), 0U);    // everything created was destroyed
+//   EXPECT_EQ(fake.Misuses(), 0U);        // no call named a destroyed or unknown handle
+//
+// The object opens the very file the library opens, before the library does, so both reach one
+// loaded copy with one state. The records and rules are described in tests/fakennx/FakeNnxControl.h.
+// ScopedRuntime swaps the installed file (missing, a link, the partial build); use it only while
+// no FakeNnx object and no library instance holds the double open.
+#ifndef KORVEL_TESTS_SUPPORT_FAKE_NNX_H
+#define KORVEL_TESTS_SUPPORT_FAKE_NNX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../fakennx/FakeNnxControl.h"
+
+namespace KorvelTest {
+
+class FakeNnx {
+public:
+    FakeNnx();
+    ~FakeNnx();  // resets the double and closes this object's handle
+    FakeNnx(const FakeNnx&) = delete;
+    FakeNnx& operator=(const FakeNnx&) = delete;
+
+    bool Loaded() const { return handle_ != nullptr; }
+    void Reset();
+
+    std::vector<FakeNnxCall> Calls() const;
+    // The calls of one function, in order.
+    std::vector<FakeNnxCall> CallsOf(const std::string& function) const;
+    size_t CountOf(const std::string& function) const;
+    // nth call from now (1 first) fails; 0: every later call. Pointer results become null.
+    void FailCall(const std::string& function, uint32_t nth, int32_t code = 1);
+    void SetOutput(const void* bytes, size_t size);
+    template <typename T>
+    void SetOutput(const std::vector<T>& values)
+    {
+        SetOutput(values.data(), values.size() * sizeof(T));
+    }
+    // False when the double never made this handle.
+    bool Object(const void* handle, FakeNnxObject& info) const;
+    size_t LiveObjects() const;
+    size_t Misuses() const;
+
+    // Where the library finds the runtime, and the two builds of the double.
+    static std::string InstalledPath();
+    static std::string FullBuildPath();
+    static std::string PartialBuildPath();
+    // True while some code of this process holds the installed double open.
+    static bool InstalledIsOpen();
+
+private:
+    void* handle_ = nullptr;
+    decltype(&FakeNnx_Reset) reset_ = nullptr;
+    decltype(&FakeNnx_CallCount) callCount_ = nullptr;
+    decltype(&FakeNnx_Call) call_ = nullptr;
+    decltype(&FakeNnx_CountOf) countOf_ = nullptr;
+    decltype(&FakeNnx_FailCall) failCall_ = nullptr;
+    decltype(&FakeNnx_SetOutput) setOutput_ = nullptr;
+    decltype(&FakeNnx_Object) object_ = nullptr;
+    decltype(&FakeNnx_LiveObjects) liveObjects_ = nullptr;
+    decltype(&FakeNnx_Misuses) misuses_ = nullptr;
+};
+
+// Replaces the installed runtime for its lifetime; the destructor installs the full double again.
+class ScopedRuntime {
+public:
+    enum class Kind { MISSING, SYMLINK, PARTIAL };
+    explicit ScopedRuntime(Kind kind);
+    ~ScopedRuntime();
+    ScopedRuntime(const ScopedRuntime&) = delete;
+    ScopedRuntime& operator=(const ScopedRuntime&) = delete;
+
+private:
+    std::string linkTarget_;
+};
+
+}  // namespace KorvelTest
+
+#endif
