@@ -34,6 +34,14 @@ public:
     }
     uint32_t FaceRefW() const { return faceRefW; }
     uint32_t FaceRefH() const { return faceRefH; }
+    const void* RunImageTensor() const { return runImgTensor; }
+    const void* ImageTensor() const { return inputImgTensor; }
+    const void* SrcBufAipp() const { return srcBufAipp; }
+    const void* StatTensor() const { return inputStatTensor; }
+    const void* FaceTensor() const { return inputFaceTensor; }
+    const void* OutputTensor() const { return outputTensor; }
+    const void* AippPara() const { return aippPara; }
+    const NNModelManager* Manager() const { return modelManager; }
     int32_t SrcBufW() const { return his_w; }
     int32_t SrcBufH() const { return his_h; }
 
