@@ -1,0 +1,52 @@
+// The sampling walk both unpack forms share: which source rows and pixel pairs are taken and
+// where they land.
+#ifndef KORVEL_IMAGE_YUV10BIT_UNPACK_WALK_H
+#define KORVEL_IMAGE_YUV10BIT_UNPACK_WALK_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "image/Yuv10BitUnpack.h"
+
+namespace KorvelSpace {
+
+struct Yuv10BitUnpackWalk {
+    size_t srcStride = 0;     // bytes from one source row to the next
+    size_t srcRowStep = 0;    // bytes from one taken source row to the next
+    size_t srcPairStep = 0;   // bytes from one taken pixel pair to the next
+    size_t lumaPlaneSize = 0; // where the chroma plane begins
+    uint32_t rows = 0;        // output rows
+    uint32_t pairs = 0;       // pixel pairs taken per row
+    uint32_t oeSamples = 0;   // denominator of the over-exposure ratio
+    uint16_t inWidth = 0;
+    uint8_t divW = 0;
+    bool usable = false;      // false: divisor 0 or frame smaller than one sampling step
+
+    Yuv10BitUnpackWalk(uint16_t width, uint16_t height, uint16_t inWidth_16, uint8_t div_w, uint8_t div_h)
+        : inWidth(inWidth_16), divW(div_w)
+    {
+        if (div_w == 0 || div_h == 0) {
+            return;
+        }
+        const uint32_t count = std::min(width, inWidth_16);
+        rows = height / div_h;
+        oeSamples = rows * (count / div_w);
+        if (oeSamples == 0) {
+            return;
+        }
+        srcStride = ALLOC_ALIGN_128(static_cast<uint32_t>(width) * 2U * 10U / 8U);
+        srcRowStep = srcStride * div_h;
+        srcPairStep = 5U * static_cast<size_t>(div_w);
+        lumaPlaneSize = static_cast<size_t>(inWidth_16 / div_w) * rows;
+        const uint32_t columnStep = 2U * div_w;
+        pairs = (count + columnStep - 1U) / columnStep;
+        usable = true;
+    }
+
+    size_t DstRowStart(uint32_t row) const { return (static_cast<size_t>(row) * inWidth) / divW; }
+};
+
+}  // namespace KorvelSpace
+
+#endif
