@@ -75,8 +75,8 @@ KorvelResult Korvel::RecoverCurves()
     if (bytesRead != CURVE_FILE_BYTES) {
         // A torn or foreign file would restore zero colour curves; take the neutral set instead.
         ResetCurves(g_defaultCurves);
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile holds %u bytes, not %u\n",
-                      static_cast<unsigned>(bytesRead), static_cast<unsigned>(CURVE_FILE_BYTES));
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile is not %u bytes long (read %u)\n",
+                      static_cast<unsigned>(CURVE_FILE_BYTES), static_cast<unsigned>(bytesRead));
         return 1;
     }
     for (uint32_t i = 0; i < TMS_NUM; ++i) {

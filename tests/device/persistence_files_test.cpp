@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "AiTmcDouble.h"
+#include "KorvelProbe.h"
+#include "LogCapture.h"
+#include "PersistedFiles.h"
+#include "hilog/log.h"
+
+namespace {
+
+using KorvelTest::FlatCurves;
+using KorvelTest::KorvelProbe;
+using KorvelTest::LogCapture;
+using KorvelTest::PersistedFiles;
+
+uint32_t Word(const std::vector<uint8_t>& bytes, size_t index)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + 4 * index, 4);
+    return value;
+}
+
+float Float(const std::vector<uint8_t>& bytes, size_t index)
+{
+    float value = 0;
+    std::memcpy(&value, bytes.data() + 4 * index, 4);
+    return value;
+}
+
+void WriteFaceFile(int64_t saveTime, uint32_t count)
+{
+    uint32_t record[43] = {};
+    record[0] = static_cast<uint32_t>(static_cast<uint64_t>(saveTime) & 0xFFFFFFFFu);
+    record[1] = static_cast<uint32_t>(static_cast<uint64_t>(saveTime) >> 32);
+    record[2] = count;
+    for (uint32_t k = 0; k < 10; ++k) {
+        record[3 + 4 * k] = 1000 + k;
+        record[4 + 4 * k] = 2000 + k;
+        record[5 + 4 * k] = 3000 + k;
+        record[6 + 4 * k] = 4000 + k;
+    }
+    PersistedFiles::Write(PersistedFiles::FacePath(), record, sizeof(record));
+}
+
+class Persistence : public ::testing::Test {
+protected:
+    PersistedFiles files;
+    KorvelProbe korvel;
+};
+
+TEST_F(Persistence, StoredFaceRecordHasTheFileLayout)
+{
+    korvel.preFaceInfo.faceNum = 2;
+    for (uint32_t k = 0; k < 10; ++k) {
+        korvel.preFaceInfo.faceRect[k] = KorvelFaceRect{k, 10 + k, 20 + k, 30 + k};
+    }
+    int64_t before = time(nullptr);
+    korvel.StoreFaceRect();
+    int64_t after = time(nullptr);
+    std::vector<uint8_t> bytes = PersistedFiles::Read(PersistedFiles::FacePath());
+    ASSERT_EQ(bytes.size(), 172u);
+    int64_t saved = static_cast<int64_t>(Word(bytes, 0) | (static_cast<uint64_t>(Word(bytes, 1)) << 32));
+    EXPECT_GE(saved, before);
+    EXPECT_LE(saved, after);
+    EXPECT_EQ(Word(bytes, 2), 2u);
+    EXPECT_EQ(Word(bytes, 3), 0u);
+    EXPECT_EQ(Word(bytes, 6), 30u);
+    EXPECT_EQ(Word(bytes, 3 + 4 * 9 + 1), 19u);  // rectangles beyond the count are stored as well
+    EXPECT_TRUE(PersistedFiles::Strays().empty());
+}
+
+TEST_F(Persistence, EmptyLastFaceListLeavesAnOlderFileUntouched)
+{
+    WriteFaceFile(12345, 4);
+    korvel.StoreFaceRect();
+    std::vector<uint8_t> bytes = PersistedFiles::Read(PersistedFiles::FacePath());
+    ASSERT_EQ(bytes.size(), 172u);
+    EXPECT_EQ(Word(bytes, 0), 12345u);
+}
+
+struct FaceFileCase {
+    const char* name;
+    int64_t age;  // seconds before now; negative is in the future
+    uint32_t count;
+    bool accepted;
+};
+
+class FaceFileRecovery : public Persistence, public ::testing::WithParamInterface<FaceFileCase> {};
+
+TEST_P(FaceFileRecovery, OnlyRecentRecordsWithOneToTenFacesAreTaken)
+{
+    const FaceFileCase& c = GetParam();
+    // The second may turn between writing and reading; then the age is off by one, so try again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        KorvelProbe fresh;
+        int64_t now = time(nullptr);
+        WriteFaceFile(now - c.age, c.count);
+        LogCapture log;
+        fresh.RecoverFaceRect();
+        if (time(nullptr) != now) {
+            continue;
+        }
+        EXPECT_EQ(fresh.txtFaceInfoEnable, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(fresh.txtFaceInfo.faceNum, c.count);
+            EXPECT_EQ(fresh.txtFaceInfo.faceRect[9].left, 1009u);
+            EXPECT_EQ(fresh.txtFaceInfo.faceRect[0].height, 4000u);
+        } else {
+            EXPECT_EQ(fresh.txtFaceInfo.faceNum, 0u);
+        }
+        std::string expected = std::string("Recover faceInfo txtFaceInfoEnable=") + (c.accepted ? "1" : "0") +
+                               ", roiCount=" + std::to_string(c.count) + ", diff=" + std::to_string(c.age);
+        EXPECT_TRUE(log.Contains(LOG_DEBUG, expected)) << expected;
+        EXPECT_TRUE(PersistedFiles::Exists(PersistedFiles::FacePath()));  // left in place
+        return;
+    }
+    GTEST_SKIP() << "clock kept turning";
+}
+
+const FaceFileCase kFaceFiles[] = {
+    {"JustWritten", 0, 3, true},         {"OneSecondOld", 1, 10, true},  {"TwoSecondsOld", 2, 3, false},
+    {"FromTheFuture", -5, 3, false},     {"NoFaces", 0, 0, false},       {"ElevenFaces", 0, 11, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, FaceFileRecovery, ::testing::ValuesIn(kFaceFiles),
+                         [](const ::testing::TestParamInfo<FaceFileCase>& param) { return param.param.name; });
+
+TEST_F(Persistence, MissingFaceFileIsNormal)
+{
+    LogCapture log;
+    korvel.RecoverFaceRect();
+    EXPECT_FALSE(korvel.txtFaceInfoEnable);
+    EXPECT_TRUE(log.Contains(LOG_DEBUG, "faceInfoFileName not exist"));
+}
+
+TEST_F(Persistence, CurveFileHoldsTmsThenCsnThenCspAndRoundTrips)
+{
+    for (uint32_t i = 0; i < 65; ++i) {
+        korvel.curCurves.tms[i] = 1.0F + i / 64.0F;
+    }
+    for (uint32_t i = 0; i < 17; ++i) {
+        korvel.curCurves.csp[i] = 2.0F + i;
+        korvel.curCurves.csn[i] = -1.0F - i;
+    }
+    const KorvelSpace::KorvelCalcCurves stored = korvel.curCurves;
+    ASSERT_EQ(korvel.StroeCurves(), 0u);
+    std::vector<uint8_t> bytes = PersistedFiles::Read(PersistedFiles::CurvePath());
+    ASSERT_EQ(bytes.size(), 396u);
+    EXPECT_EQ(Float(bytes, 64), 2.0F);
+    EXPECT_EQ(Float(bytes, 65), -1.0F);  // csn first
+    EXPECT_EQ(Float(bytes, 81), -17.0F);
+    EXPECT_EQ(Float(bytes, 82), 2.0F);
+    EXPECT_EQ(Float(bytes, 98), 18.0F);
+    EXPECT_TRUE(PersistedFiles::Strays().empty());
+
+    KorvelProbe other;
+    ASSERT_EQ(other.RecoverCurves(), 0u);
+    EXPECT_EQ(std::memcmp(&other.curCurves, &stored, sizeof(stored)), 0);
+}
+
+struct CurveFileCase {
+    const char* name;
+    size_t size;  // bytes of a file of 1.25 values; 0 with missing for no file at all
+    bool missing;
+    const char* message;
+};
+
+class CurveFileRecovery : public Persistence, public ::testing::WithParamInterface<CurveFileCase> {};
+
+TEST_P(CurveFileRecovery, UnusableFilesInstallTheNeutralCurvesAndFail)
+{
+    const CurveFileCase& c = GetParam();
+    if (!c.missing) {
+        std::vector<float> values(c.size / 4 + 1, 1.25F);
+        PersistedFiles::Write(PersistedFiles::CurvePath(), values.data(), c.size);
+    }
+    korvel.curCurves = FlatCurves(3.0F, 3.0F, 3.0F);
+    LogCapture log;
+    EXPECT_EQ(korvel.RecoverCurves(), 1u);
+    EXPECT_EQ(std::memcmp(&korvel.curCurves, &KorvelSpace::g_defaultCurves, sizeof(korvel.curCurves)), 0);
+    EXPECT_EQ(korvel.curCurves.tms[0], 1.0F);
+    EXPECT_EQ(korvel.curCurves.csn[16], 1.5F);
+    EXPECT_TRUE(log.Contains(LOG_ERROR, std::string("ERROR: RecoverCurves(), line:")));
+    EXPECT_TRUE(log.Contains(LOG_ERROR, c.message)) << c.message;
+}
+
+const CurveFileCase kCurveFiles[] = {
+    {"Missing", 0, true, "Failed to open curveFile"},
+    {"Empty", 0, false, "curveFile is not 396 bytes long (read 0)"},
+    {"TornAfterTheToneCurve", 260, false, "curveFile is not 396 bytes long (read 260)"},
+    {"OneByteShort", 395, false, "curveFile is not 396 bytes long (read 395)"},
+    {"Longer", 400, false, "curveFile is not 396 bytes long (read 400)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CurveFileRecovery, ::testing::ValuesIn(kCurveFiles),
+                         [](const ::testing::TestParamInfo<CurveFileCase>& param) { return param.param.name; });
+
+TEST_F(Persistence, FailedStoreKeepsThePreviousFileAndReportsIt)
+{
+    // A folder in the file's place: the new file can be written but not put there.
+    ASSERT_EQ(mkdir(PersistedFiles::CurvePath().c_str(), 0755), 0);
+    LogCapture log;
+    EXPECT_EQ(korvel.StroeCurves(), 1u);
+    EXPECT_TRUE(log.Contains(LOG_ERROR, "Failed to write curveFile"));
+    EXPECT_TRUE(PersistedFiles::Strays().empty());
+}
+
+}  // namespace

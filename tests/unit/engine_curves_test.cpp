@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "AiTmcDouble.h"
+#include "KorvelProbe.h"
+
+namespace {
+
+using KorvelTest::FlatCurves;
+using KorvelTest::KorvelProbe;
+
+TEST(EngineCurves, FirstFilterCopiesThenBlendsWithTheWeight)
+{
+    KorvelProbe korvel;
+    korvel.curCurves = FlatCurves(2.0F, 1.0F, 0.5F);
+    korvel.IirProcess(0.0F);  // weight unused on the first call
+    EXPECT_FALSE(korvel.firstFrame);
+    EXPECT_EQ(korvel.lastCurves.tms[64], 2.0F);
+    EXPECT_EQ(korvel.lastCurves.csn[0], 0.5F);
+
+    korvel.curCurves = FlatCurves(4.0F, 3.0F, 2.5F);
+    korvel.IirProcess(0.25F);
+    EXPECT_FLOAT_EQ(korvel.lastCurves.tms[0], 2.5F);
+    EXPECT_FLOAT_EQ(korvel.lastCurves.csp[16], 1.5F);
+    EXPECT_FLOAT_EQ(korvel.lastCurves.csn[8], 1.0F);
+
+    korvel.IirProcess(-3.0F);  // acts as 0
+    EXPECT_FLOAT_EQ(korvel.lastCurves.tms[0], 2.5F);
+    korvel.IirProcess(7.0F);  // acts as 1
+    EXPECT_FLOAT_EQ(korvel.lastCurves.tms[0], 4.0F);
+    EXPECT_FLOAT_EQ(korvel.lastCurves.csn[16], 2.5F);
+}
+
+TEST(EngineCurves, OutputIsFixedPointOfTheFilteredSetOrOfThisFramesInSingleFrameMode)
+{
+    struct Case {
+        float tone;
+        float colour;
+        uint32_t tms;
+        uint32_t cs;
+    };
+    const Case cases[] = {
+        {1.0F, 1.5F, 4096, 384}, {8.0F, 4.0F, 32767, 1023}, {8.5F, 5.0F, 32767, 1023}, {-0.1F, -1.0F, 0, 0},
+        {0.0F, 0.0F, 0, 0},
+    };
+    for (const Case& c : cases) {
+        KorvelProbe korvel;
+        korvel.lastCurves = FlatCurves(c.tone, c.colour, c.colour);
+        korvel.curCurves = FlatCurves(0.5F, 0.5F, 0.5F);
+        KorvelLtmCurves out = {};
+        korvel.AssignLastCurvesToOutputCurves(out, 0);
+        EXPECT_EQ(out.Tms[0], c.tms) << c.tone;
+        EXPECT_EQ(out.Tms[64], c.tms) << c.tone;
+        EXPECT_EQ(out.Csp[16], c.cs) << c.colour;
+        EXPECT_EQ(out.Csn[0], c.cs) << c.colour;
+
+        // Single-frame output is this frame's curves, which also become the filtered ones.
+        korvel.AssignLastCurvesToOutputCurves(out, 1);
+        EXPECT_EQ(out.Tms[10], 2048u);
+        EXPECT_EQ(out.Csp[3], 128u);
+        EXPECT_EQ(korvel.lastCurves.tms[10], 0.5F);
+    }
+}
+
+}  // namespace
