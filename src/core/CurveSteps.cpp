@@ -1,7 +1,9 @@
 // The engine's curve steps: the temporal filter of the working curves into the filtered ones, and
 // the fixed-point output made from the filtered curves.
 #include "core/CurveFilter.h"
+#include "core/Depeak.h"
 #include "core/KorvelEngine.h"
+#include "core/KorvelLog.h"
 
 namespace KorvelSpace {
 namespace {
@@ -42,6 +44,15 @@ void Korvel::AssignLastCurvesToOutputCurves(KorvelLtmCurves& ltmCurves, uint8_t 
     AssignOutput(lastCurves.tms, ltmCurves.Tms, g_tmsOutputParams, OUTPUT_ROUNDING_BIAS);
     AssignOutput(lastCurves.csp, ltmCurves.Csp, g_csOutputParams, OUTPUT_ROUNDING_BIAS);
     AssignOutput(lastCurves.csn, ltmCurves.Csn, g_csOutputParams, OUTPUT_ROUNDING_BIAS);
+}
+
+void Korvel::SmoothProcess(uint8_t iterations)
+{
+    if (!IsRunFrame()) {
+        return;
+    }
+    SmoothLtm(curCurves.tms, iterations);
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  SmoothProcess ! callTimes = %d\n", static_cast<int>(callTimes));
 }
 
 }  // namespace KorvelSpace

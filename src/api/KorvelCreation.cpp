@@ -1,0 +1,140 @@
+#include "api/KorvelCreation.h"
+
+#include <exception>
+#include <new>
+
+#include "api/ApiLog.h"
+#include "api/StrategyRegistry.h"
+#include "core/KorvelEngine.h"
+
+namespace KorvelSpace {
+namespace {
+
+constexpr const char* CREATE = "KorvelCreate";
+
+// The instances made so far. Unless handed over to the engine, each one is asked to release its
+// runtime objects before it is deleted, so no loaded model or tensor outlives a failed creation.
+class PendingNetworks {
+public:
+    PendingNetworks() : table(new AiTmcTable()) {}
+    ~PendingNetworks()
+    {
+        if (table == nullptr) {
+            return;
+        }
+        for (std::unique_ptr<AiTmcInterface>& slot : *table) {
+            ReleaseRuntimeObjects(slot);
+        }
+    }
+    PendingNetworks(const PendingNetworks&) = delete;
+    PendingNetworks& operator=(const PendingNetworks&) = delete;
+
+    std::unique_ptr<AiTmcInterface>& Slot(uint32_t netIndex) { return (*table)[netIndex]; }
+    std::unique_ptr<AiTmcTable>& Table() { return table; }
+
+private:
+    static void ReleaseRuntimeObjects(std::unique_ptr<AiTmcInterface>& slot)
+    {
+        if (slot == nullptr) {
+            return;
+        }
+        try {
+            if (slot->AiTmcDestroy() != 0) {
+                KORVEL_API_LOG_AT(CREATE, LOG_WARN,
+                                  "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
+                                  "refused to unload!\n");
+            }
+        } catch (...) {
+            KORVEL_API_LOG_AT(CREATE, LOG_WARN,
+                              "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
+                              "threw while unloading!\n");
+        }
+        slot.reset();
+    }
+
+    std::unique_ptr<AiTmcTable> table;
+};
+
+KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, const AiTmcMaker& makeNet)
+{
+    if (initInfo == nullptr) {
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input initInfo == nullptr!\n");
+        return 1;
+    }
+    const uint32_t cameraType = initInfo->cameraType;
+    const uint32_t captureMode = initInfo->captureMode;
+    KORVEL_API_LOG(CREATE, LOG_INFO, "[%s.%-4d] [ltm+ create] korvel framework ohos \n");
+    KORVEL_API_LOG(CREATE, LOG_INFO,
+                   "[%s.%-4d] [ltm+ create] Create ^_^ cameraType=%u cameraID=%u vividType=%u dumpEnable=%u "
+                   "captureMode=%u\n",
+                   cameraType, initInfo->cameraID, initInfo->vividType, initInfo->dumpEnable, captureMode);
+    if (handle == nullptr) {
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input handle's pointer == nullptr!\n");
+        return 1;
+    }
+    if (*handle != nullptr) {
+        KORVEL_API_LOG_AT(CREATE, LOG_WARN,
+                          "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, input handle != nullptr, may raise memory "
+                          "leak!\n");
+    }
+    auto entry = g_strategyRegistry.find(MAIN_STRATEGY_KEY);
+    if (entry == g_strategyRegistry.end()) {
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, cameraType unrecognized! ---> %u\n",
+                          cameraType);
+        return 1;
+    }
+    std::unique_ptr<KorvelStrategy> strategy = entry->second();
+    uint8_t netNum = strategy->GetNetNum();
+    if (netNum > KORVEL_NET_NUM_MAX) {
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unexpected netNum %u!\n",
+                          static_cast<unsigned>(netNum));
+        return 1;
+    }
+    PendingNetworks networks;
+    NetsEnableArray enabled = strategy->GetNetsEnableArray(cameraType, captureMode);
+    for (uint32_t i = 0; i < KORVEL_NET_NUM_MAX; ++i) {
+        if (!enabled[i]) {
+            continue;
+        }
+        std::unique_ptr<AiTmcInterface>& slot = networks.Slot(i);
+        slot = makeNet(i);
+        if (slot == nullptr) {
+            KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new AiTmc %u fails!\n", i);
+            return 1;
+        }
+        KorvelResult created = slot->AiTmcCreate(*initInfo);
+        if (created != 0) {
+            return created;
+        }
+    }
+    std::unique_ptr<Korvel> korvel(new (std::nothrow) Korvel(std::move(strategy), std::move(networks.Table())));
+    if (korvel == nullptr) {
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new Korvel fails!\n");
+        return 1;
+    }
+    korvel->RecoverFaceRect();
+    korvel->SetCameraType(cameraType);
+    korvel->SetCaptureMode(captureMode);
+    *handle = korvel.release();
+    KORVEL_API_LOG(CREATE, LOG_INFO, "[%s.%-4d] [ltm+] KorvelCreate SUCCESS !\n");
+    return 0;
+}
+
+}  // namespace
+
+KorvelResult KorvelCreateWith(KorvelHandle* handle, const KorvelInitInfo* initInfo, const AiTmcMaker& makeNet)
+{
+    // Whatever was made before the throw has been released by then; the handle variable is untouched.
+    try {
+        return CreateSteps(handle, initInfo, makeNet);
+    } catch (const std::exception& error) {
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, exception: %s!\n",
+                          error.what());
+    } catch (...) {
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");
+    }
+    return 1;
+}
+
+}  // namespace KorvelSpace

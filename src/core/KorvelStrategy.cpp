@@ -1,0 +1,114 @@
+#include "core/KorvelStrategy.h"
+
+#include "core/KorvelEngine.h"
+#include "core/KorvelLog.h"
+
+namespace KorvelSpace {
+namespace {
+
+// Flags for networks 0 (AiOff), 1 (AiOn), 2 (Vivid), 3 (Front), 4 (Proffesional). Vivid colour
+// processing is switched off, so no table enables network 2.
+constexpr NetsEnableArray MAIN_NORMAL_ENABLE = {true, true, false, false, false};
+constexpr NetsEnableArray MAIN_FRONT_ENABLE = {false, false, false, true, false};
+constexpr NetsEnableArray MAIN_PROFESSIONAL_ENABLE = {false, false, false, false, true};
+constexpr uint8_t MAIN_NORMAL_NUM = 2;
+constexpr uint8_t MAIN_FRONT_NUM = 1;
+constexpr uint8_t MAIN_PROFESSIONAL_NUM = 1;
+
+// A face counts when it covers more than this share of the frame (detector coordinates are four
+// times the frame size), while the zoom is below 20 and the capture mode is not 47.
+constexpr float FACE_AREA_RATIO_MIN = 0.002F;
+constexpr float FACE_ZOOM_LIMIT = 20.0F;
+constexpr int32_t NO_FACE_CAPTURE_MODE = 47;
+constexpr uint32_t FACE_COORDINATE_SCALE = 4;
+constexpr uint32_t FORCED_FULL_WEIGHT_FRAMES = 4;
+
+bool IsFrontCamera(uint32_t cameraType)
+{
+    return cameraType == 4 || cameraType == 5;
+}
+
+}  // namespace
+
+KorvelStrategy::KorvelStrategy(const NetsEnableArray& normalTable, uint8_t normalNum, const NetsEnableArray& frontTable,
+                               uint8_t frontNum, const NetsEnableArray& professionalTable, uint8_t professionalNum)
+    : normalEnable(normalTable), frontEnable(frontTable), professionalEnable(professionalTable), netNum(normalNum)
+{
+}
+
+NetsEnableArray KorvelStrategy::GetNetsEnableArray(uint32_t cameraType, uint32_t captureMode) const
+{
+    if (IsFrontCamera(cameraType)) {
+        return frontEnable;
+    }
+    if (captureMode == 2) {
+        return professionalEnable;
+    }
+    return normalEnable;
+}
+
+bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoomRatio, int32_t captureMode)
+{
+    if (faceInfo == nullptr) {
+        KORVEL_LOG(LOG_WARN, "[%s.%-4d] [ltm+] Process : pInputFaceInfo is nullptr!");
+        return false;
+    }
+    uint32_t count = faceInfo->faceNum < KORVEL_MAX_FACES ? faceInfo->faceNum : KORVEL_MAX_FACES;
+    float frameWidth = static_cast<float>(FACE_COORDINATE_SCALE * frame.width);
+    float frameHeight = static_cast<float>(FACE_COORDINATE_SCALE * frame.height);
+    for (uint32_t i = 0; i < count; ++i) {
+        float widthRatio = static_cast<float>(faceInfo->faceRect[i].width) / frameWidth;
+        float heightRatio = static_cast<float>(faceInfo->faceRect[i].height) / frameHeight;
+        if (widthRatio * heightRatio > FACE_AREA_RATIO_MIN && zoomRatio < FACE_ZOOM_LIMIT &&
+            captureMode != NO_FACE_CAPTURE_MODE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+KorvelStrategyMain::KorvelStrategyMain()
+    : KorvelStrategy(MAIN_NORMAL_ENABLE, MAIN_NORMAL_NUM, MAIN_FRONT_ENABLE, MAIN_FRONT_NUM, MAIN_PROFESSIONAL_ENABLE,
+                     MAIN_PROFESSIONAL_NUM)
+{
+    OH_LOG_Print(LOG_CORE, LOG_DEBUG, KORVEL_LOG_DOMAIN, KORVEL_LOG_TAG, "[%s.%-4d] [ltm+]  Go Strategy front num:%d",
+                 "KorvelStrategyMain", __LINE__, MAIN_FRONT_NUM);
+}
+
+KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, const YuvFrame& yuvFrame,
+                                         KorvelInputInfo* input, KorvelOutput* output) const
+{
+    KorvelAeInfo& ae = *input->aeInfo;
+    ae.aiType = static_cast<int32_t>(static_cast<uint32_t>(ae.aiType) & 0xFFU);
+    uint32_t faceFlag = HasUsableFace(input->faceInfo, frame, input->zoomRatio, ae.captureMode) ? 1 : 0;
+    if (ae.frameNum % korvel.GetPeriod() == 0) {
+        KORVEL_LOG(LOG_INFO,
+                   "[%s.%-4d] [ltm+] captureMode=%d, AIEnable=%d, AIType=%d, aeLV=%d, vividType=%d, camType=%d, "
+                   "frameNum=%d, manualAE=%d, MISO=%d, MShutter=%d, dr=%d, face_num=%d, period=%d, singleFrame=%d\n",
+                   static_cast<int>(korvel.GetCaptureMode()), static_cast<int>(ae.masterAIEnable), ae.aiType, ae.aeLV,
+                   static_cast<int>(ae.vividType), static_cast<int>(korvel.GetCameraType()),
+                   static_cast<int>(ae.frameNum), ae.manualAERatio, ae.MISO, ae.MShutter, static_cast<int>(ae.dr),
+                   static_cast<int>(faceFlag), korvel.GetPeriod(), ae.singleFrame);
+    }
+    uint8_t netIndex = 0;
+    korvel.GetNetIndex(faceFlag, static_cast<uint32_t>(ae.aiType), ae.masterAIEnable, ae.vividType,
+                       korvel.GetCameraType(), korvel.GetCaptureMode(), netIndex, frame);
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  faceNum = %u, aeLV=%d, netIndex = %d\n", faceFlag, ae.aeLV, netIndex);
+
+    KorvelResult result = korvel.PreProcess(yuvFrame, netIndex, ae.aeLV, korvel.GetCameraType());
+    if (result != 0) {
+        return result;
+    }
+    result = korvel.LTMNpuProcess(frame, input, netIndex);
+    if (result != 0) {
+        return result;
+    }
+    float alpha = ae.frameNum < FORCED_FULL_WEIGHT_FRAMES ? 1.0F : korvel.GetIirAlpha();
+    if (ae.singleFrame != 1) {
+        korvel.IirProcess(alpha);
+    }
+    korvel.AssignLastCurvesToOutputCurves(output->ltmCurves, ae.singleFrame);
+    return 0;
+}
+
+}  // namespace KorvelSpace
