@@ -73,6 +73,11 @@ void FakeNnx::Reset()
     reset_();
 }
 
+size_t FakeNnx::CallCount() const
+{
+    return callCount_();
+}
+
 std::vector<FakeNnxCall> FakeNnx::Calls() const
 {
     std::vector<FakeNnxCall> calls;

@@ -34,6 +34,7 @@ public:
     bool Loaded() const { return handle_ != nullptr; }
     void Reset();
 
+    size_t CallCount() const;
     std::vector<FakeNnxCall> Calls() const;
     // The calls of one function, in order.
     std::vector<FakeNnxCall> CallsOf(const std::string& function) const;
