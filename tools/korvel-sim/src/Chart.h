@@ -1,0 +1,45 @@
+// A small line-chart painter over OpenCV: one plot area with axes, ticks, labels and a legend.
+#ifndef KORVEL_SIM_CHART_H
+#define KORVEL_SIM_CHART_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace KorvelSim {
+
+// Colours for series 0, 1, 2, ... (BGR), distinct on white.
+cv::Scalar SeriesColor(size_t index);
+
+class Chart {
+public:
+    // `frame` is the rectangle of `canvas` the chart owns, margins for labels included.
+    Chart(cv::Mat& canvas, cv::Rect frame, double xMin, double xMax, double yMin, double yMax);
+
+    void DrawAxes(const std::string& title, const std::string& xLabel, const std::string& yLabel, int xTicks,
+                  int yTicks);
+    void Line(const std::vector<cv::Point2d>& points, const cv::Scalar& color, int thickness = 2);
+    void Dot(cv::Point2d point, const cv::Scalar& color, int radius, bool filled);
+    void Legend(const std::vector<std::pair<std::string, cv::Scalar>>& entries);
+
+    cv::Point ToPixel(cv::Point2d point) const;
+    const cv::Rect& PlotArea() const { return mPlot; }
+
+private:
+    cv::Mat& mCanvas;
+    cv::Rect mPlot;
+    double mXMin;
+    double mXMax;
+    double mYMin;
+    double mYMax;
+};
+
+// Text with the house font, anchored at its baseline's left end.
+void PutLabel(cv::Mat& canvas, const std::string& text, cv::Point origin, double scale = 0.5,
+              const cv::Scalar& color = cv::Scalar(40, 40, 40));
+
+}  // namespace KorvelSim
+
+#endif

@@ -1,0 +1,78 @@
+#include "CurvesCsv.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace KorvelSim {
+namespace {
+
+template <size_t N>
+void AppendCurve(std::string& row, const uint32_t (&values)[N], bool known)
+{
+    for (size_t i = 0; i < N; ++i) {
+        row += ',';
+        if (known) {
+            row += std::to_string(values[i]);
+        }
+    }
+}
+
+void AppendNames(std::string& header, const char* prefix, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        header += ',';
+        header += prefix;
+        header += std::to_string(i);
+    }
+}
+
+}  // namespace
+
+std::string CurvesCsvHeader()
+{
+    std::string header = "frame,result,network,ran,period,weight";
+    AppendNames(header, "tms", 65);
+    AppendNames(header, "csp", 17);
+    AppendNames(header, "csn", 17);
+    return header;
+}
+
+std::string CurvesCsvRow(const FrameRecord& record)
+{
+    std::string row = std::to_string(record.frame) + ',' + std::to_string(record.result) + ',';
+    if (record.netIndex >= 0) {
+        row += std::to_string(record.netIndex);
+    }
+    row += record.networkRan ? ",1," : ",0,";
+    if (record.period >= 0) {
+        row += std::to_string(record.period);
+    }
+    row += ',';
+    if (record.weight >= 0.0f) {
+        char weight[32];
+        std::snprintf(weight, sizeof(weight), "%g", static_cast<double>(record.weight));
+        row += weight;
+    }
+    const bool known = record.result == 0;
+    AppendCurve(row, record.curves.Tms, known);
+    AppendCurve(row, record.curves.Csp, known);
+    AppendCurve(row, record.curves.Csn, known);
+    return row;
+}
+
+bool WriteCurvesCsv(const std::string& path, const std::vector<FrameRecord>& records, std::string& error)
+{
+    std::ofstream out(path, std::ios::trunc);
+    out << CurvesCsvHeader() << '\n';
+    for (const FrameRecord& record : records) {
+        out << CurvesCsvRow(record) << '\n';
+    }
+    out.close();
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace KorvelSim

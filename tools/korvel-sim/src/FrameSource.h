@@ -1,0 +1,29 @@
+// Where the frames of a run come from: the built-in scenario, a raw file or a photograph.
+#ifndef KORVEL_SIM_FRAME_SOURCE_H
+#define KORVEL_SIM_FRAME_SOURCE_H
+
+#include <cstdint>
+#include <string>
+
+#include "FrameMeta.h"
+
+namespace KorvelSim {
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+
+    virtual uint32_t Width() const = 0;
+    virtual uint32_t Height() const = 0;
+    virtual uint32_t FrameCount() const = 0;
+    virtual std::string Description() const = 0;
+
+    // Writes frame `index` (frames are read in order, from 0) into `packed`, which holds
+    // PackedFrameBytes(Width(), Height()), and sets the metadata the source knows over `meta`.
+    // False with `error` set when the frame cannot be delivered.
+    virtual bool ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error) = 0;
+};
+
+}  // namespace KorvelSim
+
+#endif

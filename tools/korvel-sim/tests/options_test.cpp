@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "SimOptions.h"
+
+namespace KorvelSim {
+namespace {
+
+TEST(Options, NoArgumentsRunTheScenarioWithDefaults)
+{
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({}, options, error)) << error;
+    EXPECT_TRUE(options.input.empty());
+    EXPECT_TRUE(options.image.empty());
+    EXPECT_EQ(options.outDir, "out");
+    EXPECT_EQ(options.frames, 0u);
+    EXPECT_EQ(options.manualExposureFrom, -1);
+}
+
+TEST(Options, EveryOptionInBothSpellings)
+{
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--input", "a.raw", "--size=640x480", "--meta", "m.jsonl", "--frames=12", "--camera", "4",
+                              "--mode", "2", "--manual-exposure", "5", "--single-frame", "--dump", "--config",
+                              "1=x.txt", "--config=3=y.txt", "--out", "o", "--quiet"},
+                             options, error))
+        << error;
+    EXPECT_EQ(options.input, "a.raw");
+    EXPECT_EQ(options.width, 640u);
+    EXPECT_EQ(options.height, 480u);
+    EXPECT_EQ(options.meta, "m.jsonl");
+    EXPECT_EQ(options.frames, 12u);
+    EXPECT_EQ(options.cameraType, 4u);
+    EXPECT_EQ(options.captureMode, 2u);
+    EXPECT_EQ(options.manualExposureFrom, 5);
+    EXPECT_TRUE(options.singleFrame);
+    EXPECT_TRUE(options.dump);
+    ASSERT_EQ(options.configs.size(), 2u);
+    EXPECT_EQ(options.configs[0].network, 1u);
+    EXPECT_EQ(options.configs[0].file, "x.txt");
+    EXPECT_EQ(options.configs[1].network, 3u);
+    EXPECT_EQ(options.configs[1].file, "y.txt");
+    EXPECT_EQ(options.outDir, "o");
+    EXPECT_TRUE(options.quiet);
+}
+
+TEST(Options, BadCommandLinesGiveOneClearLine)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* expected;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'; valid options: --input FILE, --size WxH"},
+        {{"-x"}, "unknown option '-x'; valid options:"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--input", "a.raw"}, "--input needs --size"},
+        {{"--input", "a", "--image", "b", "--size", "2x2"}, "exclude each other"},
+        {{"--size", "641x480"}, "width must be even"},
+        {{"--size", "640"}, "expected WIDTHxHEIGHT"},
+        {{"--size", "70000x10"}, "expected WIDTHxHEIGHT"},
+        {{"--size", "0x10"}, "expected WIDTHxHEIGHT"},
+        {{"--frames", "0"}, "--frames '0': expected a whole number from 1"},
+        {{"--frames", "-3"}, "--frames '-3'"},
+        {{"--camera", "4294967296"}, "--camera"},
+        {{"--config", "5=x"}, "expected N=FILE with N from 0 to 4"},
+        {{"--config", "1="}, "expected N=FILE"},
+        {{"--config", "1=a", "--config", "1=b"}, "network 1 is given twice"},
+        {{"--out"}, "option --out needs a value"},
+        {{"--dump=1"}, "takes no value"},
+        {{"--quiet", "--verbose"}, "exclude each other"},
+    };
+    for (const auto& c : cases) {
+        SimOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseOptions(c.args, options, error)) << c.args[0];
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.args[0] << " gave: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(Options, ValidListNamesEveryOptionOfTheUsage)
+{
+    const std::string usage = UsageText();
+    const std::string valid = ValidOptionsText();
+    for (const char* name : {"--input", "--size", "--meta", "--image", "--frames", "--camera", "--mode",
+                             "--manual-exposure", "--single-frame", "--dump", "--config", "--out", "--quiet",
+                             "--verbose", "--help"}) {
+        EXPECT_NE(valid.find(name), std::string::npos) << name;
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+    }
+}
+
+}  // namespace
+}  // namespace KorvelSim
