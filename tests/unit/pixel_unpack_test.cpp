@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "GuardedBuffer.h"
+#include "image/Yuv10BitUnpack.h"
+
+namespace {
+
+using KorvelSpace::ALLOC_ALIGN_128;
+using KorvelSpace::UYUV10BitTo8bitY;
+using KorvelSpace::UYUV10BitTo8bitYReference;
+using KorvelSpace::UYUV10BitTo8bitYUV;
+using KorvelSpace::UYUV10BitTo8bitYUVReference;
+using KorvelTest::GuardedBuffer;
+
+constexpr uint8_t kUntouched = 0xCD;
+
+struct Group10 {
+    uint16_t u;
+    uint16_t y0;
+    uint16_t v;
+    uint16_t y1;
+};
+
+// Rows of packed 10-bit groups laid out from the format's definition: sample k of a group at
+// bits 10k..10k+9 of a little-endian 40-bit word; rows ceil-128 aligned. The buffer ends at a
+// guard page, so a read past the last row faults.
+class PackedFrame {
+public:
+    PackedFrame(uint16_t width, uint16_t height)
+        : width_(width), stride_(((width * 5U / 2U) + 127U) / 128U * 128U), bytes_(stride_ * height)
+    {
+    }
+
+    void Set(uint32_t row, uint32_t pair, Group10 g)
+    {
+        const uint64_t bits = uint64_t{g.u} | (uint64_t{g.y0} << 10) | (uint64_t{g.v} << 20) | (uint64_t{g.y1} << 30);
+        uint8_t* at = bytes_.data() + row * stride_ + pair * 5U;
+        for (int b = 0; b < 5; ++b) {
+            at[b] = static_cast<uint8_t>(bits >> (8 * b));
+        }
+    }
+
+    void FillRandom(std::mt19937& rng)
+    {
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (size_t i = 0; i < bytes_.size(); ++i) {
+            bytes_[i] = static_cast<uint8_t>(byte(rng));
+        }
+    }
+
+    const uint8_t* data() const { return bytes_.data(); }
+    uint8_t* data() { return bytes_.data(); }
+    uint32_t stride() const { return stride_; }
+    uint16_t width() const { return width_; }
+
+private:
+    uint16_t width_;
+    uint32_t stride_;
+    GuardedBuffer bytes_;
+};
+
+std::vector<uint8_t> Slice(const GuardedBuffer& b, size_t from, size_t count)
+{
+    return std::vector<uint8_t>(b.data() + from, b.data() + from + count);
+}
+
+TEST(AllocAlign128, RoundsUpInUnsigned32BitArithmetic)
+{
+    const struct {
+        uint32_t size;
+        uint32_t aligned;
+    } cases[] = {{0, 0}, {1, 128}, {127, 128}, {128, 128}, {129, 256}, {320, 384}, {2500, 2560},
+                 {0xFFFFFF80U, 0xFFFFFF80U}, {0xFFFFFF81U, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ALLOC_ALIGN_128(c.size), c.aligned) << c.size;
+    }
+}
+
+// Each taken row must start at row * stride: the second row carries a marker the first lacks.
+TEST(Unpack10Bit, SourceRowsFollowTheAlignedStride)
+{
+    const struct {
+        uint16_t width;
+        uint32_t stride;
+    } cases[] = {{1000, 2560}, {128, 384}, {1024, 2560}, {2, 128}};
+    for (const auto& c : cases) {
+        PackedFrame frame(c.width, 2);
+        ASSERT_EQ(frame.stride(), c.stride);
+        frame.Set(1, 0, {0, 0x3FC, 0, 0});
+        GuardedBuffer dst(2U * c.width, kUntouched);
+        float ratio = -1.0F;
+        UYUV10BitTo8bitY(frame.data(), dst.data(), c.width, 2, c.width, ratio, 1, 1);
+        EXPECT_EQ(dst[0], 0) << c.width;
+        EXPECT_EQ(dst[c.width], 0xFF) << c.width;
+    }
+}
+
+// One 2-pixel frame per case: each 10-bit sample lands in its own output byte as its top 8 bits.
+TEST(Unpack10Bit, ExtractsEverySamplePositionAsItsTopEightBits)
+{
+    const struct {
+        Group10 in;
+        uint8_t y0, y1, u, v;
+    } cases[] = {
+        {{0x3FF, 0, 0, 0}, 0, 0, 0xFF, 0},
+        {{0, 0x3FF, 0, 0}, 0xFF, 0, 0, 0},
+        {{0, 0, 0x3FF, 0}, 0, 0, 0, 0xFF},
+        {{0, 0, 0, 0x3FF}, 0, 0xFF, 0, 0},
+        {{0x2AA, 0x155, 0x2AA, 0x155}, 0x55, 0x55, 0xAA, 0xAA},
+        {{0x003, 0x003, 0x003, 0x003}, 0, 0, 0, 0},  // the two low bits are dropped, not rounded
+        {{0x1FF, 0x0FF, 0x201, 0x3FE}, 0x3F, 0xFF, 0x7F, 0x80},
+        {{0x3FF, 0x3FF, 0x3FF, 0x3FF}, 0xFF, 0xFF, 0xFF, 0xFF},
+    };
+    for (const auto& c : cases) {
+        PackedFrame frame(2, 1);
+        frame.Set(0, 0, c.in);
+        GuardedBuffer yuv(4, kUntouched);
+        UYUV10BitTo8bitYUV(frame.data(), yuv.data(), 2, 1, 2, 1, 1);
+        EXPECT_EQ(Slice(yuv, 0, 4), (std::vector<uint8_t>{c.y0, c.y1, c.u, c.v}))
+            << std::hex << c.in.u << ' ' << c.in.y0 << ' ' << c.in.v << ' ' << c.in.y1;
+        GuardedBuffer luma(2, kUntouched);
+        float ratio = 0.0F;
+        UYUV10BitTo8bitY(frame.data(), luma.data(), 2, 1, 2, ratio, 1, 1);
+        EXPECT_EQ(Slice(luma, 0, 2), (std::vector<uint8_t>{c.y0, c.y1}));
+    }
+}
+
+TEST(Unpack10Bit, AllOnesRowIsWhiteAndFullyOverExposed)
+{
+    PackedFrame frame(4, 1);
+    std::memset(frame.data(), 0xFF, 10);
+    GuardedBuffer yuv(8, kUntouched);
+    UYUV10BitTo8bitYUV(frame.data(), yuv.data(), 4, 1, 4, 1, 1);
+    EXPECT_EQ(Slice(yuv, 0, 8), std::vector<uint8_t>(8, 0xFF));
+    GuardedBuffer luma(4, kUntouched);
+    float ratio = 0.0F;
+    UYUV10BitTo8bitY(frame.data(), luma.data(), 4, 1, 4, ratio, 1, 1);
+    EXPECT_EQ(Slice(luma, 0, 4), std::vector<uint8_t>(4, 0xFF));
+    EXPECT_EQ(ratio, 1.0F);
+}
+
+TEST(Unpack10Bit, OverExposureStartsAboveEightBit252)
+{
+    const struct {
+        uint16_t y0, y1;
+        float ratio;  // over the 2 luma samples of the frame
+    } cases[] = {{1011, 1011, 0.0F}, {1012, 1011, 0.5F}, {1011, 1012, 0.5F}, {1015, 1023, 1.0F}, {1008, 0, 0.0F}};
+    for (const auto& c : cases) {
+        PackedFrame frame(2, 1);
+        frame.Set(0, 0, {1023, c.y0, 1023, c.y1});  // saturated chroma never counts
+        GuardedBuffer luma(2);
+        float ratio = -1.0F;
+        UYUV10BitTo8bitY(frame.data(), luma.data(), 2, 1, 2, ratio, 1, 1);
+        EXPECT_EQ(ratio, c.ratio) << c.y0 << ' ' << c.y1;
+    }
+}
+
+TEST(Unpack10Bit, HorizontalStepKeepsWholePairs)
+{
+    PackedFrame frame(8, 1);
+    for (uint16_t pair = 0; pair < 4; ++pair) {
+        frame.Set(0, pair, {uint16_t((10 + pair) << 2), uint16_t((2 * pair) << 2), uint16_t((20 + pair) << 2),
+                            uint16_t((2 * pair + 1) << 2)});
+    }
+    GuardedBuffer yuv(8, kUntouched);
+    UYUV10BitTo8bitYUV(frame.data(), yuv.data(), 8, 1, 8, 2, 1);
+    EXPECT_EQ(Slice(yuv, 0, 4), (std::vector<uint8_t>{0, 1, 4, 5}));
+    EXPECT_EQ(Slice(yuv, 4, 4), (std::vector<uint8_t>{10, 20, 12, 22}));
+    GuardedBuffer luma(4, kUntouched);
+    float ratio = -1.0F;
+    UYUV10BitTo8bitY(frame.data(), luma.data(), 8, 1, 8, ratio, 2, 1);
+    EXPECT_EQ(Slice(luma, 0, 4), (std::vector<uint8_t>{0, 1, 4, 5}));
+    EXPECT_EQ(ratio, 0.0F);
+}
+
+// Height 5 with step 2: rows 0 and 2 are taken, row 4 lies beyond the last whole step and is not
+// read at all (the frame is cut short before it, at the guard page), and the ratio counts 2 rows.
+TEST(Unpack10Bit, VerticalStepTakesEveryOtherRowAndSkipsTheIncompleteStep)
+{
+    const uint16_t width = 4;
+    PackedFrame full(width, 5);
+    for (uint16_t row = 0; row < 5; ++row) {
+        const uint16_t y = uint16_t((row * 10) << 2);
+        full.Set(row, 0, {uint16_t((100 + row) << 2), y, uint16_t((200 + row) << 2), y});
+        full.Set(row, 1, {0, y, 0, y});
+    }
+    full.Set(1, 0, {0, 1023, 0, 1023});  // over-exposed, but in a skipped row
+    full.Set(2, 1, {0, 1023, 0, 0});     // the only over-exposed taken sample
+    PackedFrame cut(width, 4);
+    std::memcpy(cut.data(), full.data(), 4U * full.stride());
+
+    GuardedBuffer yuv(16, kUntouched);
+    UYUV10BitTo8bitYUV(cut.data(), yuv.data(), width, 5, width, 1, 2);
+    EXPECT_EQ(Slice(yuv, 0, 8), (std::vector<uint8_t>{0, 0, 0, 0, 20, 20, 255, 0}));
+    EXPECT_EQ(Slice(yuv, 8, 8), (std::vector<uint8_t>{100, 200, 0, 0, 102, 202, 0, 0}));
+
+    GuardedBuffer luma(8, kUntouched);
+    float ratio = -1.0F;
+    UYUV10BitTo8bitY(cut.data(), luma.data(), width, 5, width, ratio, 1, 2);
+    EXPECT_EQ(Slice(luma, 0, 8), (std::vector<uint8_t>{0, 0, 0, 0, 20, 20, 255, 0}));
+    EXPECT_EQ(ratio, 1.0F / 8.0F);
+}
+
+TEST(Unpack10Bit, DownscaleByTwoInBothDirections)
+{
+    const uint16_t width = 8;
+    const uint16_t height = 4;
+    PackedFrame frame(width, height);
+    for (uint16_t row = 0; row < height; ++row) {
+        for (uint16_t pair = 0; pair < width / 2; ++pair) {
+            const uint16_t tag = uint16_t(row * 16 + pair * 2);
+            frame.Set(row, pair, {uint16_t((128 + tag) << 2), uint16_t(tag << 2), uint16_t((129 + tag) << 2),
+                                  uint16_t((tag + 1) << 2)});
+        }
+    }
+    GuardedBuffer yuv(16, kUntouched);
+    UYUV10BitTo8bitYUV(frame.data(), yuv.data(), width, height, width, 2, 2);
+    // output row r, pair p comes from source row 2r, pair 2p
+    EXPECT_EQ(Slice(yuv, 0, 8), (std::vector<uint8_t>{0, 1, 4, 5, 32, 33, 36, 37}));
+    EXPECT_EQ(Slice(yuv, 8, 8), (std::vector<uint8_t>{128, 129, 132, 133, 160, 161, 164, 165}));
+    GuardedBuffer luma(8, kUntouched);
+    float ratio = -1.0F;
+    UYUV10BitTo8bitY(frame.data(), luma.data(), width, height, width, ratio, 2, 2);
+    EXPECT_EQ(Slice(luma, 0, 8), Slice(yuv, 0, 8));
+}
+
+// inWidth_16 sets the destination row length; the shorter of it and the frame width bounds the walk.
+TEST(Unpack10Bit, DestinationWidthNarrowerOrWiderThanTheFrame)
+{
+    PackedFrame frame(8, 2);
+    for (uint16_t row = 0; row < 2; ++row) {
+        for (uint16_t pair = 0; pair < 4; ++pair) {
+            const uint16_t tag = uint16_t(row * 8 + pair * 2 + 1);
+            frame.Set(row, pair, {uint16_t((100 + tag) << 2), uint16_t(tag << 2), uint16_t((200 + tag) << 2),
+                                  uint16_t((tag + 1) << 2)});
+        }
+    }
+    {
+        GuardedBuffer yuv(16, kUntouched);
+        UYUV10BitTo8bitYUV(frame.data(), yuv.data(), 8, 2, 4, 1, 1);
+        EXPECT_EQ(Slice(yuv, 0, 8), (std::vector<uint8_t>{1, 2, 3, 4, 9, 10, 11, 12}));
+        EXPECT_EQ(Slice(yuv, 8, 8), (std::vector<uint8_t>{101, 201, 103, 203, 109, 209, 111, 211}));
+    }
+    {
+        const uint8_t u = kUntouched;
+        GuardedBuffer yuv(48, kUntouched);
+        UYUV10BitTo8bitYUV(frame.data(), yuv.data(), 8, 2, 12, 1, 1);
+        EXPECT_EQ(Slice(yuv, 0, 24),
+                  (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, u, u, u, u, 9, 10, 11, 12, 13, 14, 15, 16, u, u, u, u}));
+        EXPECT_EQ(Slice(yuv, 24, 12), (std::vector<uint8_t>{101, 201, 103, 203, 105, 205, 107, 207, u, u, u, u}));
+        GuardedBuffer luma(24, kUntouched);
+        float ratio = -1.0F;
+        UYUV10BitTo8bitY(frame.data(), luma.data(), 8, 2, 12, ratio, 1, 1);
+        EXPECT_EQ(Slice(luma, 0, 24), Slice(yuv, 0, 24));
+        EXPECT_EQ(ratio, 0.0F);
+    }
+}
+
+// A divisor of 0 or a frame smaller than one sampling step writes nothing and gives ratio 0.
+TEST(Unpack10Bit, NoSamplingStepLeavesTheDestinationUntouched)
+{
+    const struct {
+        uint16_t width, height, inWidth;
+        uint8_t divW, divH;
+    } cases[] = {{4, 2, 4, 0, 1}, {4, 2, 4, 1, 0}, {4, 2, 4, 0, 0}, {4, 1, 4, 1, 2}, {2, 2, 2, 4, 1},
+                 {8, 2, 2, 4, 1}, {4, 0, 4, 1, 1}, {0, 2, 4, 1, 1}};
+    for (const auto& c : cases) {
+        PackedFrame frame(c.width, 2);
+        std::memset(frame.data(), 0xFF, 2U * frame.stride());
+        GuardedBuffer dst(64, kUntouched);
+        UYUV10BitTo8bitYUV(frame.data(), dst.data(), c.width, c.height, c.inWidth, c.divW, c.divH);
+        EXPECT_EQ(Slice(dst, 0, 64), std::vector<uint8_t>(64, kUntouched));
+        float ratio = 0.5F;
+        UYUV10BitTo8bitY(frame.data(), dst.data(), c.width, c.height, c.inWidth, ratio, c.divW, c.divH);
+        EXPECT_EQ(Slice(dst, 0, 64), std::vector<uint8_t>(64, kUntouched));
+        EXPECT_EQ(ratio, 0.0F) << c.width << 'x' << c.height << ' ' << c.inWidth << ' ' << int(c.divW) << ' '
+                               << int(c.divH);
+    }
+}
+
+// The fast forms against the byte-by-byte reference on random frames of odd shapes, source and
+// destination both ending at a guard page.
+TEST(Unpack10Bit, FastFormsMatchTheReferenceByteForByte)
+{
+    const struct {
+        uint16_t width, height, inWidth;
+        uint8_t divW, divH;
+    } cases[] = {{2, 1, 2, 1, 1},        {6, 3, 6, 1, 1},       {1024, 3, 1024, 1, 1},  {1000, 7, 992, 2, 3},
+                 {1920, 9, 1920, 4, 4},  {1922, 5, 1024, 2, 1}, {100, 6, 128, 1, 2},    {333, 5, 320, 5, 2},
+                 {600, 4, 510, 255, 1},   {4096, 4, 4096, 1, 4}, {4098, 2, 4096, 1, 1},  {510, 3, 512, 8, 3}};
+    std::mt19937 rng(20240307);
+    for (const auto& c : cases) {
+        PackedFrame frame(c.width, c.height);
+        frame.FillRandom(rng);
+        const size_t plane = size_t(c.inWidth / c.divW) * (c.height / c.divH);
+        GuardedBuffer fast(2 * plane, kUntouched);
+        GuardedBuffer reference(2 * plane, kUntouched);
+        UYUV10BitTo8bitYUV(frame.data(), fast.data(), c.width, c.height, c.inWidth, c.divW, c.divH);
+        UYUV10BitTo8bitYUVReference(frame.data(), reference.data(), c.width, c.height, c.inWidth, c.divW, c.divH);
+        EXPECT_EQ(Slice(fast, 0, 2 * plane), Slice(reference, 0, 2 * plane)) << c.width << 'x' << c.height;
+
+        GuardedBuffer fastLuma(plane, kUntouched);
+        GuardedBuffer referenceLuma(plane, kUntouched);
+        float fastRatio = -1.0F;
+        float referenceRatio = -2.0F;
+        UYUV10BitTo8bitY(frame.data(), fastLuma.data(), c.width, c.height, c.inWidth, fastRatio, c.divW, c.divH);
+        UYUV10BitTo8bitYReference(frame.data(), referenceLuma.data(), c.width, c.height, c.inWidth, referenceRatio,
+                                  c.divW, c.divH);
+        EXPECT_EQ(Slice(fastLuma, 0, plane), Slice(referenceLuma, 0, plane)) << c.width << 'x' << c.height;
+        EXPECT_EQ(fastRatio, referenceRatio) << c.width << 'x' << c.height;
+    }
+}
+
+}  // namespace
