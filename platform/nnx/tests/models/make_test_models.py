@@ -50,7 +50,7 @@ def main():
     probe("probe_image_stats", [IMAGE, STATS])
     probe("probe_all", [IMAGE, [1, 3, 1, 1], MASK])  # statistics in their four-dimensional form
     # Open spatial size: the runtime resolves it from the tensor at each run.
-    save("probe_open_size", [helper.make_node("ReduceMean", ["image"], ["probe"], axes=[2, 3], keepdims=1)],
+    save("probe_open_size", [helper.make_node("GlobalAveragePool", ["image"], ["probe"])],
          [value("image", [1, 3, "height", "width"])], [value("probe", [1, 3, 1, 1])])
     # Refused at load: an input the graph never reads, and an input that is not float32.
     save("unused_input", [helper.make_node("Flatten", ["image"], ["probe"], axis=1)],
