@@ -13,6 +13,10 @@ namespace {
 
 constexpr uint8_t kStorageFill = 0xCD;
 constexpr size_t kLargestStorage = size_t{256} << 20;
+// Bytes behind every storage that must stay untouched: overruns by code the address sanitizer
+// does not see (the bounds-checked memory functions live in an uninstrumented library) show here.
+constexpr size_t kGuardSize = 512;
+constexpr uint8_t kGuardFill = 0xA5;
 
 struct Object {
     int kind = 0;
@@ -143,16 +147,34 @@ Object* NewObject(int kind, const Object* owner, size_t storageSize, uint8_t fil
     object->kind = kind;
     object->owner = owner;
     if (kind != FAKENNX_MANAGER) {
-        object->storage.reset(new uint8_t[storageSize]);
+        object->storage.reset(new uint8_t[storageSize + kGuardSize]);
         object->storageSize = storageSize;
         std::memset(object->storage.get(), fill, storageSize);
+        std::memset(object->storage.get() + storageSize, kGuardFill, kGuardSize);
     }
     TheState().objects.push_back(std::move(object));
     return TheState().objects.back().get();
 }
 
+bool GuardDamaged(const Object& object)
+{
+    if (object.storage == nullptr) {
+        return false;
+    }
+    const uint8_t* guard = object.storage.get() + object.storageSize;
+    for (size_t i = 0; i < kGuardSize; ++i) {
+        if (guard[i] != kGuardFill) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Kill(Object& object)
 {
+    if (GuardDamaged(object)) {
+        ++TheState().misuses;
+    }
     object.alive = false;
     object.storage.reset();
     object.storageSize = 0;
@@ -459,7 +481,11 @@ size_t FakeNnx_LiveObjects(void)
 
 size_t FakeNnx_Misuses(void)
 {
-    return TheState().misuses;
+    size_t overruns = 0;
+    for (const auto& object : TheState().objects) {
+        overruns += GuardDamaged(*object) ? 1 : 0;
+    }
+    return TheState().misuses + overruns;
 }
 
 }  // extern "C"

@@ -3,11 +3,12 @@
  * The double implements the thirteen runtime functions. Every call is recorded with copies of the
  * records and texts it received. Handles are the addresses of records the double keeps until
  * FakeNnx_Reset, so a call with a destroyed or unknown handle is counted as a misuse (and fails)
- * instead of crashing. Tensor storage is allocated at its exact size and freed on destroy, so an
- * overrun or a late write shows under the address sanitizer.
+ * instead of crashing. Tensor storage is freed on destroy (a late write shows under the address
+ * sanitizer) and followed by guard bytes: a write past its end counts as a misuse.
  *
  *   tensor storage:  product of the four extents x element size (type 4: 1, 6: 2, 1 and others: 4)
  *   image storage:   height x width x channels (format 5: 2 channels, otherwise 1)
+ *   both start filled with 0xCD bytes
  *   raw pre-processing block: FAKENNX_RAW_BLOCK_SIZE bytes, each FAKENNX_RAW_BLOCK_FILL at start
  *
  * Tests reach these functions through tests/support/FakeNnx.h, which opens the installed copy
@@ -81,7 +82,8 @@ void FakeNnx_SetOutput(const void* bytes, size_t size);
 int FakeNnx_Object(const void* handle, FakeNnxObject* info);
 /* Objects created and not yet destroyed. */
 size_t FakeNnx_LiveObjects(void);
-/* Calls that named an unknown or destroyed handle (including a second destroy). */
+/* Calls that named an unknown or destroyed handle (including a second destroy), destroying a
+ * manager before its tensors, and storages written past their end. */
 size_t FakeNnx_Misuses(void);
 
 #ifdef __cplusplus
