@@ -45,6 +45,8 @@ public:
     void GetDumpEnable(bool& dumpEnable);
     void GetYuv10Bit28BitDiv(uint8_t& divW, uint8_t& divH) override;
     void GetInputWH(uint16_t& width, uint16_t& height, uint16_t& channels) override;
+    // True for "f16f16", the one variant whose image input holds floats.
+    void GetInputIsFloat(bool& isFloat) override;
 
     // Per frame: run buffer, run, result cooking, dumps.
     uint8_t* AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C) override;

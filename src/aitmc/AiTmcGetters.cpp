@@ -25,4 +25,9 @@ void AiTmc::GetInputWH(uint16_t& width, uint16_t& height, uint16_t& channels)
     channels = static_cast<uint16_t>(aiTmcParam.netInC);
 }
 
+void AiTmc::GetInputIsFloat(bool& isFloat)
+{
+    isFloat = aiTmcParam.ipuIoType == "f16f16";
+}
+
 }  // namespace KorvelSpace

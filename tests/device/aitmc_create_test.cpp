@@ -292,6 +292,9 @@ TEST_F(AiTmcCreate, TensorDescriptionsPerElementTypes)
         EXPECT_EQ(net_->srcBufAipp, nullptr);
         EXPECT_EQ(net_->aippPara, nullptr);
         EXPECT_EQ(net_->createState, 1U);
+        bool isFloat = false;
+        net_->GetInputIsFloat(isFloat);
+        EXPECT_EQ(isFloat, std::string(c.ioType) == "f16f16") << c.ioType;
         EXPECT_EQ(net_->AiTmcDestroy(), 0U);
         EXPECT_EQ(fake_.LiveObjects(), 0U);
     }
