@@ -3,6 +3,7 @@
 
 #include "aitmc/AiTmc.h"
 #include "core/KorvelLog.h"
+#include "image/HalfFloat.h"
 
 namespace KorvelSpace {
 
@@ -15,8 +16,8 @@ constexpr uint8_t kInputFormatLuma = 10;
 // Full-range YUV to RGB, 8 fraction bits, rows R, G, B over Y, U, V with U and V centred on 128.
 constexpr int16_t kYuvToRgb[9] = {256, 0, 360, 256, -89, -183, 256, 455, 0};
 constexpr uint8_t kChromaCentre = 128;
-constexpr uint16_t kHalfZero = 0x0000;
-constexpr uint16_t kHalfOneBy256 = 0x1C00;
+constexpr float kValueOffset = 0.0F;
+constexpr float kValueScale = 1.0F / 256.0F;
 
 void WriteAippCommon(NNAippCommonPara& common, const AiTmcParam& param, bool twoChannel)
 {
@@ -47,10 +48,10 @@ void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param)
     // The output height takes the horizontal divisor as well; the deployed set-ups rely on it.
     batch.outputH = param.netInH / param.yuv10Bit28BitDivW;
     for (uint16_t& offset : batch.valueOffsetHalf) {
-        offset = kHalfZero;
+        offset = FloatCovUint16(kValueOffset);
     }
     for (uint16_t& scale : batch.valueScaleHalf) {
-        scale = kHalfOneBy256;
+        scale = FloatCovUint16(kValueScale);
     }
 }
 
