@@ -6,9 +6,11 @@
 // driven through its AiTmc instance, given the frame the way the engine prepares it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,11 @@ struct Network {
     uint32_t captureMode;
     int32_t aiType;  // scene class 1 selects network 1
 };
+
+void PrintTo(const Network& net, std::ostream* os)
+{
+    *os << "network " << net.index << " (" << net.name << ")";
+}
 
 const Network kNetworks[] = {
     {"AiOff", 0, 0, 0, 0},
@@ -232,6 +239,11 @@ struct Scene {
     uint16_t left10;  // luma ramp across the frame
     uint16_t right10;
 };
+
+void PrintTo(const Scene& scene, std::ostream* os)
+{
+    *os << scene.name << " scene";
+}
 
 const Scene kScenes[] = {
     {"Dark", Exposure::Dark, 20, 154},
