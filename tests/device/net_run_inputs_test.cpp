@@ -1,0 +1,264 @@
+// What the network receives and how a run ends, seen through the C interface: the statistics and
+// face-mask inputs handed to the run, the run call chosen, failures that leave the output alone,
+// and the debug dumps of a run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "DumpFolder.h"
+#include "FakeNnx.h"
+#include "NetRunConfig.h"
+#include "NetRunFrame.h"
+#include "NetRunHandle.h"
+
+using KorvelTest::DumpFolder;
+using KorvelTest::FakeNnx;
+using KorvelTest::NetRunConfig;
+using KorvelTest::NetRunFrame;
+using KorvelTest::NetRunHandle;
+
+namespace {
+
+const char* const kFlatMain[] = {"MainAELVThd = 0, 10, 20, 30, 40, 50, 60, 70, 80, 90",
+                                 "MaindarkRatio = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1",
+                                 "MaincspAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1",
+                                 "MaincsnAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1"};
+
+std::vector<std::string> WithFlatMain(std::vector<std::string> lines)
+{
+    lines.insert(lines.end(), std::begin(kFlatMain), std::end(kFlatMain));
+    return lines;
+}
+
+class NetRunInputs : public ::testing::Test {
+protected:
+    NetRunInputs() { frame.ae.singleFrame = 1; }
+    void WriteMainNets(const std::vector<std::string>& lines, const std::string& type = "u8u8")
+    {
+        config.Write(0, lines, type);
+        config.Write(1, lines, type);
+    }
+    // The storage of input i of the latest run, as elements of T.
+    template <typename T>
+    std::vector<T> RunInput(size_t i)
+    {
+        std::vector<FakeNnxCall> runs = fake.CallsOf("NNModelManager_runAippModel");
+        std::vector<FakeNnxCall> plain = fake.CallsOf("NNModelRun");
+        runs.insert(runs.end(), plain.begin(), plain.end());
+        if (runs.empty()) {
+            ADD_FAILURE() << "no run";
+            return {};
+        }
+        FakeNnxObject object = {};
+        EXPECT_TRUE(fake.Object(reinterpret_cast<const void*>(static_cast<uintptr_t>(runs.back().inputs[i])), object));
+        const T* data = static_cast<const T*>(object.storage);
+        return data == nullptr ? std::vector<T>() : std::vector<T>(data, data + object.storageSize / sizeof(T));
+    }
+
+    NetRunConfig config;
+    FakeNnx fake;
+    NetRunFrame frame;
+};
+
+}  // namespace
+
+TEST_F(NetRunInputs, ByteStatisticsCarryTheSceneIndex)
+{
+    WriteMainNets(WithFlatMain({"nnInputNum = 3", "netInC2 = 2", "inputScale1 = 0.003921569"}));
+    NetRunHandle handle;
+    ASSERT_EQ(handle.created, 0u);
+    frame.ae.masterAIEnable = 1;
+    frame.AddFace(100, 100, 400, 400);  // a face: scene index 1 of 3
+    ASSERT_EQ(handle.Process(frame), 0u);
+    EXPECT_EQ(RunInput<uint8_t>(1), (std::vector<uint8_t>{0, 85}));
+    frame.ClearFaces();
+    frame.ae.aiType = 7;  // scene index 3 of 4
+    ASSERT_EQ(handle.Process(frame), 0u);
+    EXPECT_EQ(RunInput<uint8_t>(1), (std::vector<uint8_t>{0, 191}));
+}
+
+TEST_F(NetRunInputs, FloatStatisticsOfAFrontCamera)
+{
+    config.Write(3, {"nnInputNum = 3", "netInC2 = 3", "aippEnable = true"}, "f16f16");
+    NetRunHandle handle(4);
+    ASSERT_EQ(handle.created, 0u);
+    struct Case {
+        uint16_t width;
+        uint16_t height;
+        uint32_t atr6;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {896, 680, 0, {1.0F, 1.0F, 0.125F}},
+        {896, 680, 760, {1.0F, 1.0F, 1.0F}},
+        {448, 340, 380, {1.0F, 0.0F, 0.5F}},
+    };
+    uint32_t frameNum = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " atr " << c.atr6);
+        NetRunFrame sized(c.width, c.height);
+        sized.Input()->cameraType = 4;
+        sized.ae.singleFrame = 1;
+        sized.ae.aeLV = 140;
+        sized.ae.frameNum = frameNum++;
+        sized.Input()->atrCurve[6] = c.atr6;
+        ASSERT_EQ(handle.Process(sized), 0u);
+        EXPECT_EQ(RunInput<float>(1), c.expected);
+    }
+}
+
+TEST_F(NetRunInputs, FaceMaskOfAFaceShrunkAboutItsCentreAndOfOnePastTheEdge)
+{
+    WriteMainNets(WithFlatMain({"nnInputNum = 3", "useFaceRect = true", "faceRoiRatioHigh = 0.25"}));
+    NetRunHandle handle;
+    ASSERT_EQ(handle.created, 0u);
+    frame.AddFace(0, 0, 4 * 448, 4 * 340);
+    ASSERT_EQ(handle.Process(frame), 0u);
+    std::vector<uint8_t> mask = RunInput<uint8_t>(2);
+    ASSERT_EQ(mask.size(), 56u * 43u);
+    for (int row = 0; row < 43; ++row) {
+        for (int column = 0; column < 56; ++column) {
+            bool inside = row >= 11 && row < 33 && column >= 14 && column < 42;
+            ASSERT_EQ(mask[row * 56 + column], inside ? 255 : 0) << row << ", " << column;
+        }
+    }
+
+    frame.ClearFaces();
+    frame.AddFace(4 * 448 * 9 / 10, 0, 4 * 448 / 2, 4 * 340 / 10);
+    ASSERT_EQ(handle.Process(frame), 0u);
+    mask = RunInput<uint8_t>(2);
+    for (int row = 0; row < 43; ++row) {
+        for (int column = 0; column < 56; ++column) {
+            bool inside = row < 4 && column >= 50;
+            ASSERT_EQ(mask[row * 56 + column], inside ? 255 : 0) << row << ", " << column;
+        }
+    }
+}
+
+TEST_F(NetRunInputs, RunCallByInputCountAndPreProcessing)
+{
+    struct Case {
+        int inputs;
+        bool aipp;
+        size_t aippRuns;
+        size_t plainRuns;
+    };
+    const Case cases[] = {{1, false, 1, 0}, {2, false, 0, 1}, {3, false, 0, 1},
+                          {1, true, 1, 0},  {2, true, 1, 0},  {3, true, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.inputs << " inputs, aipp " << c.aipp);
+        fake.Reset();
+        WriteMainNets(WithFlatMain({"nnInputNum = " + std::to_string(c.inputs),
+                                    std::string("aippEnable = ") + (c.aipp ? "true" : "false")}));
+        NetRunHandle handle;
+        ASSERT_EQ(handle.created, 0u);
+        ASSERT_EQ(handle.Process(frame), 0u);
+        EXPECT_EQ(fake.CountOf("NNModelManager_runAippModel"), c.aippRuns);
+        EXPECT_EQ(fake.CountOf("NNModelRun"), c.plainRuns);
+        std::vector<FakeNnxCall> runs =
+            fake.CallsOf(c.aippRuns != 0 ? "NNModelManager_runAippModel" : "NNModelRun");
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].args[c.aippRuns != 0 ? 2 : 3], static_cast<uint64_t>(c.inputs));
+    }
+}
+
+TEST_F(NetRunInputs, FailedRunsLeaveTheOutputAsItWas)
+{
+    WriteMainNets(WithFlatMain({"gainLceCsp = 1"}), "u8f16");
+    NetRunHandle handle;
+    ASSERT_EQ(handle.created, 0u);
+    fake.SetOutput(std::vector<float>(99, 0.5F));
+    ASSERT_EQ(handle.Process(frame), 0u);
+    const KorvelLtmCurves good = handle.output.ltmCurves;
+    ASSERT_EQ(good.Tms[0], KorvelTest::TmsCode(0.5F));
+
+    fake.FailCall("NNModelManager_runAippModel", 1, 3);
+    EXPECT_EQ(handle.Process(frame), 1u);
+    EXPECT_EQ(std::memcmp(&handle.output.ltmCurves, &good, sizeof(good)), 0);
+
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        std::vector<float> output(99, 0.75F);
+        output[40] = bad;
+        fake.SetOutput(output);
+        EXPECT_EQ(handle.Process(frame), 1u);
+        EXPECT_EQ(std::memcmp(&handle.output.ltmCurves, &good, sizeof(good)), 0);
+    }
+
+    // Filtered frames afterwards: nothing of the bad outputs reached the filter.
+    frame.ae.singleFrame = 0;
+    fake.SetOutput(std::vector<float>(99, 0.25F));
+    for (uint32_t frameNum = 1; frameNum < 3; ++frameNum) {
+        frame.ae.frameNum = frameNum;
+        ASSERT_EQ(handle.Process(frame), 0u);
+        EXPECT_EQ(handle.output.ltmCurves.Tms[0], KorvelTest::TmsCode(0.25F));
+        EXPECT_EQ(handle.output.ltmCurves.Csp[5], KorvelTest::CsCode(0.25F));
+    }
+}
+
+class NetRunDumps : public NetRunInputs {
+protected:
+    DumpFolder folder;
+};
+
+TEST_F(NetRunDumps, OneInfoFileAndThreeOrFourRawFilesPerRun)
+{
+    struct Case {
+        bool faces;
+        std::vector<std::string> extensions;
+    };
+    const Case cases[] = {
+        {false, {".gdat", ".idat", ".odat", ".yaml"}},
+        {true, {".fdat", ".gdat", ".idat", ".odat", ".yaml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faces);
+        folder.Clear();
+        WriteMainNets(WithFlatMain({std::string("useFaceRect = ") + (c.faces ? "true" : "false")}), "u8f16");
+        NetRunHandle handle(0, 0, 1);
+        ASSERT_EQ(handle.created, 0u);
+        frame.ae.frameNum = 120;
+        ASSERT_EQ(handle.Process(frame), 0u);
+        std::vector<std::string> extensions;
+        for (const std::string& name : folder.Files()) {
+            EXPECT_EQ(name.find("korVel_"), 0u) << name;
+            EXPECT_NE(name.find("_f120_"), std::string::npos) << name;
+            extensions.push_back(name.substr(name.rfind('.')));
+            if (name.find("_Ipu_TmcOut_") != std::string::npos) {
+                EXPECT_NE(name.find("_Ipu_TmcOut_H99_W1_float32_Tp0.odat"), std::string::npos) << name;
+                EXPECT_EQ(folder.ReadBytes(name).size(), 396u);
+            }
+            if (name.find("_Ipu_TmcIn1_") != std::string::npos) {
+                EXPECT_NE(name.find("_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat"), std::string::npos) << name;
+            }
+        }
+        std::sort(extensions.begin(), extensions.end());
+        EXPECT_EQ(extensions, c.extensions);
+    }
+}
+
+TEST_F(NetRunDumps, NothingIsWrittenWhileDumpsAreOff)
+{
+    WriteMainNets(WithFlatMain({"useFaceRect = true"}));
+    NetRunHandle handle;
+    ASSERT_EQ(handle.created, 0u);
+    ASSERT_EQ(handle.Process(frame), 0u);
+    EXPECT_TRUE(folder.Files().empty());
+}
+
+TEST_F(NetRunDumps, MissingDumpFolderFailsTheFrame)
+{
+    WriteMainNets(WithFlatMain({"dumpEnable = true"}));
+    NetRunHandle handle;
+    ASSERT_EQ(handle.created, 0u);
+    ASSERT_EQ(handle.Process(frame), 0u);
+    const KorvelLtmCurves before = handle.output.ltmCurves;
+    folder.Remove();
+    fake.SetOutput(std::vector<uint8_t>(99, 9));
+    EXPECT_EQ(handle.Process(frame), 1u);
+    EXPECT_EQ(std::memcmp(&handle.output.ltmCurves, &before, sizeof(before)), 0);
+}
