@@ -302,4 +302,32 @@ TEST(ReferenceFaceNetwork, LiftsAMarkedDarkFace)
         << "with face " << Describe(withFace) << "\nwithout " << Describe(withoutFace);
 }
 
+// The front network's over-exposure settings: with more than 5 % of the luma blown out, the
+// saturation gain steps up by 0.05 per run frame (1.05 on the first frame, 1.20 on the fourth)
+// towards its cap of 1.25, while the tone curve stays the network's.
+TEST(ReferenceFrontNetwork, OverExposureRaisesSaturationStepByStep)
+{
+    const Network& front = kNetworks[3];
+    FrameBuilder frame(kWidth, kHeight);
+    frame.HorizontalRamp(200, 800).FillRect(kWidth * 7 / 10, 0, kWidth, kHeight, 1023);
+    KorvelInitInfo init{};
+    init.cameraType = front.cameraType;
+    KorvelHandle handle = nullptr;
+    ASSERT_EQ(KorvelCreate(&handle, &init), 0u);
+    FrameRecords records(front.cameraType, front.aiType);
+    std::vector<KorvelOutput> outputs(4);
+    for (uint32_t frameNum = 0; frameNum < outputs.size(); ++frameNum) {
+        records.Input()->aeInfo->frameNum = frameNum;  // below 4: each output is that frame's curves
+        EXPECT_EQ(KorvelProcess(handle, frame.Yuv(), records.Input(), &outputs[frameNum]), 0u) << frameNum;
+    }
+    EXPECT_EQ(KorvelDestroy(&handle), 0u);
+    const Curves first = FromOutput(outputs.front().ltmCurves);
+    const Curves fourth = FromOutput(outputs.back().ltmCurves);
+    for (size_t i = 0; i < kCsPoints; ++i) {
+        EXPECT_NEAR(fourth.csp[i] / first.csp[i], 1.20f / 1.05f, 0.01f) << i;
+        EXPECT_NEAR(fourth.csn[i] / first.csn[i], 1.20f / 1.05f, 0.01f) << i;
+    }
+    EXPECT_EQ(first.gain, fourth.gain);
+}
+
 }  // namespace
