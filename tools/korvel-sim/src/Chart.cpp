@@ -16,7 +16,7 @@ constexpr int kBottomMargin = 50;
 std::string TickText(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof(text), "%g", value);
+    std::snprintf(text, sizeof(text), "%.4g", value);
     return text;
 }
 

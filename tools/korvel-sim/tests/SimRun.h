@@ -1,0 +1,95 @@
+// Starts the built korvel-sim program and collects what it wrote, for the run tests.
+#ifndef KORVEL_SIM_TESTS_SIM_RUN_H
+#define KORVEL_SIM_TESTS_SIM_RUN_H
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace KorvelSimTest {
+
+struct SimResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// Runs the program with `args`; stdout and stderr go to files next to `scratch`.
+inline SimResult RunSim(const std::vector<std::string>& args, const std::filesystem::path& scratch)
+{
+    std::filesystem::create_directories(scratch);
+    const std::filesystem::path out = scratch / "stdout.txt";
+    const std::filesystem::path err = scratch / "stderr.txt";
+    std::string command = Quote(KORVEL_SIM_EXE);
+    for (const std::string& arg : args) {
+        command += " " + Quote(arg);
+    }
+    command += " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
+    const int status = std::system(command.c_str());
+    SimResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadText(out);
+    result.err = ReadText(err);
+    return result;
+}
+
+// Lines of `text` that the program itself wrote (the runtime adds its own "nnx:" lines on stderr).
+inline std::vector<std::string> SimLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        if (line.rfind("korvel-sim", 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// curves.csv as rows of fields.
+inline std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream stream(ReadText(path));
+    std::string line;
+    while (std::getline(stream, line)) {
+        std::vector<std::string> fields;
+        std::string field;
+        std::istringstream cells(line);
+        while (std::getline(cells, field, ',')) {
+            fields.push_back(field);
+        }
+        if (!line.empty() && line.back() == ',') {
+            fields.emplace_back();
+        }
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+}  // namespace KorvelSimTest
+
+#endif

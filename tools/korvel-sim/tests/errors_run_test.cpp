@@ -1,0 +1,157 @@
+// Bad input gives one clear error line, a non-zero exit and no outputs; refused frames are counted
+// and the run goes on; a configuration the library rejects is reported with its own error line.
+#include <gtest/gtest.h>
+
+#include "ConfigOverride.h"
+#include "MetaKeys.h"
+#include "Packer10Bit.h"
+#include "ScenarioSource.h"
+#include "SimRun.h"
+
+namespace KorvelSimTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kWidth = 320;
+constexpr uint32_t kHeight = 180;
+constexpr uint32_t kFrames = 12;
+const std::string kSize = "320x180";
+
+class SimErrors : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::remove_all(mDir);
+        fs::create_directories(mDir);
+        // A small clip of the scenario's first frames with its metadata.
+        KorvelSim::ScenarioSource scenario(kWidth, kHeight, kFrames);
+        std::vector<uint8_t> packed(KorvelSim::PackedFrameBytes(kWidth, kHeight));
+        std::ofstream raw(mRaw, std::ios::binary);
+        for (uint32_t index = 0; index < kFrames; ++index) {
+            KorvelSim::FrameMeta meta = KorvelSim::DefaultFrameMeta(KorvelSim::MetaDefaults{}, index, kWidth, kHeight);
+            std::string error;
+            ASSERT_TRUE(scenario.ReadFrame(index, packed.data(), meta, error));
+            raw.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+            mMetaLines.push_back(KorvelSim::MetaToJson(meta).dump());
+        }
+    }
+    void TearDown() override { fs::remove_all(mDir); }
+
+    fs::path WriteFile(const std::string& name, const std::string& text)
+    {
+        std::ofstream(mDir / name, std::ios::binary) << text;
+        return mDir / name;
+    }
+    // Expects a failed run: the exit code, exactly one line of the program naming `expected`, no outputs.
+    void ExpectOneErrorLine(const SimResult& result, int exitCode, const std::string& expected)
+    {
+        EXPECT_EQ(result.exitCode, exitCode) << result.err;
+        const std::vector<std::string> lines = SimLines(result.err);
+        ASSERT_EQ(lines.size(), 1u) << result.err;
+        EXPECT_EQ(lines[0].rfind("korvel-sim: error: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(expected), std::string::npos) << lines[0];
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_FALSE(fs::exists(mOut / "curves.csv"));
+        EXPECT_TRUE(!fs::exists(mOut) || fs::is_empty(mOut));
+    }
+    std::vector<std::string> RawArgs(const fs::path& raw) const
+    {
+        return {"--input", raw.string(), "--size", kSize, "--out", mOut.string()};
+    }
+
+    fs::path mDir = fs::path(::testing::TempDir()) / "korvel_sim_errors";
+    fs::path mRaw = mDir / "clip.raw";
+    fs::path mOut = mDir / "out";
+    std::vector<std::string> mMetaLines;
+};
+
+TEST_F(SimErrors, UnknownOptionListsTheValidOnes)
+{
+    ExpectOneErrorLine(RunSim({"--colour", "red", "--out", mOut.string()}, mDir), 2,
+                       "unknown option '--colour'; valid options: --input FILE, --size WxH, --meta FILE");
+}
+
+TEST_F(SimErrors, ShortFileSaysWhichFrameIsShort)
+{
+    const size_t frame = KorvelSim::PackedFrameBytes(kWidth, kHeight);
+    fs::resize_file(mRaw, 2 * frame + 1000);
+    ExpectOneErrorLine(RunSim(RawArgs(mRaw), mDir), 1,
+                       "frame 2 is short: it holds 1000 of " + std::to_string(frame) + " bytes");
+}
+
+TEST_F(SimErrors, BadMetadataLineGivesLineNumberAndKey)
+{
+    std::string text;
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        text += (i == 4 ? std::string("{\"expo\": 1000, \"gain\": -3}") : mMetaLines[i]) + "\n";
+    }
+    std::vector<std::string> args = RawArgs(mRaw);
+    const fs::path meta = WriteFile("bad.jsonl", text);
+    args.insert(args.end(), {"--meta", meta.string()});
+    ExpectOneErrorLine(RunSim(args, mDir), 1, meta.string() + " line 5: key \"gain\"");
+}
+
+TEST_F(SimErrors, MetadataWithFewerLinesThanFramesIsRefused)
+{
+    std::vector<std::string> args = RawArgs(mRaw);
+    args.insert(args.end(), {"--meta", WriteFile("short.jsonl", mMetaLines[0] + "\n").string()});
+    ExpectOneErrorLine(RunSim(args, mDir), 1, "has 1 lines for 12 frames");
+}
+
+TEST_F(SimErrors, RejectedConfigurationShowsTheLibrarysLineAndIsRestored)
+{
+    const fs::path installed = fs::path(KorvelSim::DeviceConfigDir()) / KorvelSim::NetworkConfigName(0);
+    const std::string original = ReadText(installed);
+    ASSERT_FALSE(original.empty()) << installed;
+    const fs::path bad = WriteFile("bad.txt", "bogusKey = 1\n");
+    std::vector<std::string> args = RawArgs(mRaw);
+    args.insert(args.end(), {"--config", "0=" + bad.string()});
+    ExpectOneErrorLine(RunSim(args, mDir), 1, "ParseCfgStr error: <bogusKey = 1>!");
+    EXPECT_EQ(ReadText(installed), original);
+    EXPECT_FALSE(fs::exists(KorvelSim::SavedConfigPath(installed.string())));
+}
+
+TEST_F(SimErrors, AcceptedConfigurationRunsAndIsRestoredAfter)
+{
+    const fs::path installed = fs::path(KorvelSim::DeviceConfigDir()) / KorvelSim::NetworkConfigName(0);
+    const std::string original = ReadText(installed);
+    const fs::path copy = WriteFile("same.txt", original);
+    std::vector<std::string> args = RawArgs(mRaw);
+    args.insert(args.end(), {"--config", "0=" + copy.string(), "--quiet"});
+    const SimResult result = RunSim(args, mDir);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(mOut / "curves.csv"));
+    EXPECT_EQ(ReadText(installed), original);
+    EXPECT_FALSE(fs::exists(KorvelSim::SavedConfigPath(installed.string())));
+    EXPECT_TRUE(result.out.empty()) << "--quiet printed: " << result.out;
+}
+
+TEST_F(SimErrors, RefusedFramesAreCountedAndTheRunGoesOn)
+{
+    std::string text;
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        std::string line = mMetaLines[i];
+        if (i >= 5 && i <= 7) {
+            line = "{\"cameraType\": 3}";  // the library refuses camera type 3
+        }
+        text += line + "\n";
+    }
+    std::vector<std::string> args = RawArgs(mRaw);
+    args.insert(args.end(), {"--meta", WriteFile("refused.jsonl", text).string()});
+    const SimResult result = RunSim(args, mDir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("result 1: 3 frames, first 5"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("cameraType=3"), std::string::npos) << result.out;
+    const auto rows = ReadCsv(mOut / "curves.csv");
+    ASSERT_EQ(rows.size(), kFrames + 1);
+    for (uint32_t frame = 0; frame < kFrames; ++frame) {
+        const auto& row = rows[frame + 1];
+        const bool refused = frame >= 5 && frame <= 7;
+        EXPECT_EQ(row[1], refused ? "1" : "0") << "frame " << frame;
+        EXPECT_EQ(row[6].empty(), refused) << "frame " << frame;  // no curves for refused frames
+    }
+}
+
+}  // namespace
+}  // namespace KorvelSimTest
