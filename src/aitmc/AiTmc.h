@@ -79,6 +79,12 @@ public:
                          const float (&cspAmp)[DARKEN_TABLE_LEN], const float (&csnAmp)[DARKEN_TABLE_LEN]);
     // ---- end of per-frame helper declarations ----
 
+private:
+    // The raw block of a new pre-processing parameter set, or null.
+    uint8_t* NewAippRawBlock();
+    // Writes the set-up into the raw block and keeps the addresses of its frame-size fields.
+    void SetUpAippRawBlock(uint8_t* raw, bool twoChannel);
+
 protected:
     // Protected, not private, so that tests can look inside through a derived probe.
     AiTmcParam aiTmcParam;

@@ -57,43 +57,45 @@ void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param)
 
 }  // namespace
 
-KorvelResult AiTmc::AiTmcCreateAipp()
+uint8_t* AiTmc::NewAippRawBlock()
 {
     aippPara = nnModel.NNTensorAipp_create(modelManager, 1);
-    auto* raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(aippPara));
-    if (raw == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcCreateAipp getRawBuffer fail!\n");
-        return 1;
-    }
-    // The common part starts the block and batch 0 follows it, so neither can be absent here.
+    return static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(aippPara));
+}
+
+// The common part starts the block and batch 0 follows it, so neither can be absent once the
+// block exists.
+void AiTmc::SetUpAippRawBlock(uint8_t* raw, bool twoChannel)
+{
     auto* common = reinterpret_cast<NNAippCommonPara*>(raw + NN_AIPP_COMMON_OFFSET);
-    WriteAippCommon(*common, aiTmcParam, true);
     auto* batch = reinterpret_cast<NNAippBatchPara*>(raw + NN_AIPP_BATCH0_OFFSET);
+    WriteAippCommon(*common, aiTmcParam, twoChannel);
     WriteAippBatch(*batch, aiTmcParam);
     aippSrcW = &common->srcImageW;
     aippBatchInW = &batch->inputW;
     aippSrcH = &common->srcImageH;
     aippBatchInH = &batch->inputH;
+}
+
+KorvelResult AiTmc::AiTmcCreateAipp()
+{
+    uint8_t* raw = NewAippRawBlock();
+    if (raw == nullptr) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcCreateAipp getRawBuffer fail!\n");
+        return 1;
+    }
+    SetUpAippRawBlock(raw, true);
     return 0;
 }
 
 KorvelResult AiTmc::AiTmcCreateAippYUV400()
 {
-    aippPara = nnModel.NNTensorAipp_create(modelManager, 1);
-    auto* raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(aippPara));
+    uint8_t* raw = NewAippRawBlock();
     if (raw == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcCreateAipp getRawBuffer fail!\n");
         return 1;
     }
-    // The common part starts the block and batch 0 follows it, so neither can be absent here.
-    auto* common = reinterpret_cast<NNAippCommonPara*>(raw + NN_AIPP_COMMON_OFFSET);
-    WriteAippCommon(*common, aiTmcParam, false);
-    auto* batch = reinterpret_cast<NNAippBatchPara*>(raw + NN_AIPP_BATCH0_OFFSET);
-    WriteAippBatch(*batch, aiTmcParam);
-    aippSrcW = &common->srcImageW;
-    aippBatchInW = &batch->inputW;
-    aippSrcH = &common->srcImageH;
-    aippBatchInH = &batch->inputH;
+    SetUpAippRawBlock(raw, false);
     return 0;
 }
 
