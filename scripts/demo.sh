@@ -5,4 +5,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 "$root/scripts/build.sh" "$root/build/release" -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF >/dev/null
-"$root/build/release/tools/unpack-demo/korvel-unpack-demo" "$@"
+cd "$root" && "$root/build/release/tools/korvel-sim/korvel-sim" && echo "demo: the pictures are in $root/out/ (*.png; curves in out/curves.csv)"
