@@ -54,6 +54,7 @@ NETWORKS = [
     dict(index=4, file="korvel_ltm_proffesional.onnx", w=256, h=192, out="f32", stats=["aelv", "scene", "evdiff"],
          face=False, gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, slopeFloor=0.35, seed=1004),
 ]
+
 # Teacher constants.
 CLIP_LIMIT = 2.5        # histogram bins are clipped at 2.5 times the uniform share
 HE_STRENGTH = 0.55      # share of the equalisation curve in the blend with the identity
