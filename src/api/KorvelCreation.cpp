@@ -17,8 +17,7 @@ constexpr const char* CREATE = "KorvelCreate";
 class PendingNetworks {
 public:
     PendingNetworks() : table(new AiTmcTable()) {}
-    ~PendingNetworks()
-    {
+    ~PendingNetworks() {
         if (table == nullptr) {
             return;
         }
@@ -33,21 +32,22 @@ public:
     std::unique_ptr<AiTmcTable>& Table() { return table; }
 
 private:
-    static void ReleaseRuntimeObjects(std::unique_ptr<AiTmcInterface>& slot)
-    {
+    static void ReleaseRuntimeObjects(std::unique_ptr<AiTmcInterface>& slot) {
         if (slot == nullptr) {
             return;
         }
         try {
             if (slot->AiTmcDestroy() != 0) {
-                KORVEL_API_LOG_AT(CREATE, LOG_WARN,
-                                  "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
-                                  "refused to unload!\n");
+                KORVEL_API_LOG_AT(
+                    CREATE, LOG_WARN,
+                    "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
+                    "refused to unload!\n");
             }
         } catch (...) {
-            KORVEL_API_LOG_AT(CREATE, LOG_WARN,
-                              "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
-                              "threw while unloading!\n");
+            KORVEL_API_LOG_AT(
+                CREATE, LOG_WARN,
+                "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
+                "threw while unloading!\n");
         }
         slot.reset();
     }
@@ -55,10 +55,10 @@ private:
     std::unique_ptr<AiTmcTable> table;
 };
 
-KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, const AiTmcMaker& makeNet)
-{
+KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, const AiTmcMaker& makeNet) {
     if (initInfo == nullptr) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input initInfo == nullptr!\n");
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input initInfo == nullptr!\n");
         return 1;
     }
     const uint32_t cameraType = initInfo->cameraType;
@@ -69,25 +69,29 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
                    "captureMode=%u\n",
                    cameraType, initInfo->cameraID, initInfo->vividType, initInfo->dumpEnable, captureMode);
     if (handle == nullptr) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
-                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input handle's pointer == nullptr!\n");
+        KORVEL_API_LOG_AT(
+            CREATE, LOG_ERROR,
+            "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input handle's pointer == nullptr!\n");
         return 1;
     }
     if (*handle != nullptr) {
-        KORVEL_API_LOG_AT(CREATE, LOG_WARN,
-                          "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, input handle != nullptr, may raise memory "
-                          "leak!\n");
+        KORVEL_API_LOG_AT(
+            CREATE, LOG_WARN,
+            "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, input handle != nullptr, may raise memory "
+            "leak!\n");
     }
     auto entry = g_strategyRegistry.find(MAIN_STRATEGY_KEY);
     if (entry == g_strategyRegistry.end()) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, cameraType unrecognized! ---> %u\n",
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, cameraType unrecognized! ---> %u\n",
                           cameraType);
         return 1;
     }
     std::unique_ptr<KorvelStrategy> strategy = entry->second();
     uint8_t netNum = strategy->GetNetNum();
     if (netNum > KORVEL_NET_NUM_MAX) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unexpected netNum %u!\n",
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unexpected netNum %u!\n",
                           static_cast<unsigned>(netNum));
         return 1;
     }
@@ -100,7 +104,8 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
         std::unique_ptr<AiTmcInterface>& slot = networks.Slot(i);
         slot = makeNet(i);
         if (slot == nullptr) {
-            KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new AiTmc %u fails!\n", i);
+            KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+                              "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new AiTmc %u fails!\n", i);
             return 1;
         }
         KorvelResult created = slot->AiTmcCreate(*initInfo);
@@ -108,9 +113,11 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
             return created;
         }
     }
-    std::unique_ptr<Korvel> korvel(new (std::nothrow) Korvel(std::move(strategy), std::move(networks.Table())));
+    std::unique_ptr<Korvel> korvel(new (std::nothrow)
+                                       Korvel(std::move(strategy), std::move(networks.Table())));
     if (korvel == nullptr) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new Korvel fails!\n");
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new Korvel fails!\n");
         return 1;
     }
     korvel->RecoverFaceRect();
@@ -123,8 +130,8 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
 
 }  // namespace
 
-KorvelResult KorvelCreateWith(KorvelHandle* handle, const KorvelInitInfo* initInfo, const AiTmcMaker& makeNet)
-{
+KorvelResult KorvelCreateWith(KorvelHandle* handle, const KorvelInitInfo* initInfo,
+                              const AiTmcMaker& makeNet) {
     // Whatever was made before the throw has been released by then; the handle variable is untouched.
     try {
         return CreateSteps(handle, initInfo, makeNet);
@@ -132,7 +139,8 @@ KorvelResult KorvelCreateWith(KorvelHandle* handle, const KorvelInitInfo* initIn
         KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, exception: %s!\n",
                           error.what());
     } catch (...) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");
     }
     return 1;
 }

@@ -16,7 +16,8 @@ namespace KorvelSpace {
 using AiTmcMaker = std::function<std::unique_ptr<AiTmcInterface>(uint32_t netIndex)>;
 
 // Every step of KorvelCreate, with its messages and results, using makeNet for the instances.
-KorvelResult KorvelCreateWith(KorvelHandle* handle, const KorvelInitInfo* initInfo, const AiTmcMaker& makeNet);
+KorvelResult KorvelCreateWith(KorvelHandle* handle, const KorvelInitInfo* initInfo,
+                              const AiTmcMaker& makeNet);
 
 }  // namespace KorvelSpace
 

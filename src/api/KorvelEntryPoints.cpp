@@ -13,22 +13,24 @@ namespace {
 
 using KorvelSpace::Korvel;
 
-std::unique_ptr<KorvelSpace::AiTmcInterface> MakeAiTmc(uint32_t netIndex)
-{
+std::unique_ptr<KorvelSpace::AiTmcInterface> MakeAiTmc(uint32_t netIndex) {
     // Network i is always made from configuration entry i.
-    return std::unique_ptr<KorvelSpace::AiTmcInterface>(new KorvelSpace::AiTmc(KorvelSpace::g_netConfigPaths[netIndex]));
+    return std::unique_ptr<KorvelSpace::AiTmcInterface>(
+        new KorvelSpace::AiTmc(KorvelSpace::g_netConfigPaths[netIndex]));
 }
 
-KorvelResult ProcessSteps(KorvelHandle handle, const YuvFrame& yuvFrame, KorvelInputInfo* input, KorvelOutput* output)
-{
+KorvelResult ProcessSteps(KorvelHandle handle, const YuvFrame& yuvFrame, KorvelInputInfo* input,
+                          KorvelOutput* output) {
     if (handle == nullptr) {
-        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR, "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, input handle == nullptr!\n");
+        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR,
+                          "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, input handle == nullptr!\n");
         return 1;
     }
     // The face list is read before anything else looks at the frame, so a missing one is refused
     // here with the other missing records.
     if (input == nullptr || input->aeInfo == nullptr || input->faceInfo == nullptr || output == nullptr) {
-        KORVEL_API_LOG("KorvelProcess", LOG_ERROR, "[%s.%-4d] [ltm+ process] KorvelProcess failed for nullptr");
+        KORVEL_API_LOG("KorvelProcess", LOG_ERROR,
+                       "[%s.%-4d] [ltm+ process] KorvelProcess failed for nullptr");
         return 1;
     }
     Korvel* korvel = static_cast<Korvel*>(handle);
@@ -46,25 +48,27 @@ KorvelResult ProcessSteps(KorvelHandle handle, const YuvFrame& yuvFrame, KorvelI
     return result;
 }
 
-KorvelResult DestroySteps(KorvelHandle* handle)
-{
+KorvelResult DestroySteps(KorvelHandle* handle) {
     KORVEL_API_LOG("KorvelDestroy", LOG_INFO, "[%s.%-4d] [ltm+ destroy] Destroy X_X !\n");
     if (handle == nullptr) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_WARN,
-                          "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, input handle's pointer == nullptr!\n");
+        KORVEL_API_LOG_AT(
+            "KorvelDestroy", LOG_WARN,
+            "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, input handle's pointer == nullptr!\n");
         return 0;
     }
     if (*handle == nullptr) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR, "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, input handle == nullptr!\n");
+        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR,
+                          "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, input handle == nullptr!\n");
         return 1;
     }
     Korvel* korvel = static_cast<Korvel*>(*handle);
     korvel->StoreFaceRect();
     KorvelResult result = korvel->ModelDestroy();
     if (result != 0) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_WARN,
-                          "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, sth happens while destroying ai model, this "
-                          "Korvel not destroyed yet!\n");
+        KORVEL_API_LOG_AT(
+            "KorvelDestroy", LOG_WARN,
+            "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, sth happens while destroying ai model, this "
+            "Korvel not destroyed yet!\n");
         return result;
     }
     delete korvel;
@@ -74,38 +78,39 @@ KorvelResult DestroySteps(KorvelHandle* handle)
 
 }  // namespace
 
-extern "C" KorvelResult KorvelCreate(KorvelHandle* handle, const KorvelInitInfo* initInfo)
-{
+extern "C" KorvelResult KorvelCreate(KorvelHandle* handle, const KorvelInitInfo* initInfo) {
     try {
         return KorvelSpace::KorvelCreateWith(handle, initInfo, &MakeAiTmc);
     } catch (...) {
-        KORVEL_API_LOG_AT("KorvelCreate", LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_API_LOG_AT("KorvelCreate", LOG_ERROR,
+                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");
     }
     return 1;
 }
 
-extern "C" KorvelResult KorvelProcess(KorvelHandle handle, YuvFrame yuvFrame, KorvelInputInfo* input, KorvelOutput* output)
-{
+extern "C" KorvelResult KorvelProcess(KorvelHandle handle, YuvFrame yuvFrame, KorvelInputInfo* input,
+                                      KorvelOutput* output) {
     try {
         return ProcessSteps(handle, yuvFrame, input, output);
     } catch (const std::exception& error) {
-        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR, "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, exception: %s!\n",
-                          error.what());
+        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR,
+                          "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, exception: %s!\n", error.what());
     } catch (...) {
-        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR, "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR,
+                          "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, unknown exception!\n");
     }
     return 1;
 }
 
-extern "C" KorvelResult KorvelDestroy(KorvelHandle* handle)
-{
+extern "C" KorvelResult KorvelDestroy(KorvelHandle* handle) {
     try {
         return DestroySteps(handle);
     } catch (const std::exception& error) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR, "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, exception: %s!\n",
-                          error.what());
+        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR,
+                          "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, exception: %s!\n", error.what());
     } catch (...) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR, "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR,
+                          "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, unknown exception!\n");
     }
     return 1;
 }

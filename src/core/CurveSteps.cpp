@@ -12,8 +12,7 @@ constexpr float OUTPUT_ROUNDING_BIAS = 0.5F;
 
 }  // namespace
 
-void Korvel::IirProcess(float alpha)
-{
+void Korvel::IirProcess(float alpha) {
     // The first filtered set is a copy, not a blend with the zero curves of construction.
     if (firstFrame) {
         lastCurves = curCurves;
@@ -25,8 +24,7 @@ void Korvel::IirProcess(float alpha)
     Iir(alpha, curCurves.csn, lastCurves.csn, CS_NUM);
 }
 
-void Korvel::IirProcessClut(float alpha)
-{
+void Korvel::IirProcessClut(float alpha) {
     if (firstClutFrame) {
         lastClutCurves = curClutCurves;
         firstClutFrame = false;
@@ -36,8 +34,7 @@ void Korvel::IirProcessClut(float alpha)
     Iir(alpha, curClutCurves.clut1, lastClutCurves.clut1, CLUT_NUM);
 }
 
-void Korvel::AssignLastCurvesToOutputCurves(KorvelLtmCurves& ltmCurves, uint8_t singleFrame)
-{
+void Korvel::AssignLastCurvesToOutputCurves(KorvelLtmCurves& ltmCurves, uint8_t singleFrame) {
     if (singleFrame == 1) {
         lastCurves = curCurves;
     }
@@ -46,13 +43,13 @@ void Korvel::AssignLastCurvesToOutputCurves(KorvelLtmCurves& ltmCurves, uint8_t 
     AssignOutput(lastCurves.csn, ltmCurves.Csn, g_csOutputParams, OUTPUT_ROUNDING_BIAS);
 }
 
-void Korvel::SmoothProcess(uint8_t iterations)
-{
+void Korvel::SmoothProcess(uint8_t iterations) {
     if (!IsRunFrame()) {
         return;
     }
     SmoothLtm(curCurves.tms, iterations);
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  SmoothProcess ! callTimes = %d\n", static_cast<int>(callTimes));
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  SmoothProcess ! callTimes = %d\n",
+               static_cast<int>(callTimes));
 }
 
 }  // namespace KorvelSpace

@@ -15,29 +15,21 @@ namespace {
 
 constexpr uint16_t LUMA_ONLY_CHANNELS = 1;
 
-bool IsFrontCamera(uint32_t camType)
-{
-    return camType == 4 || camType == 5;
-}
+bool IsFrontCamera(uint32_t camType) { return camType == 4 || camType == 5; }
 
 // The frame width rounded to the nearest multiple of 16 x divW, half-way going up.
-uint16_t AippInputWidth(uint16_t width, uint8_t divW)
-{
+uint16_t AippInputWidth(uint16_t width, uint8_t divW) {
     uint32_t step = 16U * divW;
     return static_cast<uint16_t>(((width + 8U * divW) / step) * step);
 }
 
 // Work images keep an even row length: an odd frame width would otherwise let the last pixel pair
 // of a row spill into the next row and, on the last row, past the end of the image.
-uint32_t EvenWidth(uint16_t width)
-{
-    return (static_cast<uint32_t>(width) + 1U) & ~1U;
-}
+uint32_t EvenWidth(uint16_t width) { return (static_cast<uint32_t>(width) + 1U) & ~1U; }
 
 }  // namespace
 
-KorvelResult Korvel::EnsureWorkBuffers(uint16_t width, uint16_t height)
-{
+KorvelResult Korvel::EnsureWorkBuffers(uint16_t width, uint16_t height) {
     if (yuvWorkBuffer != nullptr && rgbWorkBuffer != nullptr && workBufferWidth == width &&
         workBufferHeight == height) {
         return 0;
@@ -52,7 +44,8 @@ KorvelResult Korvel::EnsureWorkBuffers(uint16_t width, uint16_t height)
     if (yuvWorkBuffer == nullptr || rgbWorkBuffer == nullptr) {
         yuvWorkBuffer.reset();
         rgbWorkBuffer.reset();
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, new work buffers for %ux%u fail!\n",
+        KORVEL_LOG_AT(LOG_ERROR,
+                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, new work buffers for %ux%u fail!\n",
                       static_cast<unsigned>(width), static_cast<unsigned>(height));
         return 1;
     }
@@ -61,20 +54,21 @@ KorvelResult Korvel::EnsureWorkBuffers(uint16_t width, uint16_t height)
     return 0;
 }
 
-KorvelResult Korvel::PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net)
-{
+KorvelResult Korvel::PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net) {
     KorvelResult result = EnsureWorkBuffers(yuvFrame.width, yuvFrame.height);
     if (result != 0) {
         return result;
     }
     uint16_t rowLength = static_cast<uint16_t>(EvenWidth(yuvFrame.width));
-    UYUV10BitTo8bitYUV(yuvFrame.buffer, yuvWorkBuffer.get(), yuvFrame.width, yuvFrame.height, rowLength, 1, 1);
-    ConvertYuv422spToRGB(yuvWorkBuffer.get(), rgbWorkBuffer.get(), yuvFrame.width, yuvFrame.height, rowLength);
+    UYUV10BitTo8bitYUV(yuvFrame.buffer, yuvWorkBuffer.get(), yuvFrame.width, yuvFrame.height, rowLength, 1,
+                       1);
+    ConvertYuv422spToRGB(yuvWorkBuffer.get(), rgbWorkBuffer.get(), yuvFrame.width, yuvFrame.height,
+                         rowLength);
     bool isFloat = false;
     net.GetInputIsFloat(isFloat);
     if (isFloat) {
-        WriteNetImageInput<float>(rgbWorkBuffer.get(), yuvFrame.width, yuvFrame.height, rgbFrame.buffer, rgbFrame.width,
-                                  rgbFrame.height);
+        WriteNetImageInput<float>(rgbWorkBuffer.get(), yuvFrame.width, yuvFrame.height, rgbFrame.buffer,
+                                  rgbFrame.width, rgbFrame.height);
     } else {
         WriteNetImageInput<uint8_t>(rgbWorkBuffer.get(), yuvFrame.width, yuvFrame.height, rgbFrame.buffer,
                                     rgbFrame.width, rgbFrame.height);
@@ -82,10 +76,10 @@ KorvelResult Korvel::PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface
     return 0;
 }
 
-KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int32_t aeLV, uint32_t camType)
-{
+KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int32_t aeLV, uint32_t camType) {
     if (netIndex >= KORVEL_NET_NUM_MAX || aiTmcHandles == nullptr || (*aiTmcHandles)[netIndex] == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, aiTmcHandles[netIndex] == nullptr!\n");
+        KORVEL_LOG_AT(LOG_ERROR,
+                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, aiTmcHandles[netIndex] == nullptr!\n");
         return 1;
     }
     AiTmcInterface& net = *(*aiTmcHandles)[netIndex];
@@ -96,7 +90,8 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
     net.GetYuv10Bit28BitDiv(yuv10Bit28BitDivW, yuv10Bit28BitDivH);
     if (yuv10Bit28BitDivW == 0 || yuv10Bit28BitDivH == 0) {
         // Every rounding and sampling step divides by them.
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, unexpected divisors %u x %u!\n",
+        KORVEL_LOG_AT(LOG_ERROR,
+                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, unexpected divisors %u x %u!\n",
                       static_cast<unsigned>(yuv10Bit28BitDivW), static_cast<unsigned>(yuv10Bit28BitDivH));
         yuv10Bit28BitDivW = 1;
         yuv10Bit28BitDivH = 1;
@@ -113,7 +108,8 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
     }
     rgbFrame.buffer = net.AiTmcGetRunbuffer(rgbFrame.width, rgbFrame.height, yuvFrame.width, channels);
     if (rgbFrame.buffer == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new rgbFrame.buffer fails!\n");
+        KORVEL_LOG_AT(LOG_ERROR,
+                      "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new rgbFrame.buffer fails!\n");
         return 1;
     }
     if (!aippEnable) {
@@ -121,8 +117,8 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
     }
     if (channels == LUMA_ONLY_CHANNELS) {
         float oeRatio = 0.0F;
-        UYUV10BitTo8bitY(yuvFrame.buffer, rgbFrame.buffer, yuvFrame.width, yuvFrame.height, rgbFrame.width, oeRatio,
-                         yuv10Bit28BitDivW, yuv10Bit28BitDivH);
+        UYUV10BitTo8bitY(yuvFrame.buffer, rgbFrame.buffer, yuvFrame.width, yuvFrame.height, rgbFrame.width,
+                         oeRatio, yuv10Bit28BitDivW, yuv10Bit28BitDivH);
         if (IsFrontCamera(camType)) {
             net.SetInputOeRatio(oeRatio, aeLV);
         }

@@ -5,8 +5,7 @@
 namespace KorvelSpace {
 
 Korvel::Korvel(std::unique_ptr<KorvelStrategy> ownedStrategy, std::unique_ptr<AiTmcTable> ownedHandles)
-    : strategy(std::move(ownedStrategy)), aiTmcHandles(std::move(ownedHandles))
-{
+    : strategy(std::move(ownedStrategy)), aiTmcHandles(std::move(ownedHandles)) {
     // One pre-processing mode for every network: the lowest created one decides it.
     if (aiTmcHandles == nullptr) {
         return;
@@ -19,18 +18,17 @@ Korvel::Korvel(std::unique_ptr<KorvelStrategy> ownedStrategy, std::unique_ptr<Ai
     }
 }
 
-Korvel::~Korvel()
-{
+Korvel::~Korvel() {
     yuvWorkBuffer.reset();
     rgbWorkBuffer.reset();
     aiTmcHandles.reset();
     strategy.reset();
 }
 
-KorvelResult Korvel::ModelDestroy()
-{
+KorvelResult Korvel::ModelDestroy() {
     if (aiTmcHandles == nullptr) {
-        KORVEL_LOG_AT(LOG_WARN, "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, model handle == nullptr!\n");
+        KORVEL_LOG_AT(LOG_WARN,
+                      "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, model handle == nullptr!\n");
         return 0;
     }
     KorvelResult result = 0;
@@ -38,14 +36,17 @@ KorvelResult Korvel::ModelDestroy()
         std::unique_ptr<AiTmcInterface>& slot = (*aiTmcHandles)[i];
         if (slot == nullptr) {
             KORVEL_LOG_AT(LOG_DEBUG,
-                          "[%s.%-4d] [ltm+ destroy]  INFO: %s(), line:%d, model handle %u == nullptr, maybe just disable!\n",
+                          "[%s.%-4d] [ltm+ destroy]  INFO: %s(), line:%d, model handle %u == nullptr, maybe "
+                          "just disable!\n",
                           i);
             continue;
         }
         KorvelResult destroyed = slot->AiTmcDestroy();
         if (destroyed != 0) {
             KORVEL_LOG_AT(LOG_WARN,
-                          "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, sth happens when destroy aiTmcHandles[%u]!\n", i);
+                          "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, sth happens when destroy "
+                          "aiTmcHandles[%u]!\n",
+                          i);
             result = destroyed;
         }
     }
@@ -53,20 +54,14 @@ KorvelResult Korvel::ModelDestroy()
     return result;
 }
 
-void Korvel::ResetCurves(const KorvelCalcCurves& curves)
-{
-    curCurves = curves;
-}
+void Korvel::ResetCurves(const KorvelCalcCurves& curves) { curCurves = curves; }
 
-bool Korvel::IsRunFrame() const
-{
-    return firstFrame || (callTimes % period) == 0;
-}
+bool Korvel::IsRunFrame() const { return firstFrame || (callTimes % period) == 0; }
 
-KorvelResult Korvel::Process(const YuvFrame& yuvFrame, KorvelInputInfo* input, KorvelOutput* output)
-{
+KorvelResult Korvel::Process(const YuvFrame& yuvFrame, KorvelInputInfo* input, KorvelOutput* output) {
     if (input == nullptr || output == nullptr || input->aeInfo == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, pInput or pOutput == nullptr!\n");
+        KORVEL_LOG_AT(LOG_ERROR,
+                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, pInput or pOutput == nullptr!\n");
         return 1;
     }
     KorvelAeInfo& ae = *input->aeInfo;
@@ -76,10 +71,12 @@ KorvelResult Korvel::Process(const YuvFrame& yuvFrame, KorvelInputInfo* input, K
                    static_cast<int>(input->cameraType));
         return 1;
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ process]  Korvel::process yuvframe width=%d, height=%d, frameNum=%d\n",
+    KORVEL_LOG(LOG_DEBUG,
+               "[%s.%-4d] [ltm+ process]  Korvel::process yuvframe width=%d, height=%d, frameNum=%d\n",
                yuvFrame.width, yuvFrame.height, static_cast<int>(ae.frameNum));
     if (yuvFrame.buffer == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, input yuv's buffer == nullptr!\n");
+        KORVEL_LOG_AT(LOG_ERROR,
+                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, input yuv's buffer == nullptr!\n");
         return 1;
     }
     if (yuvFrame.width == 0 || yuvFrame.height == 0) {

@@ -23,21 +23,19 @@ constexpr int32_t NO_FACE_CAPTURE_MODE = 47;
 constexpr uint32_t FACE_COORDINATE_SCALE = 4;
 constexpr uint32_t FORCED_FULL_WEIGHT_FRAMES = 4;
 
-bool IsFrontCamera(uint32_t cameraType)
-{
-    return cameraType == 4 || cameraType == 5;
-}
+bool IsFrontCamera(uint32_t cameraType) { return cameraType == 4 || cameraType == 5; }
 
 }  // namespace
 
-KorvelStrategy::KorvelStrategy(const NetsEnableArray& normalTable, uint8_t normalNum, const NetsEnableArray& frontTable,
-                               uint8_t frontNum, const NetsEnableArray& professionalTable, uint8_t professionalNum)
-    : normalEnable(normalTable), frontEnable(frontTable), professionalEnable(professionalTable), netNum(normalNum)
-{
-}
+KorvelStrategy::KorvelStrategy(const NetsEnableArray& normalTable, uint8_t normalNum,
+                               const NetsEnableArray& frontTable, uint8_t frontNum,
+                               const NetsEnableArray& professionalTable, uint8_t professionalNum)
+    : normalEnable(normalTable),
+      frontEnable(frontTable),
+      professionalEnable(professionalTable),
+      netNum(normalNum) {}
 
-NetsEnableArray KorvelStrategy::GetNetsEnableArray(uint32_t cameraType, uint32_t captureMode) const
-{
+NetsEnableArray KorvelStrategy::GetNetsEnableArray(uint32_t cameraType, uint32_t captureMode) const {
     if (IsFrontCamera(cameraType)) {
         return frontEnable;
     }
@@ -47,8 +45,7 @@ NetsEnableArray KorvelStrategy::GetNetsEnableArray(uint32_t cameraType, uint32_t
     return normalEnable;
 }
 
-bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoomRatio, int32_t captureMode)
-{
+bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoomRatio, int32_t captureMode) {
     if (faceInfo == nullptr) {
         KORVEL_LOG(LOG_WARN, "[%s.%-4d] [ltm+] Process : pInputFaceInfo is nullptr!");
         return false;
@@ -68,32 +65,33 @@ bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoo
 }
 
 KorvelStrategyMain::KorvelStrategyMain()
-    : KorvelStrategy(MAIN_NORMAL_ENABLE, MAIN_NORMAL_NUM, MAIN_FRONT_ENABLE, MAIN_FRONT_NUM, MAIN_PROFESSIONAL_ENABLE,
-                     MAIN_PROFESSIONAL_NUM)
-{
-    OH_LOG_Print(LOG_CORE, LOG_DEBUG, KORVEL_LOG_DOMAIN, KORVEL_LOG_TAG, "[%s.%-4d] [ltm+]  Go Strategy front num:%d",
-                 "KorvelStrategyMain", __LINE__, MAIN_FRONT_NUM);
+    : KorvelStrategy(MAIN_NORMAL_ENABLE, MAIN_NORMAL_NUM, MAIN_FRONT_ENABLE, MAIN_FRONT_NUM,
+                     MAIN_PROFESSIONAL_ENABLE, MAIN_PROFESSIONAL_NUM) {
+    OH_LOG_Print(LOG_CORE, LOG_DEBUG, KORVEL_LOG_DOMAIN, KORVEL_LOG_TAG,
+                 "[%s.%-4d] [ltm+]  Go Strategy front num:%d", "KorvelStrategyMain", __LINE__,
+                 MAIN_FRONT_NUM);
 }
 
 KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, const YuvFrame& yuvFrame,
-                                         KorvelInputInfo* input, KorvelOutput* output) const
-{
+                                         KorvelInputInfo* input, KorvelOutput* output) const {
     KorvelAeInfo& ae = *input->aeInfo;
     ae.aiType = static_cast<int32_t>(static_cast<uint32_t>(ae.aiType) & 0xFFU);
     uint32_t faceFlag = HasUsableFace(input->faceInfo, frame, input->zoomRatio, ae.captureMode) ? 1 : 0;
     if (ae.frameNum % korvel.GetPeriod() == 0) {
-        KORVEL_LOG(LOG_INFO,
-                   "[%s.%-4d] [ltm+] captureMode=%d, AIEnable=%d, AIType=%d, aeLV=%d, vividType=%d, camType=%d, "
-                   "frameNum=%d, manualAE=%d, MISO=%d, MShutter=%d, dr=%d, face_num=%d, period=%d, singleFrame=%d\n",
-                   static_cast<int>(korvel.GetCaptureMode()), static_cast<int>(ae.masterAIEnable), ae.aiType, ae.aeLV,
-                   static_cast<int>(ae.vividType), static_cast<int>(korvel.GetCameraType()),
-                   static_cast<int>(ae.frameNum), ae.manualAERatio, ae.MISO, ae.MShutter, static_cast<int>(ae.dr),
-                   static_cast<int>(faceFlag), korvel.GetPeriod(), ae.singleFrame);
+        KORVEL_LOG(
+            LOG_INFO,
+            "[%s.%-4d] [ltm+] captureMode=%d, AIEnable=%d, AIType=%d, aeLV=%d, vividType=%d, camType=%d, "
+            "frameNum=%d, manualAE=%d, MISO=%d, MShutter=%d, dr=%d, face_num=%d, period=%d, singleFrame=%d\n",
+            static_cast<int>(korvel.GetCaptureMode()), static_cast<int>(ae.masterAIEnable), ae.aiType,
+            ae.aeLV, static_cast<int>(ae.vividType), static_cast<int>(korvel.GetCameraType()),
+            static_cast<int>(ae.frameNum), ae.manualAERatio, ae.MISO, ae.MShutter, static_cast<int>(ae.dr),
+            static_cast<int>(faceFlag), korvel.GetPeriod(), ae.singleFrame);
     }
     uint8_t netIndex = 0;
     korvel.GetNetIndex(faceFlag, static_cast<uint32_t>(ae.aiType), ae.masterAIEnable, ae.vividType,
                        korvel.GetCameraType(), korvel.GetCaptureMode(), netIndex, frame);
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  faceNum = %u, aeLV=%d, netIndex = %d\n", faceFlag, ae.aeLV, netIndex);
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  faceNum = %u, aeLV=%d, netIndex = %d\n", faceFlag, ae.aeLV,
+               netIndex);
 
     KorvelResult result = korvel.PreProcess(yuvFrame, netIndex, ae.aeLV, korvel.GetCameraType());
     if (result != 0) {

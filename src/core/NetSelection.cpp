@@ -12,16 +12,13 @@ constexpr uint8_t NET_FRONT = 3;
 constexpr uint8_t NET_PROFESSIONAL = 4;
 constexpr uint16_t FACE_NET_LOCK_CHOICES = 30;
 
-bool IsFaceScene(uint32_t aiType)
-{
-    return aiType == 117 || aiType == 1 || aiType == 10;
-}
+bool IsFaceScene(uint32_t aiType) { return aiType == 117 || aiType == 1 || aiType == 10; }
 
 }  // namespace
 
-KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t masterAIEnable, uint32_t vividType,
-                                 uint32_t camType, uint32_t capMode, uint8_t& netIndex, const Frame& frame)
-{
+KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t masterAIEnable,
+                                 uint32_t vividType, uint32_t camType, uint32_t capMode, uint8_t& netIndex,
+                                 const Frame& frame) {
     if (period == 1 && !firstFrame) {
         netIndex = static_cast<uint8_t>(lastNetIndex);
         return 0;
@@ -43,8 +40,10 @@ KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t ma
         netIndex = NET_AI_OFF;
     }
     lastNetIndex = static_cast<float>(netIndex);
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ process] GetNetIndex: cameraType=%d aiType=%d netIndex=%d lockFaceNetCount=%d \n",
-               static_cast<int>(camType), static_cast<int>(aiType), netIndex, lockFaceNetCount);
+    KORVEL_LOG(
+        LOG_DEBUG,
+        "[%s.%-4d] [ltm+ process] GetNetIndex: cameraType=%d aiType=%d netIndex=%d lockFaceNetCount=%d \n",
+        static_cast<int>(camType), static_cast<int>(aiType), netIndex, lockFaceNetCount);
     return 0;
 }
 

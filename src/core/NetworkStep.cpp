@@ -9,15 +9,13 @@ namespace {
 
 constexpr int32_t PROFESSIONAL_CAPTURE_MODE = 2;
 
-bool IsManualExposure(const KorvelAeInfo& ae)
-{
+bool IsManualExposure(const KorvelAeInfo& ae) {
     return ae.MISO != 0 || ae.MShutter != 0 || ae.manualAERatio != 0;
 }
 
 }  // namespace
 
-KorvelResult Korvel::LTMNpuProcess(const Frame& frame, const KorvelInputInfo* input, uint8_t netIndex)
-{
+KorvelResult Korvel::LTMNpuProcess(const Frame& frame, const KorvelInputInfo* input, uint8_t netIndex) {
     const KorvelAeInfo& ae = *input->aeInfo;
     if (ae.captureMode == PROFESSIONAL_CAPTURE_MODE && IsManualExposure(ae)) {
         if (firstFrame) {
@@ -47,7 +45,8 @@ KorvelResult Korvel::LTMNpuProcess(const Frame& frame, const KorvelInputInfo* in
     KorvelResult result = (*aiTmcHandles)[netIndex]->AiTmcProcess(frame, input, curCurves);
     if (result != 0) {
         // Not the "%s(), line:%d," form: the second pair is written "line = %d".
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line = %d, NPU PROCESS FAILED!\n", __func__, __LINE__);
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line = %d, NPU PROCESS FAILED!\n", __func__,
+                   __LINE__);
         return result;
     }
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] out of LTMNpuProcess ! callTimes = %d, result = %d\n",

@@ -13,21 +13,18 @@ constexpr float STEADY_CHANGE_LIMIT = 0.15F;
 constexpr uint16_t SETTLING_FRAMES = 5;
 
 // The caller packs the flag into the low byte; the rest of the word is not ours to read.
-int8_t LowByteSigned(int32_t value)
-{
+int8_t LowByteSigned(int32_t value) {
     return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFU));
 }
 
 // A previous product of 0 gives an infinite or undefined ratio, which is not below the limit.
-bool WithinLimit(float current, float previous)
-{
+bool WithinLimit(float current, float previous) {
     return std::fabs(current - previous) / previous < STEADY_CHANGE_LIMIT;
 }
 
 }  // namespace
 
-void Korvel::StabilityMeasure(const KorvelInputInfo* input)
-{
+void Korvel::StabilityMeasure(const KorvelInputInfo* input) {
     int8_t motionValue = LowByteSigned(input->motion);
     int8_t stableValue = LowByteSigned(input->stable);
     float expoGain = static_cast<float>(input->expo) * static_cast<float>(input->gain);
@@ -51,12 +48,13 @@ void Korvel::StabilityMeasure(const KorvelInputInfo* input)
             iirAlpha = 0.0625F;
         }
     }
-    KORVEL_LOG(LOG_DEBUG,
-               "[%s.%-4d] [ltm+] expo %d, iso %d, shortexpo %d, shortiso %d, motion %d, stable %d, period %d, "
-               "iir_alpha last%f, zoomRatio %f, lastZoomRatio %f\n",
-               static_cast<int>(input->expo), static_cast<int>(input->gain), static_cast<int>(input->shortExpo),
-               static_cast<int>(input->shortGain), motionValue, stableValue, period, static_cast<double>(iirAlpha),
-               static_cast<double>(input->zoomRatio), static_cast<double>(lastZoomRatio));
+    KORVEL_LOG(
+        LOG_DEBUG,
+        "[%s.%-4d] [ltm+] expo %d, iso %d, shortexpo %d, shortiso %d, motion %d, stable %d, period %d, "
+        "iir_alpha last%f, zoomRatio %f, lastZoomRatio %f\n",
+        static_cast<int>(input->expo), static_cast<int>(input->gain), static_cast<int>(input->shortExpo),
+        static_cast<int>(input->shortGain), motionValue, stableValue, period, static_cast<double>(iirAlpha),
+        static_cast<double>(input->zoomRatio), static_cast<double>(lastZoomRatio));
 
     lastExpoGain = expoGain;
     lastShortExpoGain = shortExpoGain;

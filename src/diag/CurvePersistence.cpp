@@ -17,8 +17,7 @@ static_assert(CURVE_FILE_BYTES == 396, "curve file layout");
 constexpr size_t CSN_AT = TMS_NUM;
 constexpr size_t CSP_AT = TMS_NUM + CS_NUM;
 
-KorvelCalcCurves MakeDefaultCurves()
-{
+KorvelCalcCurves MakeDefaultCurves() {
     KorvelCalcCurves curves;
     for (float& value : curves.tms) {
         value = 1.0F;
@@ -34,8 +33,7 @@ KorvelCalcCurves MakeDefaultCurves()
 
 const KorvelCalcCurves g_defaultCurves = MakeDefaultCurves();
 
-KorvelResult Korvel::StroeCurves()
-{
+KorvelResult Korvel::StroeCurves() {
     float values[CURVE_FILE_FLOATS] = {};
     for (uint32_t i = 0; i < TMS_NUM; ++i) {
         values[i] = curCurves.tms[i];
@@ -60,8 +58,7 @@ KorvelResult Korvel::StroeCurves()
     return 0;
 }
 
-KorvelResult Korvel::RecoverCurves()
-{
+KorvelResult Korvel::RecoverCurves() {
     FILE* file = std::fopen(g_curveFileName, "rb");
     if (file == nullptr) {
         ResetCurves(g_defaultCurves);
@@ -75,7 +72,8 @@ KorvelResult Korvel::RecoverCurves()
     if (bytesRead != CURVE_FILE_BYTES) {
         // A torn or foreign file would restore zero colour curves; take the neutral set instead.
         ResetCurves(g_defaultCurves);
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile is not %u bytes long (read %u)\n",
+        KORVEL_LOG_AT(LOG_ERROR,
+                      "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile is not %u bytes long (read %u)\n",
                       static_cast<unsigned>(CURVE_FILE_BYTES), static_cast<unsigned>(bytesRead));
         return 1;
     }

@@ -10,15 +10,13 @@ namespace {
 constexpr uint32_t DETECTOR_START_FRAMES = 4;
 constexpr uint8_t PAUSE_BRIDGE_FRAMES = 8;
 
-bool IsLegalFaceNum(uint32_t faceNum)
-{
+bool IsLegalFaceNum(uint32_t faceNum) {
     return faceNum <= KORVEL_MAX_FACES || faceNum == KORVEL_FACE_NUM_NO_RESULT;
 }
 
 }  // namespace
 
-KorvelResult Korvel::ProcessFaceInfo(KorvelInputInfo* input)
-{
+KorvelResult Korvel::ProcessFaceInfo(KorvelInputInfo* input) {
     KorvelFaceInfo& faces = *input->faceInfo;
     uint32_t frameNum = input->aeInfo->frameNum;
     if (!IsLegalFaceNum(faces.faceNum)) {
@@ -39,7 +37,8 @@ KorvelResult Korvel::ProcessFaceInfo(KorvelInputInfo* input)
                        static_cast<int>(frameNum), maxFramePreFaceInfo);
         } else {
             faces.faceNum = 0;
-            KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo closed so long, see as no face\n",
+            KORVEL_LOG(LOG_DEBUG,
+                       "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo closed so long, see as no face\n",
                        static_cast<int>(frameNum));
         }
     } else {
@@ -47,12 +46,16 @@ KorvelResult Korvel::ProcessFaceInfo(KorvelInputInfo* input)
             txtFaceInfoEnable = false;
         } else if (txtFaceInfoEnable) {
             faces = txtFaceInfo;
-            KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo not started yet, use txt face info\n",
-                       static_cast<int>(frameNum));
+            KORVEL_LOG(
+                LOG_DEBUG,
+                "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo not started yet, use txt face info\n",
+                static_cast<int>(frameNum));
         } else {
             faces.faceNum = 0;
-            KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo not started yet, see as no face\n",
-                       static_cast<int>(frameNum));
+            KORVEL_LOG(
+                LOG_DEBUG,
+                "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo not started yet, see as no face\n",
+                static_cast<int>(frameNum));
         }
     }
     // The stand-in lists come from files and earlier frames, so they are checked like the caller's.

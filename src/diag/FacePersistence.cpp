@@ -23,8 +23,7 @@ constexpr size_t FIRST_RECT = 3;
 
 }  // namespace
 
-void Korvel::StoreFaceRect()
-{
+void Korvel::StoreFaceRect() {
     if (preFaceInfo.faceNum == 0) {
         return;
     }
@@ -43,8 +42,8 @@ void Korvel::StoreFaceRect()
         slot[3] = rect.height;
     }
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Store faceInfo saveTime=%ld, low=%d, high=%d, roiCount=%d\n",
-               static_cast<long>(saveTime), static_cast<int>(record[TIME_LOW]), static_cast<int>(record[TIME_HIGH]),
-               static_cast<int>(record[FACE_NUM]));
+               static_cast<long>(saveTime), static_cast<int>(record[TIME_LOW]),
+               static_cast<int>(record[TIME_HIGH]), static_cast<int>(record[FACE_NUM]));
     AtomicWriteResult written = WriteFileAtomically(g_faceInfoFileName, record, sizeof(record));
     if (written == AtomicWriteResult::openFailed) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to open faceInfoFile\n");
@@ -53,8 +52,7 @@ void Korvel::StoreFaceRect()
     }
 }
 
-void Korvel::RecoverFaceRect()
-{
+void Korvel::RecoverFaceRect() {
     FILE* file = std::fopen(g_faceInfoFileName, "rb");
     if (file == nullptr) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] faceInfoFileName not exist");
@@ -80,7 +78,8 @@ void Korvel::RecoverFaceRect()
         }
         txtFaceInfoEnable = true;
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  Recover faceInfo txtFaceInfoEnable=%d, roiCount=%d, diff=%ld\n",
+    KORVEL_LOG(LOG_DEBUG,
+               "[%s.%-4d] [ltm+ ai]  Recover faceInfo txtFaceInfoEnable=%d, roiCount=%d, diff=%ld\n",
                txtFaceInfoEnable ? 1 : 0, static_cast<int>(storedNum), static_cast<long>(diff));
 }
 

@@ -15,30 +15,28 @@
 
 namespace {
 
-using ::testing::_;
-using ::testing::Return;
-using ::testing::Throw;
 using KorvelSpace::KorvelCreateWith;
 using KorvelTest::EngineRig;
 using KorvelTest::LogCapture;
 using KorvelTest::NetRunFrame;
 using KorvelTest::NiceDouble;
 using KorvelTest::PersistedFiles;
+using ::testing::_;
+using ::testing::Return;
+using ::testing::Throw;
 
 constexpr uint32_t kUntouched = 0xA5A5A5A5u;
 
 class FrameErrors : public ::testing::Test {
 protected:
-    void Create(uint32_t cameraType, uint32_t captureMode)
-    {
+    void Create(uint32_t cameraType, uint32_t captureMode) {
         KorvelInitInfo info = {};
         info.cameraType = cameraType;
         info.captureMode = captureMode;
         ASSERT_EQ(KorvelCreateWith(&handle, &info, rig.Maker()), 0u);
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         std::memset(&output, 0xA5, sizeof(output));
         frame.ae.frameNum = 10;
         frame.ae.captureMode = 99;
@@ -46,14 +44,15 @@ protected:
         frame.ae.aiType = 0x175;  // low byte 117
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (handle != nullptr) {
             KorvelDestroy(&handle);
         }
     }
 
-    bool CurvesUntouched() const { return output.ltmCurves.Tms[0] == kUntouched && output.ltmCurves.Csn[16] == kUntouched; }
+    bool CurvesUntouched() const {
+        return output.ltmCurves.Tms[0] == kUntouched && output.ltmCurves.Csn[16] == kUntouched;
+    }
 
     PersistedFiles files;
     EngineRig rig;
@@ -62,8 +61,7 @@ protected:
     KorvelOutput output;
 };
 
-TEST_F(FrameErrors, MissingRecordsAreRefusedBeforeAnythingIsWritten)
-{
+TEST_F(FrameErrors, MissingRecordsAreRefusedBeforeAnythingIsWritten) {
     Create(0, 0);
     struct Case {
         const char* name;
@@ -85,8 +83,9 @@ TEST_F(FrameErrors, MissingRecordsAreRefusedBeforeAnythingIsWritten)
         frame.input->aeInfo = c.nullAe ? nullptr : &frame.ae;
         frame.input->faceInfo = c.nullFaces ? nullptr : &frame.faces;
         LogCapture log;
-        KorvelResult result = KorvelProcess(c.nullHandle ? nullptr : handle, frame.Yuv(),
-                                            c.nullInput ? nullptr : frame.Input(), c.nullOutput ? nullptr : &output);
+        KorvelResult result =
+            KorvelProcess(c.nullHandle ? nullptr : handle, frame.Yuv(), c.nullInput ? nullptr : frame.Input(),
+                          c.nullOutput ? nullptr : &output);
         EXPECT_EQ(result, 1u) << c.name;
         EXPECT_TRUE(log.Contains(LOG_ERROR, c.message)) << c.name;
         EXPECT_EQ(output.auxWord0, kUntouched) << c.name;
@@ -96,8 +95,7 @@ TEST_F(FrameErrors, MissingRecordsAreRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(rig.nets[0]->runCount == 0 && rig.nets[1]->runCount == 0);
 }
 
-TEST_F(FrameErrors, SuccessfulFrameRewritesOnlyTheWordsItOwns)
-{
+TEST_F(FrameErrors, SuccessfulFrameRewritesOnlyTheWordsItOwns) {
     Create(0, 47);
     ASSERT_EQ(KorvelProcess(handle, frame.Yuv(), frame.Input(), &output), 0u);
     EXPECT_EQ(frame.ae.captureMode, 47);
@@ -120,8 +118,7 @@ struct FailureCase {
 
 class RefusedFrames : public FrameErrors, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(RefusedFrames, FailWithResultOneAfterClearingTheAuxWords)
-{
+TEST_P(RefusedFrames, FailWithResultOneAfterClearingTheAuxWords) {
     const FailureCase& c = GetParam();
     Create(0, 0);
     frame.input->cameraType = c.inputCameraType;
@@ -153,8 +150,7 @@ const FailureCase kRefused[] = {
 INSTANTIATE_TEST_SUITE_P(Frames, RefusedFrames, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
-TEST_F(FrameErrors, IllegalFaceCountEndsTheFrameWithoutTheEngineLine)
-{
+TEST_F(FrameErrors, IllegalFaceCountEndsTheFrameWithoutTheEngineLine) {
     Create(0, 0);
     frame.faces.faceNum = 11;
     LogCapture log;
@@ -165,8 +161,7 @@ TEST_F(FrameErrors, IllegalFaceCountEndsTheFrameWithoutTheEngineLine)
     EXPECT_TRUE(CurvesUntouched());
 }
 
-TEST_F(FrameErrors, NetworkChosenButNotCreatedFailsInPreparation)
-{
+TEST_F(FrameErrors, NetworkChosenButNotCreatedFailsInPreparation) {
     // Capture modes 2 and 8 choose networks 4 and 0, but a front camera only has network 3.
     for (uint32_t captureMode : {2u, 8u}) {
         Create(4, captureMode);
@@ -180,8 +175,7 @@ TEST_F(FrameErrors, NetworkChosenButNotCreatedFailsInPreparation)
     }
 }
 
-TEST_F(FrameErrors, NetworkFailuresPassTheirResultThrough)
-{
+TEST_F(FrameErrors, NetworkFailuresPassTheirResultThrough) {
     rig.prepare = [](uint32_t, NiceDouble& net) {
         EXPECT_CALL(net, AiTmcProcess(_, _, _)).WillRepeatedly(Return(9));
     };
@@ -193,8 +187,7 @@ TEST_F(FrameErrors, NetworkFailuresPassTheirResultThrough)
     EXPECT_TRUE(CurvesUntouched());
 }
 
-TEST_F(FrameErrors, MissingRunBufferFailsThePreparation)
-{
+TEST_F(FrameErrors, MissingRunBufferFailsThePreparation) {
     rig.prepare = [](uint32_t, NiceDouble& net) {
         EXPECT_CALL(net, AiTmcGetRunbuffer(_, _, _, _)).WillRepeatedly(Return(nullptr));
         EXPECT_CALL(net, AiTmcProcess(_, _, _)).Times(0);
@@ -206,8 +199,7 @@ TEST_F(FrameErrors, MissingRunBufferFailsThePreparation)
     EXPECT_TRUE(log.Contains(LOG_ERROR, "new rgbFrame.buffer fails!"));
 }
 
-TEST_F(FrameErrors, ExceptionsBecomeResultOne)
-{
+TEST_F(FrameErrors, ExceptionsBecomeResultOne) {
     rig.prepare = [](uint32_t, NiceDouble& net) {
         EXPECT_CALL(net, AiTmcProcess(_, _, _)).WillRepeatedly(Throw(std::bad_alloc()));
         EXPECT_CALL(net, AiTmcDestroy()).WillRepeatedly(Throw(std::runtime_error("unload")));

@@ -14,19 +14,18 @@
 
 namespace {
 
-using ::testing::_;
-using ::testing::InSequence;
-using ::testing::Return;
-using ::testing::Throw;
 using KorvelSpace::KorvelCreateWith;
 using KorvelTest::EngineRig;
 using KorvelTest::LogCapture;
 using KorvelTest::NetRunFrame;
 using KorvelTest::NiceDouble;
 using KorvelTest::PersistedFiles;
+using ::testing::_;
+using ::testing::InSequence;
+using ::testing::Return;
+using ::testing::Throw;
 
-KorvelInitInfo Init(uint32_t cameraType, uint32_t captureMode)
-{
+KorvelInitInfo Init(uint32_t cameraType, uint32_t captureMode) {
     KorvelInitInfo info = {};
     info.cameraType = cameraType;
     info.cameraID = 3;
@@ -38,8 +37,7 @@ KorvelInitInfo Init(uint32_t cameraType, uint32_t captureMode)
 
 class HandleLifecycle : public ::testing::Test {
 protected:
-    ~HandleLifecycle() override
-    {
+    ~HandleLifecycle() override {
         if (handle != nullptr) {
             KorvelDestroy(&handle);
         }
@@ -56,8 +54,7 @@ struct TableCase {
     std::vector<uint32_t> made;
 };
 
-TEST_F(HandleLifecycle, EnableTablesDecideWhichNetworksAreMade)
-{
+TEST_F(HandleLifecycle, EnableTablesDecideWhichNetworksAreMade) {
     const TableCase cases[] = {
         {4, 0, {3}}, {5, 2, {3}}, {0, 2, {4}}, {1, 2, {4}}, {0, 0, {0, 1}}, {2, 8, {0, 1}}, {999, 47, {0, 1}},
     };
@@ -71,8 +68,7 @@ TEST_F(HandleLifecycle, EnableTablesDecideWhichNetworksAreMade)
     }
 }
 
-TEST_F(HandleLifecycle, SuccessfulCreationLogsAndFixesCameraTypeAndCaptureMode)
-{
+TEST_F(HandleLifecycle, SuccessfulCreationLogsAndFixesCameraTypeAndCaptureMode) {
     LogCapture log;
     KorvelInitInfo info = Init(1, 47);
     ASSERT_EQ(KorvelCreateWith(&handle, &info, rig.Maker()), 0u);
@@ -83,13 +79,13 @@ TEST_F(HandleLifecycle, SuccessfulCreationLogsAndFixesCameraTypeAndCaptureMode)
     ASSERT_GE(log.Lines().size(), 3u);
     EXPECT_EQ(log.Lines()[0].message.rfind("[KorvelCreate.", 0), 0u);
     EXPECT_TRUE(log.Contains(LOG_INFO, "[ltm+ create] korvel framework ohos"));
-    EXPECT_TRUE(log.Contains(LOG_INFO,
-                             "[ltm+ create] Create ^_^ cameraType=1 cameraID=3 vividType=1 dumpEnable=0 captureMode=47"));
+    EXPECT_TRUE(log.Contains(
+        LOG_INFO,
+        "[ltm+ create] Create ^_^ cameraType=1 cameraID=3 vividType=1 dumpEnable=0 captureMode=47"));
     EXPECT_TRUE(log.Contains(LOG_INFO, "[ltm+] KorvelCreate SUCCESS !"));
 }
 
-TEST_F(HandleLifecycle, FailedNetworkCreationPassesItsResultAndReleasesEverythingMade)
-{
+TEST_F(HandleLifecycle, FailedNetworkCreationPassesItsResultAndReleasesEverythingMade) {
     rig.prepare = [](uint32_t netIndex, NiceDouble& net) {
         // Both instances had runtime objects to release, the failing one included.
         EXPECT_CALL(net, AiTmcDestroy()).Times(1);
@@ -105,8 +101,7 @@ TEST_F(HandleLifecycle, FailedNetworkCreationPassesItsResultAndReleasesEverythin
     EXPECT_EQ(rig.made, (std::vector<uint32_t>{0, 1}));
 }
 
-TEST_F(HandleLifecycle, ThrowingNetworkFailsCreationWithAnErrorLine)
-{
+TEST_F(HandleLifecycle, ThrowingNetworkFailsCreationWithAnErrorLine) {
     rig.prepare = [](uint32_t netIndex, NiceDouble& net) {
         EXPECT_CALL(net, AiTmcDestroy()).Times(1);
         if (netIndex == 1) {
@@ -121,8 +116,7 @@ TEST_F(HandleLifecycle, ThrowingNetworkFailsCreationWithAnErrorLine)
     EXPECT_TRUE(log.Contains(LOG_ERROR, "exception: no memory for tensors!"));
 }
 
-TEST_F(HandleLifecycle, RealNetworksWithoutConfigurationFailCreationAndLeaveTheVariable)
-{
+TEST_F(HandleLifecycle, RealNetworksWithoutConfigurationFailCreationAndLeaveTheVariable) {
     KorvelHandle previous = reinterpret_cast<KorvelHandle>(0x5678);
     KorvelHandle variable = previous;
     KorvelInitInfo info = Init(0, 0);
@@ -137,8 +131,7 @@ struct CreateArgumentCase {
     const char* message;
 };
 
-TEST_F(HandleLifecycle, CreationArgumentErrors)
-{
+TEST_F(HandleLifecycle, CreationArgumentErrors) {
     const CreateArgumentCase cases[] = {
         {"NullInfo", false, true, "[ltm+ create] ERROR: KorvelCreate(), line:"},
         {"NullVariable", true, false, "input handle's pointer == nullptr!"},
@@ -146,8 +139,8 @@ TEST_F(HandleLifecycle, CreationArgumentErrors)
     for (const CreateArgumentCase& c : cases) {
         LogCapture log;
         KorvelInitInfo info = Init(0, 0);
-        KorvelResult result = KorvelCreateWith(c.nullVariable ? nullptr : &handle, c.nullInfo ? nullptr : &info,
-                                               rig.Maker());
+        KorvelResult result =
+            KorvelCreateWith(c.nullVariable ? nullptr : &handle, c.nullInfo ? nullptr : &info, rig.Maker());
         EXPECT_EQ(result, 1u) << c.name;
         EXPECT_TRUE(log.Contains(LOG_ERROR, c.message)) << c.name;
         EXPECT_TRUE(rig.made.empty()) << c.name;
@@ -158,8 +151,7 @@ TEST_F(HandleLifecycle, CreationArgumentErrors)
     EXPECT_TRUE(log.Contains(LOG_ERROR, "input initInfo == nullptr!"));
 }
 
-TEST_F(HandleLifecycle, ExistingHandleIsWarnedAboutAndReplaced)
-{
+TEST_F(HandleLifecycle, ExistingHandleIsWarnedAboutAndReplaced) {
     KorvelInitInfo info = Init(0, 0);
     ASSERT_EQ(KorvelCreateWith(&handle, &info, rig.Maker()), 0u);
     KorvelHandle first = handle;
@@ -171,8 +163,7 @@ TEST_F(HandleLifecycle, ExistingHandleIsWarnedAboutAndReplaced)
     EXPECT_EQ(KorvelDestroy(&first), 0u);  // the old handle is still whole
 }
 
-TEST_F(HandleLifecycle, DestroyTwiceAndWithNullAddress)
-{
+TEST_F(HandleLifecycle, DestroyTwiceAndWithNullAddress) {
     KorvelInitInfo info = Init(0, 0);
     ASSERT_EQ(KorvelCreateWith(&handle, &info, rig.Maker()), 0u);
     LogCapture log;
@@ -188,8 +179,7 @@ TEST_F(HandleLifecycle, DestroyTwiceAndWithNullAddress)
     EXPECT_TRUE(log.Contains(LOG_WARN, "input handle's pointer == nullptr!"));
 }
 
-TEST_F(HandleLifecycle, RefusedUnloadKeepsTheHandleForASecondDestroy)
-{
+TEST_F(HandleLifecycle, RefusedUnloadKeepsTheHandleForASecondDestroy) {
     rig.prepare = [](uint32_t netIndex, NiceDouble& net) {
         if (netIndex == 1) {
             EXPECT_CALL(net, AiTmcDestroy()).WillOnce(Return(5)).WillOnce(Return(0));
@@ -212,7 +202,8 @@ TEST_F(HandleLifecycle, RefusedUnloadKeepsTheHandleForASecondDestroy)
     EXPECT_EQ(KorvelDestroy(&handle), 5u);
     EXPECT_EQ(handle, kept);
     EXPECT_TRUE(log.Contains(LOG_WARN, "sth happens when destroy aiTmcHandles[1]!"));
-    EXPECT_TRUE(log.Contains(LOG_WARN, "sth happens while destroying ai model, this Korvel not destroyed yet!"));
+    EXPECT_TRUE(
+        log.Contains(LOG_WARN, "sth happens while destroying ai model, this Korvel not destroyed yet!"));
     EXPECT_EQ(PersistedFiles::Read(PersistedFiles::FacePath()).size(), 172u);
     std::remove(PersistedFiles::FacePath().c_str());
 
@@ -221,8 +212,7 @@ TEST_F(HandleLifecycle, RefusedUnloadKeepsTheHandleForASecondDestroy)
     EXPECT_EQ(PersistedFiles::Read(PersistedFiles::FacePath()).size(), 172u);
 }
 
-TEST_F(HandleLifecycle, FacesOfADestroyedHandleReachTheNextWithinASecond)
-{
+TEST_F(HandleLifecycle, FacesOfADestroyedHandleReachTheNextWithinASecond) {
     KorvelInitInfo info = Init(0, 0);
     ASSERT_EQ(KorvelCreateWith(&handle, &info, rig.Maker()), 0u);
     NetRunFrame frame;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstring>
@@ -20,22 +19,19 @@ using KorvelTest::KorvelProbe;
 using KorvelTest::LogCapture;
 using KorvelTest::PersistedFiles;
 
-uint32_t Word(const std::vector<uint8_t>& bytes, size_t index)
-{
+uint32_t Word(const std::vector<uint8_t>& bytes, size_t index) {
     uint32_t value = 0;
     std::memcpy(&value, bytes.data() + 4 * index, 4);
     return value;
 }
 
-float Float(const std::vector<uint8_t>& bytes, size_t index)
-{
+float Float(const std::vector<uint8_t>& bytes, size_t index) {
     float value = 0;
     std::memcpy(&value, bytes.data() + 4 * index, 4);
     return value;
 }
 
-void WriteFaceFile(int64_t saveTime, uint32_t count)
-{
+void WriteFaceFile(int64_t saveTime, uint32_t count) {
     uint32_t record[43] = {};
     record[0] = static_cast<uint32_t>(static_cast<uint64_t>(saveTime) & 0xFFFFFFFFu);
     record[1] = static_cast<uint32_t>(static_cast<uint64_t>(saveTime) >> 32);
@@ -55,8 +51,7 @@ protected:
     KorvelProbe korvel;
 };
 
-TEST_F(Persistence, StoredFaceRecordHasTheFileLayout)
-{
+TEST_F(Persistence, StoredFaceRecordHasTheFileLayout) {
     korvel.preFaceInfo.faceNum = 2;
     for (uint32_t k = 0; k < 10; ++k) {
         korvel.preFaceInfo.faceRect[k] = KorvelFaceRect{k, 10 + k, 20 + k, 30 + k};
@@ -76,8 +71,7 @@ TEST_F(Persistence, StoredFaceRecordHasTheFileLayout)
     EXPECT_TRUE(PersistedFiles::Strays().empty());
 }
 
-TEST_F(Persistence, EmptyLastFaceListLeavesAnOlderFileUntouched)
-{
+TEST_F(Persistence, EmptyLastFaceListLeavesAnOlderFileUntouched) {
     WriteFaceFile(12345, 4);
     korvel.StoreFaceRect();
     std::vector<uint8_t> bytes = PersistedFiles::Read(PersistedFiles::FacePath());
@@ -94,8 +88,7 @@ struct FaceFileCase {
 
 class FaceFileRecovery : public Persistence, public ::testing::WithParamInterface<FaceFileCase> {};
 
-TEST_P(FaceFileRecovery, OnlyRecentRecordsWithOneToTenFacesAreTaken)
-{
+TEST_P(FaceFileRecovery, OnlyRecentRecordsWithOneToTenFacesAreTaken) {
     const FaceFileCase& c = GetParam();
     // The second may turn between writing and reading; then the age is off by one, so try again.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -125,23 +118,23 @@ TEST_P(FaceFileRecovery, OnlyRecentRecordsWithOneToTenFacesAreTaken)
 }
 
 const FaceFileCase kFaceFiles[] = {
-    {"JustWritten", 0, 3, true},         {"OneSecondOld", 1, 10, true},  {"TwoSecondsOld", 2, 3, false},
-    {"FromTheFuture", -5, 3, false},     {"NoFaces", 0, 0, false},       {"ElevenFaces", 0, 11, false},
+    {"JustWritten", 0, 3, true},     {"OneSecondOld", 1, 10, true}, {"TwoSecondsOld", 2, 3, false},
+    {"FromTheFuture", -5, 3, false}, {"NoFaces", 0, 0, false},      {"ElevenFaces", 0, 11, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, FaceFileRecovery, ::testing::ValuesIn(kFaceFiles),
-                         [](const ::testing::TestParamInfo<FaceFileCase>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<FaceFileCase>& param) {
+                             return param.param.name;
+                         });
 
-TEST_F(Persistence, MissingFaceFileIsNormal)
-{
+TEST_F(Persistence, MissingFaceFileIsNormal) {
     LogCapture log;
     korvel.RecoverFaceRect();
     EXPECT_FALSE(korvel.txtFaceInfoEnable);
     EXPECT_TRUE(log.Contains(LOG_DEBUG, "faceInfoFileName not exist"));
 }
 
-TEST_F(Persistence, CurveFileHoldsTmsThenCsnThenCspAndRoundTrips)
-{
+TEST_F(Persistence, CurveFileHoldsTmsThenCsnThenCspAndRoundTrips) {
     for (uint32_t i = 0; i < 65; ++i) {
         korvel.curCurves.tms[i] = 1.0F + i / 64.0F;
     }
@@ -174,8 +167,7 @@ struct CurveFileCase {
 
 class CurveFileRecovery : public Persistence, public ::testing::WithParamInterface<CurveFileCase> {};
 
-TEST_P(CurveFileRecovery, UnusableFilesInstallTheNeutralCurvesAndFail)
-{
+TEST_P(CurveFileRecovery, UnusableFilesInstallTheNeutralCurvesAndFail) {
     const CurveFileCase& c = GetParam();
     if (!c.missing) {
         std::vector<float> values(c.size / 4 + 1, 1.25F);
@@ -200,10 +192,11 @@ const CurveFileCase kCurveFiles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, CurveFileRecovery, ::testing::ValuesIn(kCurveFiles),
-                         [](const ::testing::TestParamInfo<CurveFileCase>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<CurveFileCase>& param) {
+                             return param.param.name;
+                         });
 
-TEST_F(Persistence, FailedStoreKeepsThePreviousFileAndReportsIt)
-{
+TEST_F(Persistence, FailedStoreKeepsThePreviousFileAndReportsIt) {
     // A folder in the file's place: the new file can be written but not put there.
     ASSERT_EQ(mkdir(PersistedFiles::CurvePath().c_str(), 0755), 0);
     LogCapture log;

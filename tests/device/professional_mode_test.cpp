@@ -1,7 +1,6 @@
 // Professional capture mode with manual exposure: the network does not run, the curves come from
 // or go to the curve file.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,35 +15,32 @@
 
 namespace {
 
-using ::testing::_;
 using KorvelSpace::KorvelCalcCurves;
 using KorvelTest::EngineRig;
 using KorvelTest::FlatCurves;
 using KorvelTest::KorvelProbe;
 using KorvelTest::NetRunFrame;
 using KorvelTest::PersistedFiles;
+using ::testing::_;
 
 class ProfessionalMode : public ::testing::Test {
 protected:
     ProfessionalMode() : korvel(rig.MakeEngine({4}, 0, 2)) { frame.ae.captureMode = 2; }
 
-    KorvelResult RunFrame(uint32_t frameNum, bool manual)
-    {
+    KorvelResult RunFrame(uint32_t frameNum, bool manual) {
         frame.ae.frameNum = frameNum;
         frame.ae.MShutter = manual ? 1 : 0;
         output = {};
         return korvel->Process(frame.Yuv(), frame.Input(), &output);
     }
 
-    static void WriteCurveFile(const KorvelCalcCurves& curves)
-    {
+    static void WriteCurveFile(const KorvelCalcCurves& curves) {
         KorvelProbe writer;
         writer.curCurves = curves;
         ASSERT_EQ(writer.StroeCurves(), 0u);
     }
 
-    static KorvelCalcCurves ReadCurveFile()
-    {
+    static KorvelCalcCurves ReadCurveFile() {
         KorvelProbe reader;
         EXPECT_EQ(reader.RecoverCurves(), 0u);
         return reader.curCurves;
@@ -57,8 +53,7 @@ protected:
     KorvelOutput output = {};
 };
 
-TEST_F(ProfessionalMode, FirstFrameRestoresTheStoredCurvesAndNeverRunsTheNetwork)
-{
+TEST_F(ProfessionalMode, FirstFrameRestoresTheStoredCurvesAndNeverRunsTheNetwork) {
     WriteCurveFile(FlatCurves(2.0F, 1.0F, 0.5F));
     EXPECT_CALL(*rig.nets[4], AiTmcProcess(_, _, _)).Times(0);
     EXPECT_CALL(*rig.nets[4], AiTmcGetRunbuffer(_, _, _, _)).Times(1);  // the input is still prepared
@@ -80,10 +75,10 @@ struct UnusableFile {
     size_t size;  // 0: no file
 };
 
-class ProfessionalUnusableFile : public ProfessionalMode, public ::testing::WithParamInterface<UnusableFile> {};
+class ProfessionalUnusableFile : public ProfessionalMode,
+                                 public ::testing::WithParamInterface<UnusableFile> {};
 
-TEST_P(ProfessionalUnusableFile, EveryManualFrameFailsWithTheNeutralCurvesUntilExposureIsAutomatic)
-{
+TEST_P(ProfessionalUnusableFile, EveryManualFrameFailsWithTheNeutralCurvesUntilExposureIsAutomatic) {
     if (GetParam().size != 0) {
         std::vector<float> values(100, 2.0F);
         PersistedFiles::Write(PersistedFiles::CurvePath(), values.data(), GetParam().size);
@@ -92,7 +87,8 @@ TEST_P(ProfessionalUnusableFile, EveryManualFrameFailsWithTheNeutralCurvesUntilE
         KorvelTest::LogCapture log;
         EXPECT_EQ(RunFrame(frameNum, true), 1u);
         EXPECT_TRUE(log.Contains(LOG_ERROR, "[ltm+ ai] ERROR: RecoverCurves(), line:"));
-        EXPECT_EQ(std::memcmp(&korvel->curCurves, &KorvelSpace::g_defaultCurves, sizeof(KorvelCalcCurves)), 0);
+        EXPECT_EQ(std::memcmp(&korvel->curCurves, &KorvelSpace::g_defaultCurves, sizeof(KorvelCalcCurves)),
+                  0);
         EXPECT_TRUE(korvel->firstFrame);
         EXPECT_EQ(output.ltmCurves.Tms[0], 0u);  // not written
     }
@@ -105,10 +101,11 @@ TEST_P(ProfessionalUnusableFile, EveryManualFrameFailsWithTheNeutralCurvesUntilE
 INSTANTIATE_TEST_SUITE_P(Files, ProfessionalUnusableFile,
                          ::testing::Values(UnusableFile{"Missing", 0}, UnusableFile{"Torn", 260},
                                            UnusableFile{"Long", 400}),
-                         [](const ::testing::TestParamInfo<UnusableFile>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<UnusableFile>& param) {
+                             return param.param.name;
+                         });
 
-TEST_F(ProfessionalMode, SwitchToManualStoresTheLastRunOnce)
-{
+TEST_F(ProfessionalMode, SwitchToManualStoresTheLastRunOnce) {
     rig.nets[4]->runCurves = FlatCurves(3.0F, 2.0F, 1.0F);
     for (uint32_t frameNum = 0; frameNum <= 4; ++frameNum) {
         ASSERT_EQ(RunFrame(frameNum, false), 0u);
@@ -137,8 +134,7 @@ TEST_F(ProfessionalMode, SwitchToManualStoresTheLastRunOnce)
     EXPECT_EQ(ReadCurveFile().tms[0], 0.5F);
 }
 
-TEST_F(ProfessionalMode, FailedStoreFailsTheFrameAndIsTriedAgain)
-{
+TEST_F(ProfessionalMode, FailedStoreFailsTheFrameAndIsTriedAgain) {
     ASSERT_EQ(RunFrame(0, false), 0u);
     ASSERT_EQ(mkdir(PersistedFiles::CurvePath().c_str(), 0755), 0);
     EXPECT_EQ(RunFrame(1, true), 1u);

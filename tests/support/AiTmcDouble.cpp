@@ -6,8 +6,7 @@ using ::testing::_;
 using ::testing::Invoke;
 using ::testing::Return;
 
-AiTmcDouble::AiTmcDouble()
-{
+AiTmcDouble::AiTmcDouble() {
     ON_CALL(*this, AiTmcCreate(_)).WillByDefault(Return(0));
     ON_CALL(*this, AiTmcDestroy()).WillByDefault(Return(0));
     ON_CALL(*this, GetAippEnable(_)).WillByDefault(Invoke([this](bool& value) { value = aippEnable; }));
@@ -31,15 +30,15 @@ AiTmcDouble::AiTmcDouble()
             return runBuffer.data();
         }));
     ON_CALL(*this, AiTmcProcess(_, _, _))
-        .WillByDefault(Invoke([this](const Frame&, const KorvelInputInfo*, KorvelSpace::KorvelCalcCurves& curves) {
-            ++runCount;
-            curves = runCurves;
-            return KorvelResult{0};
-        }));
+        .WillByDefault(
+            Invoke([this](const Frame&, const KorvelInputInfo*, KorvelSpace::KorvelCalcCurves& curves) {
+                ++runCount;
+                curves = runCurves;
+                return KorvelResult{0};
+            }));
 }
 
-KorvelSpace::KorvelCalcCurves FlatCurves(float tone, float csp, float csn)
-{
+KorvelSpace::KorvelCalcCurves FlatCurves(float tone, float csp, float csn) {
     KorvelSpace::KorvelCalcCurves curves;
     for (float& v : curves.tms) {
         v = tone;

@@ -20,14 +20,15 @@ public:
 
     MOCK_METHOD(KorvelResult, AiTmcCreate, (const KorvelInitInfo& initInfo), (override));
     MOCK_METHOD(void, GetAippEnable, (bool& aippEnable), (override));
-    MOCK_METHOD(void, GetInputWH, (uint16_t& width, uint16_t& height, uint16_t& channels), (override));
+    MOCK_METHOD(void, GetInputWH, (uint16_t & width, uint16_t& height, uint16_t& channels), (override));
     MOCK_METHOD(void, GetInputIsFloat, (bool& isFloat), (override));
-    MOCK_METHOD(void, GetYuv10Bit28BitDiv, (uint8_t& divW, uint8_t& divH), (override));
-    MOCK_METHOD(uint8_t*, AiTmcGetRunbuffer, (uint16_t width, uint16_t height, uint16_t yuvWidth, uint16_t channels),
-                (override));
+    MOCK_METHOD(void, GetYuv10Bit28BitDiv, (uint8_t & divW, uint8_t& divH), (override));
+    MOCK_METHOD(uint8_t*, AiTmcGetRunbuffer,
+                (uint16_t width, uint16_t height, uint16_t yuvWidth, uint16_t channels), (override));
     MOCK_METHOD(void, SetInputOeRatio, (float oeRatio, int32_t aeLV), (override));
     MOCK_METHOD(KorvelResult, AiTmcProcess,
-                (const Frame& frame, const KorvelInputInfo* input, KorvelSpace::KorvelCalcCurves& curves), (override));
+                (const Frame& frame, const KorvelInputInfo* input, KorvelSpace::KorvelCalcCurves& curves),
+                (override));
     MOCK_METHOD(KorvelResult, AiTmcDestroy, (), (override));
 
     // What the default actions answer.

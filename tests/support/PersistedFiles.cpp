@@ -13,43 +13,30 @@
 namespace KorvelTest {
 namespace {
 
-std::string DataDir()
-{
-    return std::string(kTestDeviceRoot) + "/data/vendor/camera";
-}
+std::string DataDir() { return std::string(kTestDeviceRoot) + "/data/vendor/camera"; }
 
 }  // namespace
 
-std::string PersistedFiles::FacePath()
-{
-    return DataDir() + "/korvel_face_info.txt";
-}
+std::string PersistedFiles::FacePath() { return DataDir() + "/korvel_face_info.txt"; }
 
-std::string PersistedFiles::CurvePath()
-{
-    return DataDir() + "/korvel_curves.txt";
-}
+std::string PersistedFiles::CurvePath() { return DataDir() + "/korvel_curves.txt"; }
 
-std::vector<uint8_t> PersistedFiles::Read(const std::string& path)
-{
+std::vector<uint8_t> PersistedFiles::Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void PersistedFiles::Write(const std::string& path, const void* data, size_t size)
-{
+void PersistedFiles::Write(const std::string& path, const void* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-bool PersistedFiles::Exists(const std::string& path)
-{
+bool PersistedFiles::Exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
 }
 
-std::vector<std::string> PersistedFiles::Strays()
-{
+std::vector<std::string> PersistedFiles::Strays() {
     std::vector<std::string> names;
     DIR* dir = opendir(DataDir().c_str());
     if (dir == nullptr) {
@@ -66,8 +53,7 @@ std::vector<std::string> PersistedFiles::Strays()
     return names;
 }
 
-void PersistedFiles::RemoveAll()
-{
+void PersistedFiles::RemoveAll() {
     for (const std::string& path : {FacePath(), CurvePath()}) {
         if (rmdir(path.c_str()) != 0) {
             std::remove(path.c_str());

@@ -8,8 +8,7 @@ namespace {
 using KorvelTest::FlatCurves;
 using KorvelTest::KorvelProbe;
 
-TEST(EngineCurves, FirstFilterCopiesThenBlendsWithTheWeight)
-{
+TEST(EngineCurves, FirstFilterCopiesThenBlendsWithTheWeight) {
     KorvelProbe korvel;
     korvel.curCurves = FlatCurves(2.0F, 1.0F, 0.5F);
     korvel.IirProcess(0.0F);  // weight unused on the first call
@@ -30,8 +29,7 @@ TEST(EngineCurves, FirstFilterCopiesThenBlendsWithTheWeight)
     EXPECT_FLOAT_EQ(korvel.lastCurves.csn[16], 2.5F);
 }
 
-TEST(EngineCurves, OutputIsFixedPointOfTheFilteredSetOrOfThisFramesInSingleFrameMode)
-{
+TEST(EngineCurves, OutputIsFixedPointOfTheFilteredSetOrOfThisFramesInSingleFrameMode) {
     struct Case {
         float tone;
         float colour;
@@ -39,8 +37,8 @@ TEST(EngineCurves, OutputIsFixedPointOfTheFilteredSetOrOfThisFramesInSingleFrame
         uint32_t cs;
     };
     const Case cases[] = {
-        {1.0F, 1.5F, 4096, 384}, {8.0F, 4.0F, 32767, 1023}, {8.5F, 5.0F, 32767, 1023}, {-0.1F, -1.0F, 0, 0},
-        {0.0F, 0.0F, 0, 0},
+        {1.0F, 1.5F, 4096, 384}, {8.0F, 4.0F, 32767, 1023}, {8.5F, 5.0F, 32767, 1023},
+        {-0.1F, -1.0F, 0, 0},    {0.0F, 0.0F, 0, 0},
     };
     for (const Case& c : cases) {
         KorvelProbe korvel;

@@ -13,14 +13,14 @@
 
 namespace {
 
-using ::testing::_;
-using ::testing::Invoke;
 using KorvelSpace::KorvelCalcCurves;
 using KorvelTest::EngineRig;
 using KorvelTest::FlatCurves;
 using KorvelTest::KorvelProbe;
 using KorvelTest::NetRunFrame;
 using KorvelTest::NiceDouble;
+using ::testing::_;
+using ::testing::Invoke;
 
 struct OutputRow {
     uint32_t frameNum;
@@ -30,16 +30,15 @@ struct OutputRow {
     uint32_t csn;
 };
 
-TEST(EngineFrames, OutputFollowsTheFilteredRunsFrameByFrame)
-{
+TEST(EngineFrames, OutputFollowsTheFilteredRunsFrameByFrame) {
     // Steady exposure: the network runs on frames 0, 4, 8, 12; frames 0 to 3 take full weight,
     // later ones 0.25.
     const std::vector<KorvelCalcCurves> runs = {FlatCurves(1.0F, 1.0F, 0.5F), FlatCurves(2.0F, 3.0F, 2.5F),
                                                 FlatCurves(0.5F, 2.0F, 1.0F), FlatCurves(1.0F, 1.0F, 0.5F)};
     const OutputRow rows[] = {
-        {0, 1, 4096, 256, 128}, {1, 1, 4096, 256, 128}, {2, 1, 4096, 256, 128}, {3, 1, 4096, 256, 128},
-        {4, 2, 5120, 384, 256}, {5, 2, 5888, 480, 352}, {6, 2, 6464, 551, 424}, {7, 2, 6896, 605, 478},
-        {8, 3, 5684, 582, 422}, {9, 3, 4775, 564, 381}, {10, 3, 4093, 551, 349}, {11, 3, 3582, 541, 326},
+        {0, 1, 4096, 256, 128},  {1, 1, 4096, 256, 128}, {2, 1, 4096, 256, 128},  {3, 1, 4096, 256, 128},
+        {4, 2, 5120, 384, 256},  {5, 2, 5888, 480, 352}, {6, 2, 6464, 551, 424},  {7, 2, 6896, 605, 478},
+        {8, 3, 5684, 582, 422},  {9, 3, 4775, 564, 381}, {10, 3, 4093, 551, 349}, {11, 3, 3582, 541, 326},
         {12, 4, 3710, 470, 276},
     };
     EngineRig rig;
@@ -69,8 +68,7 @@ TEST(EngineFrames, OutputFollowsTheFilteredRunsFrameByFrame)
     EXPECT_EQ(rig.nets[1]->runCount, 0);
 }
 
-TEST(EngineFrames, SingleFrameOutputIsThisFramesCurvesWithoutFiltering)
-{
+TEST(EngineFrames, SingleFrameOutputIsThisFramesCurvesWithoutFiltering) {
     EngineRig rig;
     auto korvel = rig.MakeEngine({0, 1});
     rig.nets[0]->runCurves = FlatCurves(2.0F, 1.0F, 1.0F);
@@ -92,8 +90,7 @@ TEST(EngineFrames, SingleFrameOutputIsThisFramesCurvesWithoutFiltering)
     EXPECT_FALSE(korvel->firstFrame);
 }
 
-TEST(EngineFrames, FaceChoosesNetworkOneAndTheFaceTestUsesThePreparedFrameSize)
-{
+TEST(EngineFrames, FaceChoosesNetworkOneAndTheFaceTestUsesThePreparedFrameSize) {
     EngineRig rig;
     auto korvel = rig.MakeEngine({0, 1});
     NetRunFrame frame(1916, 1080);
@@ -122,8 +119,7 @@ struct WidthCase {
     uint16_t runWidth;
 };
 
-TEST(EnginePreparation, HardwarePathRoundsTheWidthToSixteenTimesTheDivisor)
-{
+TEST(EnginePreparation, HardwarePathRoundsTheWidthToSixteenTimesTheDivisor) {
     const WidthCase cases[] = {{1916, 1, 1920}, {1912, 1, 1920}, {1911, 1, 1904}, {1916, 2, 1920},
                                {1935, 2, 1920}, {1936, 2, 1952}, {448, 1, 448}};
     for (const WidthCase& c : cases) {
@@ -149,8 +145,7 @@ struct OeCase {
     bool called;
 };
 
-TEST(EnginePreparation, OverExposureRatioGoesOnlyToFrontCamerasOnTheLumaPath)
-{
+TEST(EnginePreparation, OverExposureRatioGoesOnlyToFrontCamerasOnTheLumaPath) {
     const OeCase cases[] = {{4, 1, true}, {5, 1, true}, {4, 2, false}, {0, 1, false}, {2, 1, false}};
     for (const OeCase& c : cases) {
         EngineRig rig;
@@ -176,8 +171,7 @@ TEST(EnginePreparation, OverExposureRatioGoesOnlyToFrontCamerasOnTheLumaPath)
     }
 }
 
-TEST(EnginePreparation, OffPeriodFramesTouchNeitherInputNorCurves)
-{
+TEST(EnginePreparation, OffPeriodFramesTouchNeitherInputNorCurves) {
     EngineRig rig;
     auto korvel = rig.MakeEngine({0, 1});
     NetRunFrame frame(64, 8);
@@ -200,8 +194,7 @@ TEST(EnginePreparation, OffPeriodFramesTouchNeitherInputNorCurves)
     EXPECT_FALSE(korvel->curvesToStore);
 }
 
-TEST(EnginePreparation, ManualExposureOutsideProfessionalModePreparesButDoesNotRun)
-{
+TEST(EnginePreparation, ManualExposureOutsideProfessionalModePreparesButDoesNotRun) {
     EngineRig rig;
     rig.prepare = [](uint32_t netIndex, NiceDouble& net) {
         EXPECT_CALL(net, AiTmcGetRunbuffer(_, _, _, _)).Times(netIndex == 0 ? 1 : 0);
@@ -216,8 +209,7 @@ TEST(EnginePreparation, ManualExposureOutsideProfessionalModePreparesButDoesNotR
     EXPECT_FALSE(korvel->curvesToStore);
 }
 
-TEST(EnginePreparation, ZeroDivisorIsRefused)
-{
+TEST(EnginePreparation, ZeroDivisorIsRefused) {
     EngineRig rig;
     rig.prepare = [](uint32_t, NiceDouble& net) { net.divW = 0; };
     auto korvel = rig.MakeEngine({0, 1});
@@ -229,8 +221,7 @@ TEST(EnginePreparation, ZeroDivisorIsRefused)
 }
 
 // The 8-bit RGB value a uniform 10-bit sample gives on the full-frame path.
-uint8_t UniformRgb(uint16_t value10, int channel)
-{
+uint8_t UniformRgb(uint16_t value10, int channel) {
     float y = static_cast<float>(value10 >> 2);
     float rgb[3];
     KorvelSpace::Yuv2RgbBt601Full(y, y, y, rgb[0], rgb[1], rgb[2]);
@@ -239,8 +230,7 @@ uint8_t UniformRgb(uint16_t value10, int channel)
 
 class SoftwareInput : public ::testing::TestWithParam<bool> {};
 
-TEST_P(SoftwareInput, NetworkInputGetsPlanarRgbAtItsOwnSize)
-{
+TEST_P(SoftwareInput, NetworkInputGetsPlanarRgbAtItsOwnSize) {
     const bool isFloat = GetParam();
     EngineRig rig;
     rig.prepare = [&](uint32_t netIndex, NiceDouble& net) {
@@ -291,6 +281,8 @@ TEST_P(SoftwareInput, NetworkInputGetsPlanarRgbAtItsOwnSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(ElementTypes, SoftwareInput, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Float" : "Bytes"; });
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Float" : "Bytes";
+                         });
 
 }  // namespace

@@ -15,8 +15,7 @@ using KorvelTest::LogCapture;
 
 constexpr uint32_t kNoResult = KORVEL_FACE_NUM_NO_RESULT;
 
-KorvelFaceInfo FaceList(uint32_t count, uint32_t seed)
-{
+KorvelFaceInfo FaceList(uint32_t count, uint32_t seed) {
     KorvelFaceInfo faces = {};
     faces.faceNum = count;
     for (uint32_t k = 0; k < KORVEL_MAX_FACES; ++k) {
@@ -25,21 +24,18 @@ KorvelFaceInfo FaceList(uint32_t count, uint32_t seed)
     return faces;
 }
 
-bool SameList(const KorvelFaceInfo& a, const KorvelFaceInfo& b)
-{
+bool SameList(const KorvelFaceInfo& a, const KorvelFaceInfo& b) {
     return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
 
 class FaceContinuity : public ::testing::Test {
 protected:
-    FaceContinuity() : input(new KorvelInputInfo())
-    {
+    FaceContinuity() : input(new KorvelInputInfo()) {
         input->faceInfo = &faces;
         input->aeInfo = &ae;
     }
 
-    KorvelResult RunFrame(uint32_t frameNum, const KorvelFaceInfo& detector)
-    {
+    KorvelResult RunFrame(uint32_t frameNum, const KorvelFaceInfo& detector) {
         faces = detector;
         ae.frameNum = frameNum;
         return korvel.ProcessFaceInfo(input.get());
@@ -51,8 +47,7 @@ protected:
     std::unique_ptr<KorvelInputInfo> input;
 };
 
-TEST_F(FaceContinuity, StoredFacesStandInUntilTheDetectorsFirstResultBeforeFrameFive)
-{
+TEST_F(FaceContinuity, StoredFacesStandInUntilTheDetectorsFirstResultBeforeFrameFive) {
     const KorvelFaceInfo stored = FaceList(3, 7);
     korvel.txtFaceInfo = stored;
     korvel.txtFaceInfoEnable = true;
@@ -73,8 +68,7 @@ TEST_F(FaceContinuity, StoredFacesStandInUntilTheDetectorsFirstResultBeforeFrame
     EXPECT_TRUE(log.Contains(LOG_DEBUG, "frameNum=4 face detection algo not started yet, see as no face"));
 }
 
-TEST_F(FaceContinuity, PausedDetectorIsBridgedForEightFramesThenSeenAsNoFace)
-{
+TEST_F(FaceContinuity, PausedDetectorIsBridgedForEightFramesThenSeenAsNoFace) {
     const KorvelFaceInfo last = FaceList(2, 40);
     ASSERT_EQ(RunFrame(10, last), 0u);
     LogCapture log;
@@ -95,8 +89,7 @@ TEST_F(FaceContinuity, PausedDetectorIsBridgedForEightFramesThenSeenAsNoFace)
     EXPECT_EQ(korvel.maxFramePreFaceInfo, 8);
 }
 
-TEST_F(FaceContinuity, NoResultAtFrameFiveRightAfterCreationGivesTheEmptyList)
-{
+TEST_F(FaceContinuity, NoResultAtFrameFiveRightAfterCreationGivesTheEmptyList) {
     korvel.txtFaceInfo = FaceList(3, 7);
     korvel.txtFaceInfoEnable = true;
     ASSERT_EQ(RunFrame(5, FaceList(kNoResult, 9)), 0u);
@@ -112,8 +105,7 @@ struct CountCase {
 
 class FaceCount : public FaceContinuity, public ::testing::WithParamInterface<CountCase> {};
 
-TEST_P(FaceCount, OnlyZeroToTenAndTheNoResultValuePass)
-{
+TEST_P(FaceCount, OnlyZeroToTenAndTheNoResultValuePass) {
     const KorvelFaceInfo before = FaceList(4, 1);
     ASSERT_EQ(RunFrame(10, before), 0u);
     LogCapture log;
@@ -121,7 +113,8 @@ TEST_P(FaceCount, OnlyZeroToTenAndTheNoResultValuePass)
     KorvelResult result = RunFrame(11, FaceList(GetParam().faceNum, 3));
     EXPECT_EQ(result, GetParam().result);
     if (result != 0) {
-        EXPECT_TRUE(log.Contains(LOG_ERROR, "illegal pInput roiCount=" + std::to_string(static_cast<int>(GetParam().faceNum))));
+        EXPECT_TRUE(log.Contains(
+            LOG_ERROR, "illegal pInput roiCount=" + std::to_string(static_cast<int>(GetParam().faceNum))));
         EXPECT_TRUE(SameList(korvel.preFaceInfo, before));
         EXPECT_EQ(korvel.maxFramePreFaceInfo, counter);
         EXPECT_EQ(faces.faceNum, GetParam().faceNum);
@@ -131,8 +124,8 @@ TEST_P(FaceCount, OnlyZeroToTenAndTheNoResultValuePass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, FaceCount,
-                         ::testing::Values(CountCase{0, 0}, CountCase{10, 0}, CountCase{11, 1}, CountCase{kNoResult, 0},
-                                           CountCase{kNoResult - 1, 1}, CountCase{kNoResult + 1, 1},
-                                           CountCase{0xFFFFFFFFu, 1}));
+                         ::testing::Values(CountCase{0, 0}, CountCase{10, 0}, CountCase{11, 1},
+                                           CountCase{kNoResult, 0}, CountCase{kNoResult - 1, 1},
+                                           CountCase{kNoResult + 1, 1}, CountCase{0xFFFFFFFFu, 1}));
 
 }  // namespace

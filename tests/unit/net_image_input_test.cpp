@@ -10,8 +10,7 @@ namespace {
 using KorvelSpace::WriteNetImageInput;
 
 // Pixel (row, column) of a packed RGB image: R = 10 * row + column, G = R + 100, B = R + 200.
-std::vector<uint8_t> NumberedRgb(uint16_t width, uint16_t height)
-{
+std::vector<uint8_t> NumberedRgb(uint16_t width, uint16_t height) {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (uint16_t row = 0; row < height; ++row) {
         for (uint16_t col = 0; col < width; ++col) {
@@ -32,11 +31,10 @@ struct ResampleCase {
     std::vector<uint8_t> redPlane;  // expected R values, row by row
 };
 
-TEST(NetImageInput, PlanesAreRedGreenBlueSampledAtPixelCentres)
-{
+TEST(NetImageInput, PlanesAreRedGreenBlueSampledAtPixelCentres) {
     const ResampleCase cases[] = {
-        {4, 2, 2, 1, {11, 13}},                      // down: columns 1 and 3 of row 1
-        {2, 1, 4, 2, {0, 0, 1, 1, 0, 0, 1, 1}},      // up: each pixel twice in both directions
+        {4, 2, 2, 1, {11, 13}},                           // down: columns 1 and 3 of row 1
+        {2, 1, 4, 2, {0, 0, 1, 1, 0, 0, 1, 1}},           // up: each pixel twice in both directions
         {3, 3, 3, 3, {0, 1, 2, 10, 11, 12, 20, 21, 22}},  // same size: a copy
         {5, 1, 2, 1, {1, 3}},
     };
@@ -45,7 +43,8 @@ TEST(NetImageInput, PlanesAreRedGreenBlueSampledAtPixelCentres)
         const size_t plane = static_cast<size_t>(c.netWidth) * c.netHeight;
         // One guard byte behind the input catches a write past its three planes.
         std::vector<uint8_t> input(3 * plane + 1, 0xEE);
-        WriteNetImageInput<uint8_t>(rgb.data(), c.frameWidth, c.frameHeight, input.data(), c.netWidth, c.netHeight);
+        WriteNetImageInput<uint8_t>(rgb.data(), c.frameWidth, c.frameHeight, input.data(), c.netWidth,
+                                    c.netHeight);
         for (size_t i = 0; i < plane; ++i) {
             EXPECT_EQ(input[i], c.redPlane[i]) << c.frameWidth << "x" << c.frameHeight << " at " << i;
             EXPECT_EQ(input[plane + i], c.redPlane[i] + 100) << i;
@@ -55,8 +54,7 @@ TEST(NetImageInput, PlanesAreRedGreenBlueSampledAtPixelCentres)
     }
 }
 
-TEST(NetImageInput, FloatInputsHoldTheValueOver256AtAnyAlignment)
-{
+TEST(NetImageInput, FloatInputsHoldTheValueOver256AtAnyAlignment) {
     std::vector<uint8_t> rgb = NumberedRgb(2, 1);
     std::vector<uint8_t> storage(3 * 2 * sizeof(float) + 1);
     uint8_t* input = storage.data() + 1;  // deliberately not float-aligned

@@ -18,14 +18,13 @@ struct Choice {
 
 class NetChoice : public ::testing::TestWithParam<Choice> {};
 
-TEST_P(NetChoice, FirstMatchingRuleWins)
-{
+TEST_P(NetChoice, FirstMatchingRuleWins) {
     const Choice& choice = GetParam();
     KorvelProbe korvel;
     uint8_t netIndex = 99;
     const Frame frame = {480, 640, nullptr};
-    EXPECT_EQ(korvel.GetNetIndex(choice.faceFlag, choice.aiType, 1, 0, choice.cameraType, choice.captureMode, netIndex,
-                                 frame),
+    EXPECT_EQ(korvel.GetNetIndex(choice.faceFlag, choice.aiType, 1, 0, choice.cameraType, choice.captureMode,
+                                 netIndex, frame),
               0u);
     EXPECT_EQ(netIndex, choice.netIndex);
     EXPECT_EQ(korvel.lockFaceNetCount, choice.lockAfter);
@@ -47,8 +46,7 @@ const Choice kChoices[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, NetChoice, ::testing::ValuesIn(kChoices),
                          [](const ::testing::TestParamInfo<Choice>& param) { return param.param.name; });
 
-TEST(NetChoiceLock, NetworkOneStaysForThirtyChoicesAfterTheLastFace)
-{
+TEST(NetChoiceLock, NetworkOneStaysForThirtyChoicesAfterTheLastFace) {
     KorvelProbe korvel;
     korvel.period = 4;
     const Frame frame = {480, 640, nullptr};
@@ -68,8 +66,7 @@ TEST(NetChoiceLock, NetworkOneStaysForThirtyChoicesAfterTheLastFace)
     EXPECT_EQ(korvel.lockFaceNetCount, 29);
 }
 
-TEST(NetChoiceLock, ChoiceIsFrozenWhilePeriodIsOneAfterTheFirstFilter)
-{
+TEST(NetChoiceLock, ChoiceIsFrozenWhilePeriodIsOneAfterTheFirstFilter) {
     KorvelProbe korvel;
     const Frame frame = {480, 640, nullptr};
     uint8_t netIndex = 99;

@@ -27,8 +27,7 @@ struct Sequence {
 
 class StabilitySequence : public ::testing::TestWithParam<Sequence> {};
 
-TEST_P(StabilitySequence, PeriodWeightAndHoldFollowEachFrame)
-{
+TEST_P(StabilitySequence, PeriodWeightAndHoldFollowEachFrame) {
     KorvelProbe korvel;
     auto input = std::make_unique<KorvelInputInfo>();
     input->gain = 1;
@@ -63,30 +62,42 @@ const Sequence kSequences[] = {
       {100, 1, 0, 0, 0, 4, 0.25F, 0},
       {100, 1, 0, 2, 0, 8, 0.0625F, 0}}},
     {"SettledWithoutHeldFlagsStaysAtFour",
-     {{1, 1, 0, 0, 0, 4, 0.25F, 0}, {1, 1, 0, 3, 0, 4, 0.25F, 0}, {1, 1, 0, 1, 1, 4, 0.25F, 0},
+     {{1, 1, 0, 0, 0, 4, 0.25F, 0},
+      {1, 1, 0, 3, 0, 4, 0.25F, 0},
+      {1, 1, 0, 1, 1, 4, 0.25F, 0},
       {1, 1, 0, -1, 0, 4, 0.25F, 0}}},
     {"OnlyTheLowByteOfStableAndMotionCounts",
-     {{1, 1, 0, 257, 256, 4, 0.25F, 0}, {1, 1, 0, 257, 256, 8, 0.0625F, 0}, {1, 1, 0, 0x102, 0x300, 8, 0.0625F, 0},
+     {{1, 1, 0, 257, 256, 4, 0.25F, 0},
+      {1, 1, 0, 257, 256, 8, 0.0625F, 0},
+      {1, 1, 0, 0x102, 0x300, 8, 0.0625F, 0},
       {1, 1, 0, 0x101, 0x1, 4, 0.25F, 0}}},
     {"ExactlyFifteenPercentIsUnsteadyJustBelowIsSteady",
-     {{100, 100, 0, 0, 0, 1, 1.0F, 5}, {114, 100, 0, 0, 0, 1, 0.25F, 4}, {114, 100, 0, 0, 0, 1, 0.25F, 3},
-      {100, 100, 0, 0, 0, 1, 0.25F, 2}, {115, 100, 0, 0, 0, 1, 1.0F, 5}, {115, 115, 0, 0, 0, 1, 1.0F, 5},
+     {{100, 100, 0, 0, 0, 1, 1.0F, 5},
+      {114, 100, 0, 0, 0, 1, 0.25F, 4},
+      {114, 100, 0, 0, 0, 1, 0.25F, 3},
+      {100, 100, 0, 0, 0, 1, 0.25F, 2},
+      {115, 100, 0, 0, 0, 1, 1.0F, 5},
+      {115, 115, 0, 0, 0, 1, 1.0F, 5},
       {115, 97, 0, 0, 0, 1, 1.0F, 5}}},
     {"CameraTypeChangeWithIdenticalExposureIsUnsteady",
      {{1, 1, 0, 1, 0, 4, 0.25F, 0}, {1, 1, 1, 1, 0, 1, 1.0F, 5}, {1, 1, 1, 1, 0, 1, 0.25F, 4}}},
     {"ZeroProductsNeverCountAsSteady",
-     {{0, 1, 0, 0, 0, 1, 1.0F, 5}, {0, 1, 0, 0, 0, 1, 1.0F, 5}, {1, 1, 0, 0, 0, 1, 1.0F, 5},
-      {1, 0, 0, 0, 0, 1, 1.0F, 5}, {1, 0, 0, 0, 0, 1, 1.0F, 5}}},
+     {{0, 1, 0, 0, 0, 1, 1.0F, 5},
+      {0, 1, 0, 0, 0, 1, 1.0F, 5},
+      {1, 1, 0, 0, 0, 1, 1.0F, 5},
+      {1, 0, 0, 0, 0, 1, 1.0F, 5},
+      {1, 0, 0, 0, 0, 1, 1.0F, 5}}},
     {"AnUnsteadyFrameDuringHeldRestartsSettling",
-     {{1, 1, 0, 1, 0, 4, 0.25F, 0}, {1, 1, 0, 1, 0, 8, 0.0625F, 0}, {2, 1, 0, 1, 0, 1, 1.0F, 5},
+     {{1, 1, 0, 1, 0, 4, 0.25F, 0},
+      {1, 1, 0, 1, 0, 8, 0.0625F, 0},
+      {2, 1, 0, 1, 0, 1, 1.0F, 5},
       {2, 1, 0, 1, 0, 1, 0.25F, 4}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, StabilitySequence, ::testing::ValuesIn(kSequences),
                          [](const ::testing::TestParamInfo<Sequence>& param) { return param.param.name; });
 
-TEST(StabilityMeasure, ProductsAreTakenInSinglePrecisionFromBothFactors)
-{
+TEST(StabilityMeasure, ProductsAreTakenInSinglePrecisionFromBothFactors) {
     // 4096 x 4097 and 4097 x 4096 are the same product; 4096 x 4800 is 17 % more.
     KorvelProbe korvel;
     auto input = std::make_unique<KorvelInputInfo>();

@@ -16,14 +16,13 @@ struct EnableCase {
     NetsEnableArray expected;
 };
 
-TEST(StrategyMain, EnableTablesByCameraTypeAndCaptureMode)
-{
+TEST(StrategyMain, EnableTablesByCameraTypeAndCaptureMode) {
     const NetsEnableArray normal = {true, true, false, false, false};
     const NetsEnableArray front = {false, false, false, true, false};
     const NetsEnableArray professional = {false, false, false, false, true};
     const EnableCase cases[] = {
-        {4, 0, front}, {5, 2, front},         {5, 8, front},  {0, 2, professional}, {2, 2, professional},
-        {0, 0, normal}, {1, 8, normal},       {3, 47, normal}, {999, 1, normal},    {6, 3, normal},
+        {4, 0, front},  {5, 2, front},  {5, 8, front},   {0, 2, professional}, {2, 2, professional},
+        {0, 0, normal}, {1, 8, normal}, {3, 47, normal}, {999, 1, normal},     {6, 3, normal},
     };
     KorvelStrategyMain strategy;
     for (const EnableCase& c : cases) {
@@ -33,8 +32,7 @@ TEST(StrategyMain, EnableTablesByCameraTypeAndCaptureMode)
     EXPECT_EQ(strategy.GetNetNum(), 2);
 }
 
-TEST(StrategyMain, ConstructionLogsTheFrontCount)
-{
+TEST(StrategyMain, ConstructionLogsTheFrontCount) {
     KorvelTest::LogCapture log;
     KorvelStrategyMain strategy;
     ASSERT_FALSE(log.Lines().empty());
@@ -53,8 +51,7 @@ struct FaceCase {
 
 class FacePresence : public ::testing::TestWithParam<FaceCase> {};
 
-TEST_P(FacePresence, AreaAboveTwoThousandthsAtLowZoomOutsideModeFortySeven)
-{
+TEST_P(FacePresence, AreaAboveTwoThousandthsAtLowZoomOutsideModeFortySeven) {
     // Detector coordinates are four times the 500 x 500 frame: 2000 x 2000.
     const FaceCase& c = GetParam();
     KorvelFaceInfo faces = {};
@@ -77,8 +74,7 @@ const FaceCase kFaces[] = {
 INSTANTIATE_TEST_SUITE_P(Faces, FacePresence, ::testing::ValuesIn(kFaces),
                          [](const ::testing::TestParamInfo<FaceCase>& param) { return param.param.name; });
 
-TEST(FacePresenceFrame, UsesTheFrameSizeGivenAndOnlyTheFirstFaceNumRectangles)
-{
+TEST(FacePresenceFrame, UsesTheFrameSizeGivenAndOnlyTheFirstFaceNumRectangles) {
     KorvelFaceInfo faces = {};
     faces.faceNum = 1;
     faces.faceRect[0] = KorvelFaceRect{0, 0, 200, 200};  // 40000 / 4915200 > 0.002 at 640 x 480
