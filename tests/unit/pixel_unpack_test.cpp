@@ -260,6 +260,25 @@ TEST(Unpack10Bit, DestinationWidthNarrowerOrWiderThanTheFrame)
     }
 }
 
+// Rows long enough for many blocks of the vector kernels: no counter may wrap or lose samples.
+TEST(Unpack10Bit, SaturatedWideRowsCountEverySample)
+{
+    const struct {
+        uint16_t width;
+        uint8_t divW;
+    } cases[] = {{4096, 1}, {4098, 1}, {8192, 2}, {65534, 1}, {2000, 2}, {30, 1}};
+    for (const auto& c : cases) {
+        PackedFrame frame(c.width, 2);
+        std::memset(frame.data(), 0xFF, 2U * frame.stride());
+        const size_t plane = size_t(c.width / c.divW) * 2;
+        GuardedBuffer luma(plane);
+        float ratio = 0.0F;
+        UYUV10BitTo8bitY(frame.data(), luma.data(), c.width, 2, c.width, ratio, c.divW, 1);
+        EXPECT_EQ(ratio, 1.0F) << c.width << " / " << int(c.divW);
+        EXPECT_EQ(Slice(luma, 0, plane), std::vector<uint8_t>(plane, 0xFF)) << c.width;
+    }
+}
+
 // A divisor of 0 or a frame smaller than one sampling step writes nothing and gives ratio 0.
 TEST(Unpack10Bit, NoSamplingStepLeavesTheDestinationUntouched)
 {
