@@ -74,12 +74,16 @@ void AiTmc::GetRunInfo(const KorvelInputInfo* input)
     info.haveFace = false;
     const KorvelFaceInfo* faces = input->faceInfo;
     uint32_t faceNum = faces == nullptr ? 0 : faces->faceNum;
+    // Before the first run buffer there is no reference size to measure faces against.
+    bool measurable = faceRefW != 0 && faceRefH != 0;
     for (uint32_t i = 0; i < faceNum && i < AITMC_FACE_NUM_MAX; ++i) {
         const KorvelFaceRect& face = faces->faceRect[i];
         info.faceRect[i] = AiTmcFaceRect{face.left, face.top, face.width, face.height};
-        float area = (static_cast<float>(face.width) / static_cast<float>(faceRefW)) *
-                     (static_cast<float>(face.height) / static_cast<float>(faceRefH));
-        if (area > FACE_MIN_AREA && input->zoomRatio < FACE_MAX_ZOOM && info.captureMode != CAPTURE_MODE_NO_FACES) {
+        float area = measurable ? (static_cast<float>(face.width) / static_cast<float>(faceRefW)) *
+                                      (static_cast<float>(face.height) / static_cast<float>(faceRefH))
+                                : 0.0F;
+        if (measurable && area > FACE_MIN_AREA && input->zoomRatio < FACE_MAX_ZOOM &&
+            info.captureMode != CAPTURE_MODE_NO_FACES) {
             info.haveFace = true;
         }
     }

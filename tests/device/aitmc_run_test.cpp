@@ -366,3 +366,15 @@ TEST_F(AiTmcRun, SourceImageThatCannotBeMadeGivesNoBuffer)
     // The next frame tries again.
     EXPECT_NE(net->AiTmcGetRunbuffer(640, 480, 640, 2), nullptr);
 }
+
+TEST_F(AiTmcRun, FacesDoNotCountBeforeTheFirstRunBuffer)
+{
+    Create({});
+    frame.AddFace(0, 0, 1000, 1000);
+    // Refused for its missing pixels, but only after the run information was taken.
+    EXPECT_EQ(net->AiTmcProcess(Frame{340, 448, nullptr}, frame.Input(), curves), 1u);
+    EXPECT_FALSE(net->Info().haveFace);
+    EXPECT_EQ(net->Info().faceRect[0].width, 1000u);
+    ASSERT_EQ(Process(), 0u);
+    EXPECT_TRUE(net->Info().haveFace);
+}
