@@ -1,4 +1,5 @@
 #include "image/Yuv10BitUnpack.h"
+#include "image/Yuv10BitUnpackRows.h"
 #include "image/Yuv10BitUnpackWalk.h"
 
 namespace KorvelSpace {
@@ -17,8 +18,6 @@ Samples8 ReduceGroup(const uint8_t* g)
     return Samples8{static_cast<uint8_t>((g[1] << 6) | (g[0] >> 2)), static_cast<uint8_t>((g[2] << 4) | (g[1] >> 4)),
                     static_cast<uint8_t>((g[3] << 2) | (g[2] >> 6)), g[4]};
 }
-
-constexpr uint8_t kOverExposedAbove = 252;
 
 }  // namespace
 
