@@ -17,8 +17,7 @@ constexpr float DR_CLIP_MAX_AELV = 100.0F;
 }  // namespace
 
 template <typename In, typename Out>
-KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves)
-{
+KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
     const AiTmcParam& p = aiTmcParam;
     if (p.dumpEnable) {
         KorvelResult dumped = DumpDebugPatch<In, Out>();
@@ -36,7 +35,8 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves)
         // One NaN blended into the filtered curves would stay there for the handle's life.
         for (int16_t i = 0; i < NET_OUT_LEN; ++i) {
             if (!std::isfinite(output[i])) {
-                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED: output %d is not finite!\n", i);
+                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED: output %d is not finite!\n",
+                           i);
                 return 1;
             }
         }

@@ -26,8 +26,7 @@ constexpr int8_t MOON_MODE_1 = 1;
 
 using DarkenArray = float[DARKEN_TABLE_LEN];
 
-void CopyDarkenArray(DarkenArray& destination, const DarkenArray& source)
-{
+void CopyDarkenArray(DarkenArray& destination, const DarkenArray& source) {
     // Both sides are the same fixed size, so the bounded copy cannot refuse.
     (void)memcpy_s(destination, sizeof(destination), source, sizeof(source));
 }
@@ -35,16 +34,15 @@ void CopyDarkenArray(DarkenArray& destination, const DarkenArray& source)
 }  // namespace
 
 void AiTmc::CopyDarkenTable(const float (&thd)[DARKEN_TABLE_LEN], const float (&darkRatio)[DARKEN_TABLE_LEN],
-                            const float (&cspAmp)[DARKEN_TABLE_LEN], const float (&csnAmp)[DARKEN_TABLE_LEN])
-{
+                            const float (&cspAmp)[DARKEN_TABLE_LEN],
+                            const float (&csnAmp)[DARKEN_TABLE_LEN]) {
     CopyDarkenArray(curAELVThd, thd);
     CopyDarkenArray(curDarkRatio, darkRatio);
     CopyDarkenArray(curCspAmp, cspAmp);
     CopyDarkenArray(curCsnAmp, csnAmp);
 }
 
-void AiTmc::CalDarkenParams()
-{
+void AiTmc::CalDarkenParams() {
     const AiTmcInfo& info = aiTmcInfo;
     bool macro = info.aiType == AI_TYPE_MACRO || info.captureMode == CAPTURE_MODE_MACRO;
     bool pet = info.aiType == AI_TYPE_PET && info.dr < PET_DR_LIMIT;
@@ -60,15 +58,15 @@ void AiTmc::CalDarkenParams()
         GetMainDarkenParams(info.cameraType, macro);
     }
     InterpDarkenParams();
-    KORVEL_LOG(LOG_DEBUG,
-               "[%s.%-4d] [ltm+ dark] aelv=%f, cam=%d, capmode=%d, gain_tms=%f, gain_csp=%f, gain_csn=%f, knee=%f, "
-               "moonMode=%d\n",
-               static_cast<double>(info.aeLV), info.cameraType, info.captureMode, static_cast<double>(gain_tms),
-               static_cast<double>(gain_csp), static_cast<double>(gain_csn), static_cast<double>(knee), moonMode);
+    KORVEL_LOG(
+        LOG_DEBUG,
+        "[%s.%-4d] [ltm+ dark] aelv=%f, cam=%d, capmode=%d, gain_tms=%f, gain_csp=%f, gain_csn=%f, knee=%f, "
+        "moonMode=%d\n",
+        static_cast<double>(info.aeLV), info.cameraType, info.captureMode, static_cast<double>(gain_tms),
+        static_cast<double>(gain_csp), static_cast<double>(gain_csn), static_cast<double>(knee), moonMode);
 }
 
-void AiTmc::GetWideDarkenParams(uint32_t scene, bool macro)
-{
+void AiTmc::GetWideDarkenParams(uint32_t scene, bool macro) {
     const AiTmcParam& p = aiTmcParam;
     if (macro) {
         CopyDarkenTable(p.WideMacroAELVThd, p.WideMacrodarkRatio, p.WideMacrocspAmp, p.WideMacrocsnAmp);
@@ -77,8 +75,7 @@ void AiTmc::GetWideDarkenParams(uint32_t scene, bool macro)
     }
 }
 
-void AiTmc::GetTeleDarkenParams(uint32_t scene, bool macro)
-{
+void AiTmc::GetTeleDarkenParams(uint32_t scene, bool macro) {
     const AiTmcParam& p = aiTmcParam;
     bool moon = scene == AI_TYPE_MOON;
     if (!moon && !macro) {
@@ -100,26 +97,22 @@ void AiTmc::GetTeleDarkenParams(uint32_t scene, bool macro)
     }
 }
 
-void AiTmc::GetFrontDarkenParams(uint32_t scene, bool macro)
-{
+void AiTmc::GetFrontDarkenParams(uint32_t scene, bool macro) {
     const AiTmcParam& p = aiTmcParam;
     CopyDarkenTable(p.FrontAELVThd, p.FrontdarkRatio, p.FrontcspAmp, p.FrontcsnAmp);
 }
 
-void AiTmc::GetMainDarkenParams(uint32_t scene, bool macro)
-{
+void AiTmc::GetMainDarkenParams(uint32_t scene, bool macro) {
     const AiTmcParam& p = aiTmcParam;
     CopyDarkenTable(p.MainAELVThd, p.MaindarkRatio, p.MaincspAmp, p.MaincsnAmp);
 }
 
-void AiTmc::GetPetParams(uint32_t scene, bool macro)
-{
+void AiTmc::GetPetParams(uint32_t scene, bool macro) {
     const AiTmcParam& p = aiTmcParam;
     CopyDarkenTable(p.MainPetAELVThd, p.MainPetdarkRatio, p.MainPetcspAmp, p.MainPetcsnAmp);
 }
 
-void AiTmc::InterpDarkenParams()
-{
+void AiTmc::InterpDarkenParams() {
     const float* t = curAELVThd;
     constexpr uint32_t last = DARKEN_TABLE_LEN - 1;
     float x = static_cast<float>(aiTmcInfo.aeLV);
@@ -149,8 +142,7 @@ void AiTmc::InterpDarkenParams()
     }
 }
 
-void AiTmc::AiMoon(KorvelCalcCurves& curves)
-{
+void AiTmc::AiMoon(KorvelCalcCurves& curves) {
     if (aiTmcInfo.cameraType != CAMERA_TELE || aiTmcInfo.aiType != AI_TYPE_MOON || moonMode != MOON_MODE_1) {
         return;
     }
@@ -162,8 +154,7 @@ void AiTmc::AiMoon(KorvelCalcCurves& curves)
     }
 }
 
-void AiTmc::SuppressTmsBaseOnDrLevel(KorvelCalcCurves& curves)
-{
+void AiTmc::SuppressTmsBaseOnDrLevel(KorvelCalcCurves& curves) {
     const float* d = aiTmcParam.DrLevel;
     const float* clip1 = aiTmcParam.TmsClip1;
     const float* clip2 = aiTmcParam.TmsClip2;
@@ -179,7 +170,8 @@ void AiTmc::SuppressTmsBaseOnDrLevel(KorvelCalcCurves& curves)
     }
     if (d[0] <= level && level < d[1]) {
         for (uint32_t j = 0; j < TMS_CLIP_NUM; ++j) {
-            clip[j] = (level - d[0]) / (d[1] - d[0]) * clip1[j] + (d[1] - level) / (d[1] - d[0]) * curves.tms[j];
+            clip[j] =
+                (level - d[0]) / (d[1] - d[0]) * clip1[j] + (d[1] - level) / (d[1] - d[0]) * curves.tms[j];
         }
     }
     if (d[1] <= level && level < d[2]) {
@@ -192,10 +184,11 @@ void AiTmc::SuppressTmsBaseOnDrLevel(KorvelCalcCurves& curves)
             curves.tms[j] = clip[j];
         }
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  curDrLevel = %f, tmsNew = [%f %f %f %f] tmsClip = [%f %f %f %f]\n",
-               static_cast<double>(level), static_cast<double>(curves.tms[0]), static_cast<double>(curves.tms[1]),
-               static_cast<double>(curves.tms[2]), static_cast<double>(curves.tms[3]), static_cast<double>(clip[0]),
-               static_cast<double>(clip[1]), static_cast<double>(clip[2]), static_cast<double>(clip[3]));
+    KORVEL_LOG(
+        LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  curDrLevel = %f, tmsNew = [%f %f %f %f] tmsClip = [%f %f %f %f]\n",
+        static_cast<double>(level), static_cast<double>(curves.tms[0]), static_cast<double>(curves.tms[1]),
+        static_cast<double>(curves.tms[2]), static_cast<double>(curves.tms[3]), static_cast<double>(clip[0]),
+        static_cast<double>(clip[1]), static_cast<double>(clip[2]), static_cast<double>(clip[3]));
 }
 
 }  // namespace KorvelSpace

@@ -7,8 +7,7 @@
 
 namespace KorvelSpace {
 
-void AiTmc::SetInputOeRatio(float ratio, int32_t lv)
-{
+void AiTmc::SetInputOeRatio(float ratio, int32_t lv) {
     const AiTmcParam& p = aiTmcParam;
     oeRatio = ratio;
     if (lv <= p.OeGainGear1) {
@@ -17,7 +16,8 @@ void AiTmc::SetInputOeRatio(float ratio, int32_t lv)
         // 64-bit differences: the gears come from the file and may lie far apart.
         int64_t above = static_cast<int64_t>(lv) - p.OeGainGear1;
         int64_t span = static_cast<int64_t>(p.OeGainGear2) - p.OeGainGear1;
-        oeGainBase = p.OeGainMin + static_cast<float>(above) * (p.OeGainMid - p.OeGainMin) / static_cast<float>(span);
+        oeGainBase =
+            p.OeGainMin + static_cast<float>(above) * (p.OeGainMid - p.OeGainMin) / static_cast<float>(span);
     } else {
         oeGainBase = p.OeGainMid;
     }
@@ -46,8 +46,9 @@ void AiTmc::SetInputOeRatio(float ratio, int32_t lv)
             oeGain += p.OeGainStep;
         }
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Front oeratio = %f ,oegain = %f, oe_gain_target = %f , aelv=%d\n",
-               static_cast<double>(oeRatio), static_cast<double>(oeGain), static_cast<double>(oe_gain_target), lv);
+    KORVEL_LOG(
+        LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Front oeratio = %f ,oegain = %f, oe_gain_target = %f , aelv=%d\n",
+        static_cast<double>(oeRatio), static_cast<double>(oeGain), static_cast<double>(oe_gain_target), lv);
 }
 
 }  // namespace KorvelSpace

@@ -17,8 +17,7 @@ constexpr int32_t RUN_TIMEOUT = 0;
 
 }  // namespace
 
-KorvelResult AiTmc::AiTmcProcess(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves)
-{
+KorvelResult AiTmc::AiTmcProcess(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) {
     if (createState != CREATED) {
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, create fail bypass aitmc!\n");
         return 1;
@@ -46,8 +45,7 @@ KorvelResult AiTmc::AiTmcProcess(const Frame& frame, const KorvelInputInfo* inpu
     return result;
 }
 
-void AiTmc::GetRunInfo(const KorvelInputInfo* input)
-{
+void AiTmc::GetRunInfo(const KorvelInputInfo* input) {
     AiTmcInfo& info = aiTmcInfo;
     const KorvelAeInfo& ae = *input->aeInfo;
     info.netCallTimes = ae.frameNum;
@@ -89,8 +87,7 @@ void AiTmc::GetRunInfo(const KorvelInputInfo* input)
     }
 }
 
-KorvelResult AiTmc::AiTmcOnline(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves)
-{
+KorvelResult AiTmc::AiTmcOnline(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) {
     const std::string& type = aiTmcParam.ipuIoType;
     if (type == "u8u8") {
         return AiTmcOnlineWithType<uint8_t, uint8_t>(frame, input, curves);
@@ -109,14 +106,15 @@ KorvelResult AiTmc::AiTmcOnline(const Frame& frame, const KorvelInputInfo* input
 }
 
 template <typename In, typename Out>
-KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves)
-{
+KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInfo* input,
+                                        KorvelCalcCurves& curves) {
     if (modelManager == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] modelManager Failed!\n");
         return 1;
     }
-    KorvelResult cooked = CookInputBuffer<In>(static_cast<In*>(inputStatData), static_cast<In*>(inputFaceData),
-                                              aiTmcParam, aiTmcInfo, frame, faceRefW, faceRefH, input);
+    KorvelResult cooked =
+        CookInputBuffer<In>(static_cast<In*>(inputStatData), static_cast<In*>(inputFaceData), aiTmcParam,
+                            aiTmcInfo, frame, faceRefW, faceRefH, input);
     if (cooked != 0) {
         return cooked;
     }
@@ -129,8 +127,8 @@ KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInf
     // A single input always goes through the pre-processing call, with or without parameters.
     NNErrorCode code = NN_ERROR_NONE;
     if (inputCount == 1 || aiTmcParam.aippEnable) {
-        code = nnModel.NNModelManager_runAippModel(modelManager, inputs, inputCount, paras, 1, outputs, 1, RUN_TIMEOUT,
-                                                   modelName);
+        code = nnModel.NNModelManager_runAippModel(modelManager, inputs, inputCount, paras, 1, outputs, 1,
+                                                   RUN_TIMEOUT, modelName);
     } else {
         code = nnModel.NNModelRun(modelManager, modelName, inputs, inputCount, outputs, 1, RUN_TIMEOUT);
     }

@@ -15,8 +15,7 @@ constexpr uint16_t TWO_CHANNELS = 2;
 
 }  // namespace
 
-uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C)
-{
+uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C) {
     // Face rectangles arrive in coordinates four times the frame size.
     faceRefW = FACE_REF_SCALE * org_w;
     faceRefH = FACE_REF_SCALE * h;
@@ -59,9 +58,10 @@ uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16
         }
         size_t bytes = static_cast<size_t>(srcH) * static_cast<size_t>(srcW) * C;
         (void)memset_s(srcBufAippData, bytes, SRC_PREFILL, bytes);
-        KORVEL_LOG(LOG_DEBUG,
-                   "[%s.%-4d] [ltm+ ai]  AiTmcGetRunbuffer w=%d, h=%d, org_w=%d, his_w=%d, his_h=%d, netInC=%d!\n", w,
-                   h, org_w, his_w, his_h, C);
+        KORVEL_LOG(
+            LOG_DEBUG,
+            "[%s.%-4d] [ltm+ ai]  AiTmcGetRunbuffer w=%d, h=%d, org_w=%d, his_w=%d, his_h=%d, netInC=%d!\n",
+            w, h, org_w, his_w, his_h, C);
         his_w = w;
         his_h = h;
         srcBufAippC = C;

@@ -22,28 +22,20 @@ constexpr uint32_t ATR_EV_INDEX = 6;
 constexpr int32_t VGRID_MIN_H = 340;
 constexpr int32_t VGRID_MIN_W = 448;
 
-bool IsFrontCamera(uint32_t cameraType)
-{
-    return cameraType == 4 || cameraType == 5;
-}
+bool IsFrontCamera(uint32_t cameraType) { return cameraType == 4 || cameraType == 5; }
 
 // A value outside the range, NaN included, ends at the nearer bound (NaN at the lower one).
-float ClampTo(float value, float low, float high)
-{
+float ClampTo(float value, float low, float high) {
     if (!(value > low)) {
         return low;
     }
     return value > high ? high : value;
 }
 
-uint16_t RoundToMask(float value)
-{
-    return static_cast<uint16_t>(static_cast<double>(value) + 0.5);
-}
+uint16_t RoundToMask(float value) { return static_cast<uint16_t>(static_cast<double>(value) + 0.5); }
 
 void CookStatistics(uint8_t* statistics, const AiTmcParam& param, const AiTmcInfo& info, SceneIndex scene,
-                    const KorvelInputInfo* input)
-{
+                    const KorvelInputInfo* input) {
     statistics[0] = 0;
     if (param.netInC2 > 1) {
         float v = fmaf(static_cast<float>(scene.index) / scene.divisor, 1.0F / (param.inputScale1 * 255.0F),
@@ -54,8 +46,7 @@ void CookStatistics(uint8_t* statistics, const AiTmcParam& param, const AiTmcInf
 }
 
 void CookStatistics(float* statistics, const AiTmcParam& param, const AiTmcInfo& info, SceneIndex scene,
-                    const KorvelInputInfo* input)
-{
+                    const KorvelInputInfo* input) {
     statistics[0] = static_cast<float>(info.aeLV) / AE_LV_SCALE;
     if (param.netInC2 > 1) {
         if (IsFrontCamera(info.cameraType)) {
@@ -75,14 +66,14 @@ void CookStatistics(float* statistics, const AiTmcParam& param, const AiTmcInfo&
     if (param.netInC2 > 2) {
         statistics[2] = evDiff;
     }
-    KORVEL_LOG(LOG_DEBUG,
-               "[%s.%-4d] [ltm+ ai]  ipu buffer cook evDiff=%f, haveFace=%d, senseindex=%d, max_sence_id=%f\n",
-               static_cast<double>(evDiff), info.haveFace, scene.index, static_cast<double>(scene.divisor));
+    KORVEL_LOG(
+        LOG_DEBUG,
+        "[%s.%-4d] [ltm+ ai]  ipu buffer cook evDiff=%f, haveFace=%d, senseindex=%d, max_sence_id=%f\n",
+        static_cast<double>(evDiff), info.haveFace, scene.index, static_cast<double>(scene.divisor));
 }
 
 template <typename T>
-KorvelResult FillMaskRow(T* row, uint16_t count)
-{
+KorvelResult FillMaskRow(T* row, uint16_t count) {
     if constexpr (std::is_same<T, uint8_t>::value) {
         int ret = memset_s(row, count, MASK_BYTE_ON, count);
         if (ret != 0) {
@@ -99,8 +90,7 @@ KorvelResult FillMaskRow(T* row, uint16_t count)
 
 }  // namespace
 
-SceneIndex GetSceneIndex(const AiTmcInfo& info)
-{
+SceneIndex GetSceneIndex(const AiTmcInfo& info) {
     SceneIndex scene{0, info.haveFace ? 3.0F : 4.0F};
     if (info.aiType == 0 && info.masterAIEnable != 1) {
         scene.index = 0;
@@ -114,8 +104,8 @@ SceneIndex GetSceneIndex(const AiTmcInfo& info)
 
 template <typename T>
 KorvelResult CookInputBuffer(T* statistics, T* faceMask, const AiTmcParam& param, const AiTmcInfo& info,
-                             const Frame& frame, uint32_t faceRefW, uint32_t faceRefH, const KorvelInputInfo* input)
-{
+                             const Frame& frame, uint32_t faceRefW, uint32_t faceRefH,
+                             const KorvelInputInfo* input) {
     SceneIndex scene = GetSceneIndex(info);
     if (param.useFaceRect) {
         size_t elements = static_cast<size_t>(static_cast<uint32_t>(param.faceMaskInH * param.faceMaskInW));
@@ -131,8 +121,7 @@ KorvelResult CookInputBuffer(T* statistics, T* faceMask, const AiTmcParam& param
 }
 
 template <typename T>
-KorvelResult ClearFaceRect(T* faceMask, size_t byteCount)
-{
+KorvelResult ClearFaceRect(T* faceMask, size_t byteCount) {
     int setRet = memset_s(faceMask, byteCount, 0, byteCount);
     if (setRet != 0) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] clear rect FAILED! setRet = %d\n", setRet);
@@ -143,8 +132,7 @@ KorvelResult ClearFaceRect(T* faceMask, size_t byteCount)
 
 template <typename T>
 KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo& info, uint32_t faceRefW,
-                          uint32_t faceRefH)
-{
+                          uint32_t faceRefH) {
     const float maskW = static_cast<float>(param.faceMaskInW);
     const float maskH = static_cast<float>(param.faceMaskInH);
     const int32_t columns = param.faceMaskInW;
@@ -174,11 +162,12 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
         uint16_t maskT = RoundToMask(maskH * t);
         uint16_t maskN = RoundToMask(maskW * w);
         uint16_t maskM = RoundToMask(maskH * h);
-        KORVEL_LOG(LOG_DEBUG,
-                   "[%s.%-4d] [ltm+ ai]  input rect l:%u t:%u w:%u h:%u || net rect  l:%u t:%u w:%u h:%u,cw:%u,"
-                   "ch:%u,ratio:%f\n",
-                   face.left, face.top, face.width, face.height, maskL, maskT, maskN, maskM, faceRefW, faceRefH,
-                   static_cast<double>(area));
+        KORVEL_LOG(
+            LOG_DEBUG,
+            "[%s.%-4d] [ltm+ ai]  input rect l:%u t:%u w:%u h:%u || net rect  l:%u t:%u w:%u h:%u,cw:%u,"
+            "ch:%u,ratio:%f\n",
+            face.left, face.top, face.width, face.height, maskL, maskT, maskN, maskM, faceRefW, faceRefH,
+            static_cast<double>(area));
         // Rounding both the start and the length may reach one element past the mask's edge.
         int32_t endColumn = std::min<int32_t>(maskL + maskN, columns);
         int32_t endRow = std::min<int32_t>(maskT + maskM, rows);
@@ -187,7 +176,8 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
         }
         uint16_t count = static_cast<uint16_t>(endColumn - maskL);
         for (int32_t r = maskT; r < endRow; ++r) {
-            if (FillMaskRow(faceMask + static_cast<size_t>(r) * static_cast<size_t>(columns) + maskL, count) != 0) {
+            if (FillMaskRow(faceMask + static_cast<size_t>(r) * static_cast<size_t>(columns) + maskL,
+                            count) != 0) {
                 return 1;
             }
         }
@@ -195,10 +185,10 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
     return 0;
 }
 
-#define KORVEL_INSTANTIATE_INPUT_COOK(T)                                                                          \
-    template KorvelResult CookInputBuffer<T>(T*, T*, const AiTmcParam&, const AiTmcInfo&, const Frame&, uint32_t, \
-                                             uint32_t, const KorvelInputInfo*);                                   \
-    template KorvelResult ClearFaceRect<T>(T*, size_t);                                                          \
+#define KORVEL_INSTANTIATE_INPUT_COOK(T)                                                                \
+    template KorvelResult CookInputBuffer<T>(T*, T*, const AiTmcParam&, const AiTmcInfo&, const Frame&, \
+                                             uint32_t, uint32_t, const KorvelInputInfo*);               \
+    template KorvelResult ClearFaceRect<T>(T*, size_t);                                                 \
     template KorvelResult FillFaceRect<T>(T*, const AiTmcParam&, const AiTmcInfo&, uint32_t, uint32_t);
 
 KORVEL_INSTANTIATE_INPUT_COOK(uint8_t)

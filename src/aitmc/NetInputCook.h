@@ -24,7 +24,8 @@ SceneIndex GetSceneIndex(const AiTmcInfo& info);
 // rectangles are given in. 1 when the mask cannot be written.
 template <typename T>
 KorvelResult CookInputBuffer(T* statistics, T* faceMask, const AiTmcParam& param, const AiTmcInfo& info,
-                             const Frame& frame, uint32_t faceRefW, uint32_t faceRefH, const KorvelInputInfo* input);
+                             const Frame& frame, uint32_t faceRefW, uint32_t faceRefH,
+                             const KorvelInputInfo* input);
 
 // Zeroes byteCount bytes of the mask.
 template <typename T>

@@ -6,15 +6,13 @@
 
 namespace KorvelSpace {
 
-float DoSigmoid(float x)
-{
+float DoSigmoid(float x) {
     constexpr float euler = 2.7182817F;
     return 1.0F / (1.0F + powf(euler, -x));
 }
 
 template <typename T>
-float NormalizeOutput(float value, bool sigmoidOnC)
-{
+float NormalizeOutput(float value, bool sigmoidOnC) {
     float normalized = value;
     if constexpr (std::is_integral<T>::value) {
         normalized = value / static_cast<float>(std::numeric_limits<T>::max());

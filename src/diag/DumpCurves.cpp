@@ -10,8 +10,7 @@ namespace KorvelSpace {
 namespace {
 
 template <size_t N>
-void WriteCurve(std::ostream& out, const char* heading, const uint32_t (&values)[N])
-{
+void WriteCurve(std::ostream& out, const char* heading, const uint32_t (&values)[N]) {
     out << heading;
     for (uint32_t value : values) {
         out << value << ", ";
@@ -21,8 +20,7 @@ void WriteCurve(std::ostream& out, const char* heading, const uint32_t (&values)
 
 }  // namespace
 
-void Korvel::DumpCurves(KorvelLtmCurves& curves)
-{
+void Korvel::DumpCurves(KorvelLtmCurves& curves) {
     std::string name = DumpNamePrefix(GetTimeString(), callTimes) + "_CTmcOutInfo.yaml";
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] DumpOutInfoYaml @ %s! \n", name.c_str());
     std::ofstream out(name, std::ios::out | std::ios::trunc);

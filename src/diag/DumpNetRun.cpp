@@ -16,8 +16,7 @@ constexpr int32_t DUMP_CODE_VERSION = 20240307;
 
 // Every element, the last one too, is followed by ", ".
 template <typename T, size_t N>
-void WriteList(std::ostream& out, const char* heading, const T (&values)[N])
-{
+void WriteList(std::ostream& out, const char* heading, const T (&values)[N]) {
     out << heading;
     for (const T& value : values) {
         out << value << ", ";
@@ -25,8 +24,7 @@ void WriteList(std::ostream& out, const char* heading, const T (&values)[N])
     out << "]\n";
 }
 
-void WriteFaces(std::ostream& out, const KorvelFaceInfo* faces)
-{
+void WriteFaces(std::ostream& out, const KorvelFaceInfo* faces) {
     uint32_t faceNum = faces == nullptr ? 0 : faces->faceNum;
     out << "faceNum:\n  " << faceNum << "\nfaceRect:\n";
     // The list holds ten rectangles whatever the count claims.
@@ -38,8 +36,7 @@ void WriteFaces(std::ostream& out, const KorvelFaceInfo* faces)
     }
 }
 
-void WriteAeInfo(std::ostream& out, const KorvelAeInfo& ae)
-{
+void WriteAeInfo(std::ostream& out, const KorvelAeInfo& ae) {
     out << "masterAIEnable: " << ae.masterAIEnable << "\n"
         << "aiType: " << ae.aiType << "\n"
         << "vividType: " << ae.vividType << "\n"
@@ -49,8 +46,7 @@ void WriteAeInfo(std::ostream& out, const KorvelAeInfo& ae)
         << "captureMode: " << ae.captureMode << "\n";
 }
 
-void WriteExposure(std::ostream& out, const KorvelInputInfo& input)
-{
+void WriteExposure(std::ostream& out, const KorvelInputInfo& input) {
     out << "cameraType: " << input.cameraType << "\n"
         << "expo: " << input.expo << "\n"
         << "gain: " << input.gain << "\n"
@@ -66,8 +62,7 @@ void WriteExposure(std::ostream& out, const KorvelInputInfo& input)
 
 }  // namespace
 
-KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const
-{
+KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
     const AiTmcInfo& info = aiTmcInfo;
     std::string name = DumpNamePrefix(info.netTimeStamp, info.netCallTimes) + "_CTmcInfo.yaml";
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  DumpInfoYaml @ %s.\n", name.c_str());
@@ -113,8 +108,7 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const
 }
 
 template <typename In, typename Out>
-KorvelResult AiTmc::DumpDebugPatch() const
-{
+KorvelResult AiTmc::DumpDebugPatch() const {
     const AiTmcParam& p = aiTmcParam;
     if (!p.dumpEnable) {
         return 0;
@@ -128,12 +122,12 @@ KorvelResult AiTmc::DumpDebugPatch() const
     // Every dump is attempted even when an earlier one failed.
     KorvelResult failed = 0;
     failed |= DebugPatchSave<uint8_t>(static_cast<const uint8_t*>(inputImgData), asShort(p.netInH),
-                                      asShort(static_cast<int32_t>(p.netInW) * p.netInC), frame, camera, stamp,
-                                      "Ipu_TmcIn1", ".idat");
-    failed |= DebugPatchSave<In>(static_cast<const In*>(inputStatData), asShort(p.netInC2), 1, frame, camera, stamp,
-                                 "Ipu_TmcIn2", ".gdat");
-    failed |= DebugPatchSave<Out>(static_cast<const Out*>(outputData), asShort(p.netOutLen), 1, frame, camera, stamp,
-                                  "Ipu_TmcOut", ".odat");
+                                      asShort(static_cast<int32_t>(p.netInW) * p.netInC), frame, camera,
+                                      stamp, "Ipu_TmcIn1", ".idat");
+    failed |= DebugPatchSave<In>(static_cast<const In*>(inputStatData), asShort(p.netInC2), 1, frame, camera,
+                                 stamp, "Ipu_TmcIn2", ".gdat");
+    failed |= DebugPatchSave<Out>(static_cast<const Out*>(outputData), asShort(p.netOutLen), 1, frame, camera,
+                                  stamp, "Ipu_TmcOut", ".odat");
     if (p.useFaceRect) {
         failed |= DebugPatchSave<In>(static_cast<const In*>(inputFaceData), asShort(p.faceMaskInH),
                                      asShort(p.faceMaskInW), frame, camera, stamp, "Ipu_TmcInFace", ".fdat");

@@ -8,8 +8,7 @@
 namespace KorvelSpace {
 
 template <typename T>
-KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std::string& path)
-{
+KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std::string& path) {
     if (data == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: saving data is null.\n");
         return 1;
@@ -32,19 +31,19 @@ KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std:
 
 template <typename T>
 KorvelResult DebugPatchSave(const T* data, int16_t rows, int16_t columns, uint32_t frame, uint32_t cameraType,
-                            const std::string& timeStamp, const std::string& label, const std::string& extension)
-{
-    std::string path = DumpNamePrefix(timeStamp, frame) + "_" + label + "_H" + toStr<int16_t>(rows, 0) + "_W" +
-                       toStr<int16_t>(columns, 0) + "_" + GetTypeTag<T>() + "_Tp" + toStr<uint32_t>(cameraType, 0) +
-                       extension;
+                            const std::string& timeStamp, const std::string& label,
+                            const std::string& extension) {
+    std::string path = DumpNamePrefix(timeStamp, frame) + "_" + label + "_H" + toStr<int16_t>(rows, 0) +
+                       "_W" + toStr<int16_t>(columns, 0) + "_" + GetTypeTag<T>() + "_Tp" +
+                       toStr<uint32_t>(cameraType, 0) + extension;
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] DebugPatchSave @ %s.\n", path.c_str());
     return SaveBuffer<T>(data, rows, columns, path);
 }
 
-#define KORVEL_INSTANTIATE_RAW_DUMP(T)                                                                      \
-    template KorvelResult SaveBuffer<T>(const T*, int32_t, int32_t, const std::string&);                    \
-    template KorvelResult DebugPatchSave<T>(const T*, int16_t, int16_t, uint32_t, uint32_t, const std::string&, \
-                                            const std::string&, const std::string&);
+#define KORVEL_INSTANTIATE_RAW_DUMP(T)                                                      \
+    template KorvelResult SaveBuffer<T>(const T*, int32_t, int32_t, const std::string&);    \
+    template KorvelResult DebugPatchSave<T>(const T*, int16_t, int16_t, uint32_t, uint32_t, \
+                                            const std::string&, const std::string&, const std::string&);
 
 KORVEL_INSTANTIATE_RAW_DUMP(uint8_t)
 KORVEL_INSTANTIATE_RAW_DUMP(float)

@@ -19,7 +19,8 @@ KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std:
 // writes it with SaveBuffer. Instantiated for uint8_t, float and uint16_t.
 template <typename T>
 KorvelResult DebugPatchSave(const T* data, int16_t rows, int16_t columns, uint32_t frame, uint32_t cameraType,
-                            const std::string& timeStamp, const std::string& label, const std::string& extension);
+                            const std::string& timeStamp, const std::string& label,
+                            const std::string& extension);
 
 }  // namespace KorvelSpace
 

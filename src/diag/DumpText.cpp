@@ -9,8 +9,7 @@
 namespace KorvelSpace {
 
 template <typename T>
-std::string toStr(T value, uint16_t width)
-{
+std::string toStr(T value, uint16_t width) {
     std::ostringstream text;
     if (width > 0) {
         text << std::setw(width) << std::setfill('0');
@@ -24,8 +23,7 @@ template std::string toStr<uint32_t>(uint32_t, uint16_t);
 template std::string toStr<int32_t>(int32_t, uint16_t);
 template std::string toStr<int16_t>(int16_t, uint16_t);
 
-std::string GetTimeString()
-{
+std::string GetTimeString() {
     constexpr uint16_t yearWidth = 4;
     constexpr uint16_t fieldWidth = 2;
     time_t now = time(nullptr);
@@ -37,25 +35,21 @@ std::string GetTimeString()
 }
 
 template <>
-std::string GetTypeTag<uint8_t>()
-{
+std::string GetTypeTag<uint8_t>() {
     return "uint8";
 }
 
 template <>
-std::string GetTypeTag<float>()
-{
+std::string GetTypeTag<float>() {
     return "float32";
 }
 
 template <>
-std::string GetTypeTag<uint16_t>()
-{
+std::string GetTypeTag<uint16_t>() {
     return "uint16";
 }
 
-std::string DumpNamePrefix(const std::string& timeStamp, uint32_t frame)
-{
+std::string DumpNamePrefix(const std::string& timeStamp, uint32_t frame) {
     return std::string(g_dumpDir) + "/korVel_" + timeStamp + "_f" + toStr<uint32_t>(frame, 0);
 }
 

@@ -21,15 +21,13 @@ namespace {
 
 class AiTmcRun : public ::testing::Test {
 protected:
-    void Create(const std::vector<std::string>& lines, const std::string& ipuIoType = "u8u8")
-    {
+    void Create(const std::vector<std::string>& lines, const std::string& ipuIoType = "u8u8") {
         config.Write(0, lines, ipuIoType);
         net.reset(new AiTmcRunProbe(g_netConfigPaths[0]));
         KorvelInitInfo init = {};
         ASSERT_EQ(net->AiTmcCreate(init), 0u);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (net) {
             EXPECT_EQ(net->AiTmcDestroy(), 0u);
             net.reset();
@@ -38,18 +36,17 @@ protected:
         EXPECT_EQ(fake.Misuses(), 0u);
     }
     // Prepares the run buffer for the test frame and runs the network on it.
-    KorvelResult Process()
-    {
+    KorvelResult Process() {
         uint8_t* buffer = net->AiTmcGetRunbuffer(448, 340, 448, 2);
         Frame image{340, 448, buffer};
         return net->AiTmcProcess(image, frame.Input(), curves);
     }
-    std::vector<uint8_t> Storage(const void* handle)
-    {
+    std::vector<uint8_t> Storage(const void* handle) {
         FakeNnxObject object = {};
         EXPECT_TRUE(fake.Object(handle, object));
         const uint8_t* bytes = static_cast<const uint8_t*>(object.storage);
-        return bytes == nullptr ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes, bytes + object.storageSize);
+        return bytes == nullptr ? std::vector<uint8_t>()
+                                : std::vector<uint8_t>(bytes, bytes + object.storageSize);
     }
 
     NetRunConfig config;
@@ -59,28 +56,30 @@ protected:
     KorvelCalcCurves curves;
 };
 
-const void* Handle(uint64_t address)
-{
+const void* Handle(uint64_t address) {
     return reinterpret_cast<const void*>(static_cast<uintptr_t>(address));
 }
 
 }  // namespace
 
-TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing)
-{
+TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing) {
     struct Case {
         uint16_t inputs;
         bool aipp;
         const char* function;
     };
     const Case cases[] = {
-        {1, false, "NNModelManager_runAippModel"}, {2, false, "NNModelRun"}, {3, false, "NNModelRun"},
-        {1, true, "NNModelManager_runAippModel"},  {2, true, "NNModelManager_runAippModel"},
+        {1, false, "NNModelManager_runAippModel"},
+        {2, false, "NNModelRun"},
+        {3, false, "NNModelRun"},
+        {1, true, "NNModelManager_runAippModel"},
+        {2, true, "NNModelManager_runAippModel"},
         {3, true, "NNModelManager_runAippModel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.inputs << " inputs, aipp " << c.aipp);
-        Create({"nnInputNum = " + std::to_string(c.inputs), std::string("aippEnable = ") + (c.aipp ? "true" : "false")});
+        Create({"nnInputNum = " + std::to_string(c.inputs),
+                std::string("aippEnable = ") + (c.aipp ? "true" : "false")});
         ASSERT_EQ(Process(), 0u);
         EXPECT_EQ(fake.CountOf("NNModelManager_runAippModel") + fake.CountOf("NNModelRun"), 1u);
         std::vector<FakeNnxCall> runs = fake.CallsOf(c.function);
@@ -111,12 +110,12 @@ TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing)
     }
 }
 
-TEST_F(AiTmcRun, ScriptedOutputIsCookedIntoTheCurves)
-{
+TEST_F(AiTmcRun, ScriptedOutputIsCookedIntoTheCurves) {
     std::vector<std::string> lines;
-    for (const char* table : {"MainAELVThd = 0, 10, 20, 30, 40, 50, 60, 70, 80, 90",
-                              "MaindarkRatio = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1", "MaincspAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1",
-                              "MaincsnAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1", "gainLceCsp = 1", "gainLceCsn = 1"}) {
+    for (const char* table :
+         {"MainAELVThd = 0, 10, 20, 30, 40, 50, 60, 70, 80, 90",
+          "MaindarkRatio = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1", "MaincspAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1",
+          "MaincsnAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1", "gainLceCsp = 1", "gainLceCsn = 1"}) {
         lines.push_back(table);
     }
     Create(lines);
@@ -132,13 +131,13 @@ TEST_F(AiTmcRun, ScriptedOutputIsCookedIntoTheCurves)
     EXPECT_FLOAT_EQ(curves.tms[64], 157.0F / 255.0F);
 }
 
-TEST_F(AiTmcRun, RunFailureLeavesTheCurvesUntouched)
-{
+TEST_F(AiTmcRun, RunFailureLeavesTheCurvesUntouched) {
     struct Case {
         const char* inputs;
         const char* function;
     };
-    for (const Case& c : {Case{"nnInputNum = 1", "NNModelManager_runAippModel"}, Case{"nnInputNum = 2", "NNModelRun"}}) {
+    for (const Case& c :
+         {Case{"nnInputNum = 1", "NNModelManager_runAippModel"}, Case{"nnInputNum = 2", "NNModelRun"}}) {
         SCOPED_TRACE(c.function);
         Create({c.inputs});
         fake.SetOutput(std::vector<uint8_t>(99, 255));
@@ -157,8 +156,7 @@ TEST_F(AiTmcRun, RunFailureLeavesTheCurvesUntouched)
     }
 }
 
-TEST_F(AiTmcRun, RefusedFramesNameTheirCause)
-{
+TEST_F(AiTmcRun, RefusedFramesNameTheirCause) {
     {
         SCOPED_TRACE("never created");
         AiTmcRunProbe idle(g_netConfigPaths[0]);
@@ -200,8 +198,7 @@ TEST_F(AiTmcRun, RefusedFramesNameTheirCause)
     }
 }
 
-TEST_F(AiTmcRun, RunInformationComesFromTheInputRecords)
-{
+TEST_F(AiTmcRun, RunInformationComesFromTheInputRecords) {
     Create({});
     frame.ae.frameNum = 12;
     frame.ae.luxIndex = 321.5F;
@@ -231,8 +228,7 @@ TEST_F(AiTmcRun, RunInformationComesFromTheInputRecords)
     EXPECT_EQ(net->FaceRefH(), 4u * 340u);
 }
 
-TEST_F(AiTmcRun, FaceCountsAboveTheMinimumAreaBelowZoomTwentyOutsideModeFortySeven)
-{
+TEST_F(AiTmcRun, FaceCountsAboveTheMinimumAreaBelowZoomTwentyOutsideModeFortySeven) {
     Create({});
     struct Case {
         uint32_t size;
@@ -242,8 +238,8 @@ TEST_F(AiTmcRun, FaceCountsAboveTheMinimumAreaBelowZoomTwentyOutsideModeFortySev
     };
     // 200 x 200 in 1792 x 1360 is about 0.0164 of the frame; 64 x 75 is just below 0.002.
     const Case cases[] = {
-        {200, 1.0F, 0, true}, {200, 19.9F, 2, true}, {200, 20.0F, 0, false},
-        {200, 1.0F, 47, false}, {70, 1.0F, 0, true}, {64, 1.0F, 0, false},
+        {200, 1.0F, 0, true},   {200, 19.9F, 2, true}, {200, 20.0F, 0, false},
+        {200, 1.0F, 47, false}, {70, 1.0F, 0, true},   {64, 1.0F, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.size << " zoom " << c.zoom << " mode " << c.captureMode);
@@ -261,16 +257,14 @@ TEST_F(AiTmcRun, FaceCountsAboveTheMinimumAreaBelowZoomTwentyOutsideModeFortySev
     }
 }
 
-TEST_F(AiTmcRun, MissingFaceListMeansNoFaces)
-{
+TEST_F(AiTmcRun, MissingFaceListMeansNoFaces) {
     Create({});
     frame.Input()->faceInfo = nullptr;
     ASSERT_EQ(Process(), 0u);
     EXPECT_FALSE(net->Info().haveFace);
 }
 
-TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask)
-{
+TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask) {
     Create({"useFaceRect = true", "netInC2 = 2", "inputScale1 = 0.003921569", "faceRoiRatioHigh = 0.25"});
     frame.ae.masterAIEnable = 1;
     frame.AddFace(0, 0, 4 * 448, 4 * 340);
@@ -291,8 +285,7 @@ TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask)
     EXPECT_EQ(Storage(net->FaceTensor()), std::vector<uint8_t>(56 * 43, 0));
 }
 
-TEST_F(AiTmcRun, RunBufferWithoutPreProcessingIsTheImageInput)
-{
+TEST_F(AiTmcRun, RunBufferWithoutPreProcessingIsTheImageInput) {
     Create({});
     uint8_t* buffer = net->AiTmcGetRunbuffer(448, 340, 1000, 2);
     EXPECT_EQ(buffer, net->ImageData());
@@ -303,8 +296,7 @@ TEST_F(AiTmcRun, RunBufferWithoutPreProcessingIsTheImageInput)
     EXPECT_EQ(fake.CountOf("NNTImageBufferCreate"), 0u);
 }
 
-TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize)
-{
+TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     Create({"aippEnable = true", "yuv10Bit28BitDivW = 2", "yuv10Bit28BitDivH = 2"});
     ASSERT_EQ(fake.CountOf("NNTImageBufferCreate"), 1u);  // made at creation for 448 x 340
     const void* createdAtStart = net->SrcBufAipp();
@@ -323,7 +315,8 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize)
     FakeNnxObject dead = {};
     ASSERT_TRUE(fake.Object(createdAtStart, dead));
     EXPECT_FALSE(dead.alive);
-    EXPECT_TRUE(log.Contains(LOG_DEBUG, "AiTmcGetRunbuffer w=896, h=680, org_w=900, his_w=448, his_h=340, netInC=2!"));
+    EXPECT_TRUE(log.Contains(LOG_DEBUG,
+                             "AiTmcGetRunbuffer w=896, h=680, org_w=900, his_w=448, his_h=340, netInC=2!"));
     std::vector<uint8_t> image = Storage(net->SrcBufAipp());
     EXPECT_EQ(image, std::vector<uint8_t>(448 * 340 * 2, 0x7F));
     EXPECT_EQ(field(8), 448);
@@ -345,7 +338,8 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize)
     uint8_t* second = net->AiTmcGetRunbuffer(640, 480, 640, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(fake.CountOf("NNTImageBufferCreate"), 3u);
-    EXPECT_TRUE(log.Contains(LOG_DEBUG, "AiTmcGetRunbuffer w=640, h=480, org_w=640, his_w=896, his_h=680, netInC=1!"));
+    EXPECT_TRUE(log.Contains(LOG_DEBUG,
+                             "AiTmcGetRunbuffer w=640, h=480, org_w=640, his_w=896, his_h=680, netInC=1!"));
     std::vector<FakeNnxCall> made = fake.CallsOf("NNTImageBufferCreate");
     EXPECT_EQ(made.back().args[2], 240u);  // height
     EXPECT_EQ(made.back().args[3], 320u);  // width
@@ -356,8 +350,7 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize)
     EXPECT_EQ(net->RunImageTensor(), net->SrcBufAipp());
 }
 
-TEST_F(AiTmcRun, SourceImageThatCannotBeMadeGivesNoBuffer)
-{
+TEST_F(AiTmcRun, SourceImageThatCannotBeMadeGivesNoBuffer) {
     Create({"aippEnable = true"});
     fake.FailCall("NNTImageBufferCreate", 1);
     EXPECT_EQ(net->AiTmcGetRunbuffer(640, 480, 640, 2), nullptr);
@@ -367,8 +360,7 @@ TEST_F(AiTmcRun, SourceImageThatCannotBeMadeGivesNoBuffer)
     EXPECT_NE(net->AiTmcGetRunbuffer(640, 480, 640, 2), nullptr);
 }
 
-TEST_F(AiTmcRun, FacesDoNotCountBeforeTheFirstRunBuffer)
-{
+TEST_F(AiTmcRun, FacesDoNotCountBeforeTheFirstRunBuffer) {
     Create({});
     frame.AddFace(0, 0, 1000, 1000);
     // Refused for its missing pixels, but only after the run information was taken.

@@ -24,16 +24,14 @@ using KorvelTest::NetRunFrame;
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& end)
-{
+bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 class DumpRun : public ::testing::Test {
 protected:
     void Create(const std::vector<std::string>& lines, const std::string& ipuIoType = "u8u8",
-                uint32_t initDump = 0)
-    {
+                uint32_t initDump = 0) {
         config.Write(0, lines, ipuIoType);
         net.reset(new AiTmcRunProbe(g_netConfigPaths[0]));
         KorvelInitInfo init = {};
@@ -42,21 +40,18 @@ protected:
         init.dumpEnable = initDump;
         ASSERT_EQ(net->AiTmcCreate(init), 0u);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (net) {
             EXPECT_EQ(net->AiTmcDestroy(), 0u);
             net.reset();
         }
     }
-    KorvelResult Process()
-    {
+    KorvelResult Process() {
         uint8_t* buffer = net->AiTmcGetRunbuffer(448, 340, 448, 2);
         return net->AiTmcProcess(Frame{340, 448, buffer}, frame.Input(), curves);
     }
     // The dump names of this run, without the folder, after the common prefix.
-    std::vector<std::string> Suffixes()
-    {
+    std::vector<std::string> Suffixes() {
         std::string prefix = "korVel_" + net->Info().netTimeStamp + "_f" + std::to_string(frame.ae.frameNum);
         std::vector<std::string> suffixes;
         for (const std::string& name : folder.Files()) {
@@ -65,8 +60,7 @@ protected:
         }
         return suffixes;
     }
-    std::string FileEndingWith(const std::string& end)
-    {
+    std::string FileEndingWith(const std::string& end) {
         for (const std::string& name : folder.Files()) {
             if (EndsWith(name, end)) {
                 return name;
@@ -86,16 +80,14 @@ protected:
 
 }  // namespace
 
-TEST_F(DumpRun, NoFilesWhileDumpsAreOff)
-{
+TEST_F(DumpRun, NoFilesWhileDumpsAreOff) {
     Create({"useFaceRect = true"});
     ASSERT_EQ(Process(), 0u);
     EXPECT_TRUE(folder.Files().empty());
     EXPECT_EQ(net->Info().netTimeStamp, "???");
 }
 
-TEST_F(DumpRun, OneInfoFileAndARawFilePerTensorWithTypedNames)
-{
+TEST_F(DumpRun, OneInfoFileAndARawFilePerTensorWithTypedNames) {
     struct Case {
         const char* type;
         bool faces;
@@ -145,8 +137,7 @@ TEST_F(DumpRun, OneInfoFileAndARawFilePerTensorWithTypedNames)
     }
 }
 
-TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned)
-{
+TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned) {
     Create({"dumpEnable = true", "netInC2 = 2", "inputScale1 = 0.003921569"});
     std::vector<uint8_t> output(99);
     for (size_t i = 0; i < output.size(); ++i) {
@@ -160,7 +151,8 @@ TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned)
     EXPECT_EQ(folder.ReadBytes(FileEndingWith("_f120_Ipu_TmcOut_H99_W1_uint8_Tp0.odat")), output);
     EXPECT_EQ(folder.ReadBytes(FileEndingWith("_f120_Ipu_TmcIn2_H2_W1_uint8_Tp0.gdat")),
               (std::vector<uint8_t>{0, 191}));
-    std::vector<uint8_t> image = folder.ReadBytes(FileEndingWith("_f120_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat"));
+    std::vector<uint8_t> image =
+        folder.ReadBytes(FileEndingWith("_f120_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat"));
     FakeNnxObject object = {};
     ASSERT_TRUE(fake.Object(net->ImageTensor(), object));
     ASSERT_GE(object.storageSize, image.size());
@@ -168,8 +160,7 @@ TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned)
                                           static_cast<const uint8_t*>(object.storage) + image.size()));
 }
 
-TEST_F(DumpRun, CreationParametersSwitchDumpsOn)
-{
+TEST_F(DumpRun, CreationParametersSwitchDumpsOn) {
     Create({}, "u8u8", 1);
     ASSERT_EQ(Process(), 0u);
     EXPECT_EQ(folder.Files().size(), 4u);
@@ -177,8 +168,7 @@ TEST_F(DumpRun, CreationParametersSwitchDumpsOn)
     EXPECT_EQ(net->Info().netTimeStamp.size(), 15u);
 }
 
-TEST_F(DumpRun, InfoFileLayout)
-{
+TEST_F(DumpRun, InfoFileLayout) {
     Create({"dumpEnable = true", "inputScale1 = 0.0625", "inputOffset1 = 1234567", "nnInputNum = 2"});
     KorvelInputInfo& in = *frame.Input();
     KorvelAeInfo& ae = frame.ae;
@@ -283,8 +273,7 @@ TEST_F(DumpRun, InfoFileLayout)
     EXPECT_NE(text.find("awb: \n [1, 2, 3, ]\n"), std::string::npos);
 }
 
-TEST_F(DumpRun, MissingFaceListDumpsNoFaces)
-{
+TEST_F(DumpRun, MissingFaceListDumpsNoFaces) {
     Create({"dumpEnable = true"});
     frame.Input()->faceInfo = nullptr;
     KorvelTest::LogCapture log;
@@ -294,8 +283,7 @@ TEST_F(DumpRun, MissingFaceListDumpsNoFaces)
     EXPECT_EQ(text.compare(0, 31, "faceNum:\n  0\nfaceRect:\nmasterAI"), 0) << text.substr(0, 40);
 }
 
-TEST_F(DumpRun, MissingFolderFailsTheNetworkStep)
-{
+TEST_F(DumpRun, MissingFolderFailsTheNetworkStep) {
     Create({"dumpEnable = true"});
     fake.SetOutput(std::vector<uint8_t>(99, 255));
     folder.Remove();
@@ -310,8 +298,7 @@ TEST_F(DumpRun, MissingFolderFailsTheNetworkStep)
     EXPECT_EQ(curves.tms[0], 3.0F);
 }
 
-TEST_F(DumpRun, FailedTensorDumpStopsTheCookingButNotTheOtherDumps)
-{
+TEST_F(DumpRun, FailedTensorDumpStopsTheCookingButNotTheOtherDumps) {
     Create({"dumpEnable = true"});
     std::vector<uint8_t> output(99, 255);
     net->SetOutput(output.data());
@@ -332,8 +319,7 @@ TEST_F(DumpRun, FailedTensorDumpStopsTheCookingButNotTheOtherDumps)
                                                         "korVel_T_f5_Ipu_TmcOut_H99_W1_uint8_Tp0.odat"}));
 }
 
-TEST(DumpCurves, WritesTheOutputCurvesUnderTheFrameCounter)
-{
+TEST(DumpCurves, WritesTheOutputCurvesUnderTheFrameCounter) {
     DumpFolder folder;
     KorvelTest::KorvelProbe engine;
     engine.callTimes = 42;

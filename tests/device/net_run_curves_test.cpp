@@ -30,24 +30,21 @@ const std::vector<float> kOnes(10, 1.0F);
 // The four lines of one darkening table; the keys are the table's four array names.
 std::vector<std::string> Table(const std::vector<std::string>& keys, const std::vector<float>& ratio,
                                const std::vector<float>& csp, const std::vector<float>& csn,
-                               const std::vector<float>& thresholds = kTens)
-{
+                               const std::vector<float>& thresholds = kTens) {
     return {keys[0] + " = " + ListText(thresholds), keys[1] + " = " + ListText(ratio),
             keys[2] + " = " + ListText(csp), keys[3] + " = " + ListText(csn)};
 }
 
 const std::vector<std::string> kMain = {"MainAELVThd", "MaindarkRatio", "MaincspAmp", "MaincsnAmp"};
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
-{
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 // 99 outputs: csp, csn, tms segments, each element given by its index within the segment.
 template <typename T, typename F>
-std::vector<T> Output(F value)
-{
+std::vector<T> Output(F value) {
     std::vector<T> out(99);
     for (int i = 0; i < 99; ++i) {
         out[i] = i < 17 ? value(0, i) : (i < 34 ? value(1, i - 17) : value(2, i - 34));
@@ -59,13 +56,11 @@ class NetRunCurves : public ::testing::Test {
 protected:
     NetRunCurves() { frame.ae.singleFrame = 1; }
     // Networks 0 and 1 of an ordinary camera with the same configuration.
-    void WriteMainNets(const std::vector<std::string>& lines, const std::string& type = "u8u8")
-    {
+    void WriteMainNets(const std::vector<std::string>& lines, const std::string& type = "u8u8") {
         config.Write(0, lines, type);
         config.Write(1, lines, type);
     }
-    void ExpectCurves(const NetRunHandle& handle, float csp, float csn, const std::vector<float>& tms)
-    {
+    void ExpectCurves(const NetRunHandle& handle, float csp, float csn, const std::vector<float>& tms) {
         for (int i = 0; i < 17; ++i) {
             EXPECT_EQ(handle.output.ltmCurves.Csp[i], CsCode(csp)) << "Csp " << i;
             EXPECT_EQ(handle.output.ltmCurves.Csn[i], CsCode(csn)) << "Csn " << i;
@@ -80,8 +75,7 @@ protected:
     NetRunFrame frame;
 };
 
-std::vector<float> Tms(float (*point)(int))
-{
+std::vector<float> Tms(float (*point)(int)) {
     std::vector<float> tms(65);
     for (int i = 0; i < 65; ++i) {
         tms[i] = point(i);
@@ -90,8 +84,7 @@ std::vector<float> Tms(float (*point)(int))
 }
 
 // Tone darkening: gain + (1 - gain) * i * i / 65 / 65.
-std::vector<float> Darkened(float value, float gain)
-{
+std::vector<float> Darkened(float value, float gain) {
     std::vector<float> tms(65);
     for (int i = 0; i < 65; ++i) {
         float position = static_cast<float>(i);
@@ -102,16 +95,16 @@ std::vector<float> Darkened(float value, float gain)
 
 }  // namespace
 
-TEST_F(NetRunCurves, EachVariantGivesTheCurvesOfItsOutputs)
-{
-    const std::vector<std::string> lines =
-        Join(Table(kMain, kOnes, kOnes, kOnes), {"gainLceCsp = 2", "biasLceCsp = 0.5", "gainLceCsn = 3",
-                                                 "biasLceCsn = 0.25", "gainCurve = 1.5", "biasCurve = 0.125"});
+TEST_F(NetRunCurves, EachVariantGivesTheCurvesOfItsOutputs) {
+    const std::vector<std::string> lines = Join(
+        Table(kMain, kOnes, kOnes, kOnes), {"gainLceCsp = 2", "biasLceCsp = 0.5", "gainLceCsn = 3",
+                                            "biasLceCsn = 0.25", "gainCurve = 1.5", "biasCurve = 0.125"});
     // csp full scale, csn a fifth of it, tms a ramp of 3 / 255 per point.
     auto fraction = [](int segment, int i) {
         return segment == 0 ? 1.0F : (segment == 1 ? 0.2F : static_cast<float>(3 * i) / 255.0F);
     };
-    const std::vector<float> tms = Tms([](int i) { return static_cast<float>(3 * i) / 255.0F * 1.5F + 0.125F; });
+    const std::vector<float> tms =
+        Tms([](int i) { return static_cast<float>(3 * i) / 255.0F * 1.5F + 0.125F; });
     struct Case {
         const char* type;
         std::vector<uint8_t> bytes;
@@ -121,9 +114,10 @@ TEST_F(NetRunCurves, EachVariantGivesTheCurvesOfItsOutputs)
         return std::vector<uint8_t>(data, data + values.size() * sizeof(values[0]));
     };
     const Case cases[] = {
-        {"u8u8", bytesOf(Output<uint8_t>([](int s, int i) { return uint8_t(s == 0 ? 255 : (s == 1 ? 51 : 3 * i)); }))},
-        {"u8u16",
-         bytesOf(Output<uint16_t>([](int s, int i) { return uint16_t(s == 0 ? 65535 : (s == 1 ? 13107 : 771 * i)); }))},
+        {"u8u8", bytesOf(Output<uint8_t>(
+                     [](int s, int i) { return uint8_t(s == 0 ? 255 : (s == 1 ? 51 : 3 * i)); }))},
+        {"u8u16", bytesOf(Output<uint16_t>(
+                      [](int s, int i) { return uint16_t(s == 0 ? 65535 : (s == 1 ? 13107 : 771 * i)); }))},
         {"u8f16", bytesOf(Output<float>(fraction))},
         {"f16f16", bytesOf(Output<float>(fraction))},
     };
@@ -139,9 +133,9 @@ TEST_F(NetRunCurves, EachVariantGivesTheCurvesOfItsOutputs)
     }
 }
 
-TEST_F(NetRunCurves, SigmoidTurnsEveryOutputIntoItsLogistic)
-{
-    WriteMainNets(Join(Table(kMain, kOnes, kOnes, kOnes), {"sigmoidOnC = true", "gainLceCsp = 1", "gainLceCsn = 2"}));
+TEST_F(NetRunCurves, SigmoidTurnsEveryOutputIntoItsLogistic) {
+    WriteMainNets(
+        Join(Table(kMain, kOnes, kOnes, kOnes), {"sigmoidOnC = true", "gainLceCsp = 1", "gainLceCsn = 2"}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
     fake.SetOutput(std::vector<uint8_t>(99, 0));
@@ -149,9 +143,9 @@ TEST_F(NetRunCurves, SigmoidTurnsEveryOutputIntoItsLogistic)
     ExpectCurves(handle, 0.5F, 1.0F, std::vector<float>(65, 0.5F));
 }
 
-TEST_F(NetRunCurves, DarkeningTableAtTheLightLevel)
-{
-    WriteMainNets(Join(Table(kMain, kTenths, kTenths, std::vector<float>(10, 0.5F)), {"gainLceCsp = 1", "gainLceCsn = 1"}));
+TEST_F(NetRunCurves, DarkeningTableAtTheLightLevel) {
+    WriteMainNets(Join(Table(kMain, kTenths, kTenths, std::vector<float>(10, 0.5F)),
+                       {"gainLceCsp = 1", "gainLceCsn = 1"}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
     fake.SetOutput(std::vector<uint8_t>(99, 255));
@@ -168,8 +162,7 @@ TEST_F(NetRunCurves, DarkeningTableAtTheLightLevel)
     EXPECT_EQ(handle.output.ltmCurves.Tms[64], 4096u);
 }
 
-TEST_F(NetRunCurves, BuiltInTableDarkensEverythingToZeroFactors)
-{
+TEST_F(NetRunCurves, BuiltInTableDarkensEverythingToZeroFactors) {
     WriteMainNets({});
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
@@ -183,8 +176,7 @@ TEST_F(NetRunCurves, BuiltInTableDarkensEverythingToZeroFactors)
     }
 }
 
-TEST_F(NetRunCurves, EqualFirstThresholdsGiveTheFirstEntryEverywhere)
-{
+TEST_F(NetRunCurves, EqualFirstThresholdsGiveTheFirstEntryEverywhere) {
     WriteMainNets(Join(Table(kMain, kTenths, kOnes, kOnes, {10, 10, 20, 30, 40, 50, 60, 70, 80, 90}),
                        {"gainLceCsp = 1", "gainLceCsn = 1"}));
     NetRunHandle handle;
@@ -200,22 +192,23 @@ TEST_F(NetRunCurves, EqualFirstThresholdsGiveTheFirstEntryEverywhere)
 
 class MoonCurves : public NetRunCurves {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::vector<std::string> lines = {"gainLceCsp = 1", "gainLceCsn = 1", "TeleMoonSwitchThd = 20",
                                           "TeleMoontmsKnee = " + ListText(std::vector<float>(10, 0.5F))};
-        lines = Join(lines, Table({"TeleAELVThd", "TeledarkRatio", "TelecspAmp", "TelecsnAmp"}, kOnes, kOnes, kOnes));
-        lines = Join(lines, Table({"TeleMoonAELVThd0", "TeleMoondarkRatio0", "TeleMooncspAmp0", "TeleMooncsnAmp0"},
-                                  std::vector<float>(10, 0.6F), kOnes, kOnes));
-        lines = Join(lines, Table({"TeleMoonAELVThd1", "TeleMoondarkRatio1", "TeleMooncspAmp1", "TeleMooncsnAmp1"},
-                                  std::vector<float>(10, 0.2F), kOnes, kOnes));
+        lines = Join(
+            lines, Table({"TeleAELVThd", "TeledarkRatio", "TelecspAmp", "TelecsnAmp"}, kOnes, kOnes, kOnes));
+        lines = Join(lines,
+                     Table({"TeleMoonAELVThd0", "TeleMoondarkRatio0", "TeleMooncspAmp0", "TeleMooncsnAmp0"},
+                           std::vector<float>(10, 0.6F), kOnes, kOnes));
+        lines = Join(lines,
+                     Table({"TeleMoonAELVThd1", "TeleMoondarkRatio1", "TeleMooncspAmp1", "TeleMooncsnAmp1"},
+                           std::vector<float>(10, 0.2F), kOnes, kOnes));
         WriteMainNets(lines);
         fake.SetOutput(std::vector<uint8_t>(99, 255));
         frame.Input()->cameraType = 2;
         frame.ae.aiType = 115;
     }
-    static std::vector<float> Ramp()
-    {
+    static std::vector<float> Ramp() {
         return Tms([](int i) {
             float ramp = static_cast<float>(i) < 32.5F ? static_cast<float>(i) / 32.5F : 1.0F;
             return 0.2F + 0.8F * ramp;
@@ -223,8 +216,7 @@ protected:
     }
 };
 
-TEST_F(MoonCurves, DarkMoonSceneEntersTheRampAndKeepsItWhenTheLightRises)
-{
+TEST_F(MoonCurves, DarkMoonSceneEntersTheRampAndKeepsItWhenTheLightRises) {
     NetRunHandle handle(2);
     ASSERT_EQ(handle.created, 0u);
     for (int32_t aeLV : {10, 100, 300}) {
@@ -238,8 +230,7 @@ TEST_F(MoonCurves, DarkMoonSceneEntersTheRampAndKeepsItWhenTheLightRises)
     ExpectCurves(handle, 1.0F, 1.0F, std::vector<float>(65, 1.0F));
 }
 
-TEST_F(MoonCurves, BrightMoonSceneStaysInModeZeroWhenTheLightDrops)
-{
+TEST_F(MoonCurves, BrightMoonSceneStaysInModeZeroWhenTheLightDrops) {
     NetRunHandle handle(2);
     ASSERT_EQ(handle.created, 0u);
     for (int32_t aeLV : {30, 10}) {
@@ -250,8 +241,7 @@ TEST_F(MoonCurves, BrightMoonSceneStaysInModeZeroWhenTheLightDrops)
     }
 }
 
-TEST_F(NetRunCurves, DynamicRangeClipBelowLightLevelHundred)
-{
+TEST_F(NetRunCurves, DynamicRangeClipBelowLightLevelHundred) {
     WriteMainNets(Join(Table(kMain, kOnes, kOnes, kOnes), {"gainCurve = 8"}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
@@ -262,8 +252,8 @@ TEST_F(NetRunCurves, DynamicRangeClipBelowLightLevelHundred)
         std::vector<float> first4;
     };
     const Case cases[] = {
-        {99, 200, {8, 8, 8, 8}},     {99, 300, {8, 8, 8, 8}},          {99, 400, {4.5F, 5.5F, 6.5F, 7.5F}},
-        {99, 750, {1, 2.5F, 4, 5.75F}}, {99, 1200, {1, 2, 3, 4.5F}},    {100, 1200, {8, 8, 8, 8}},
+        {99, 200, {8, 8, 8, 8}},        {99, 300, {8, 8, 8, 8}},     {99, 400, {4.5F, 5.5F, 6.5F, 7.5F}},
+        {99, 750, {1, 2.5F, 4, 5.75F}}, {99, 1200, {1, 2, 3, 4.5F}}, {100, 1200, {8, 8, 8, 8}},
         {100, 400, {8, 8, 8, 8}},
     };
     for (const Case& c : cases) {
@@ -278,11 +268,11 @@ TEST_F(NetRunCurves, DynamicRangeClipBelowLightLevelHundred)
     }
 }
 
-TEST_F(NetRunCurves, FrontCameraOverExposureGainStepsTheSaturationCurves)
-{
-    std::vector<std::string> lines = {"aippEnable = true", "netInC = 1", "OeRatioThd = 0.1", "OeGainStep = 0.25",
-                                      "OeGainTarget = 2"};
-    lines = Join(lines, Table({"FrontAELVThd", "FrontdarkRatio", "FrontcspAmp", "FrontcsnAmp"}, kOnes, kOnes, kOnes));
+TEST_F(NetRunCurves, FrontCameraOverExposureGainStepsTheSaturationCurves) {
+    std::vector<std::string> lines = {"aippEnable = true", "netInC = 1", "OeRatioThd = 0.1",
+                                      "OeGainStep = 0.25", "OeGainTarget = 2"};
+    lines = Join(
+        lines, Table({"FrontAELVThd", "FrontdarkRatio", "FrontcspAmp", "FrontcsnAmp"}, kOnes, kOnes, kOnes));
     config.Write(3, lines, "u8f16");
     NetRunHandle handle(4);
     ASSERT_EQ(handle.created, 0u);
@@ -304,6 +294,7 @@ TEST_F(NetRunCurves, FrontCameraOverExposureGainStepsTheSaturationCurves)
         frame.ae.frameNum = frameNum++;
         ASSERT_EQ(handle.Process(frame), 0u);
         // The default gains of 4 times oeGain, on the saturation curves only.
-        ExpectCurves(handle, 0.5F * 4.0F * step.oeGain, 0.25F * 4.0F * step.oeGain, std::vector<float>(65, 0.5F));
+        ExpectCurves(handle, 0.5F * 4.0F * step.oeGain, 0.25F * 4.0F * step.oeGain,
+                     std::vector<float>(65, 0.5F));
     }
 }

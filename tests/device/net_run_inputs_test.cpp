@@ -24,13 +24,11 @@ using KorvelTest::NetRunHandle;
 
 namespace {
 
-const char* const kFlatMain[] = {"MainAELVThd = 0, 10, 20, 30, 40, 50, 60, 70, 80, 90",
-                                 "MaindarkRatio = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1",
-                                 "MaincspAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1",
-                                 "MaincsnAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1"};
+const char* const kFlatMain[] = {
+    "MainAELVThd = 0, 10, 20, 30, 40, 50, 60, 70, 80, 90", "MaindarkRatio = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1",
+    "MaincspAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1", "MaincsnAmp = 1, 1, 1, 1, 1, 1, 1, 1, 1, 1"};
 
-std::vector<std::string> WithFlatMain(std::vector<std::string> lines)
-{
+std::vector<std::string> WithFlatMain(std::vector<std::string> lines) {
     lines.insert(lines.end(), std::begin(kFlatMain), std::end(kFlatMain));
     return lines;
 }
@@ -38,15 +36,13 @@ std::vector<std::string> WithFlatMain(std::vector<std::string> lines)
 class NetRunInputs : public ::testing::Test {
 protected:
     NetRunInputs() { frame.ae.singleFrame = 1; }
-    void WriteMainNets(const std::vector<std::string>& lines, const std::string& type = "u8u8")
-    {
+    void WriteMainNets(const std::vector<std::string>& lines, const std::string& type = "u8u8") {
         config.Write(0, lines, type);
         config.Write(1, lines, type);
     }
     // The storage of input i of the latest run, as elements of T.
     template <typename T>
-    std::vector<T> RunInput(size_t i)
-    {
+    std::vector<T> RunInput(size_t i) {
         std::vector<FakeNnxCall> runs = fake.CallsOf("NNModelManager_runAippModel");
         std::vector<FakeNnxCall> plain = fake.CallsOf("NNModelRun");
         runs.insert(runs.end(), plain.begin(), plain.end());
@@ -55,9 +51,11 @@ protected:
             return {};
         }
         FakeNnxObject object = {};
-        EXPECT_TRUE(fake.Object(reinterpret_cast<const void*>(static_cast<uintptr_t>(runs.back().inputs[i])), object));
+        EXPECT_TRUE(fake.Object(reinterpret_cast<const void*>(static_cast<uintptr_t>(runs.back().inputs[i])),
+                                object));
         const T* data = static_cast<const T*>(object.storage);
-        return data == nullptr ? std::vector<T>() : std::vector<T>(data, data + object.storageSize / sizeof(T));
+        return data == nullptr ? std::vector<T>()
+                               : std::vector<T>(data, data + object.storageSize / sizeof(T));
     }
 
     NetRunConfig config;
@@ -67,8 +65,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NetRunInputs, ByteStatisticsCarryTheSceneIndex)
-{
+TEST_F(NetRunInputs, ByteStatisticsCarryTheSceneIndex) {
     WriteMainNets(WithFlatMain({"nnInputNum = 3", "netInC2 = 2", "inputScale1 = 0.003921569"}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
@@ -82,8 +79,7 @@ TEST_F(NetRunInputs, ByteStatisticsCarryTheSceneIndex)
     EXPECT_EQ(RunInput<uint8_t>(1), (std::vector<uint8_t>{0, 191}));
 }
 
-TEST_F(NetRunInputs, FloatStatisticsOfAFrontCamera)
-{
+TEST_F(NetRunInputs, FloatStatisticsOfAFrontCamera) {
     config.Write(3, {"nnInputNum = 3", "netInC2 = 3", "aippEnable = true"}, "f16f16");
     NetRunHandle handle(4);
     ASSERT_EQ(handle.created, 0u);
@@ -112,8 +108,7 @@ TEST_F(NetRunInputs, FloatStatisticsOfAFrontCamera)
     }
 }
 
-TEST_F(NetRunInputs, FaceMaskOfAFaceShrunkAboutItsCentreAndOfOnePastTheEdge)
-{
+TEST_F(NetRunInputs, FaceMaskOfAFaceShrunkAboutItsCentreAndOfOnePastTheEdge) {
     WriteMainNets(WithFlatMain({"nnInputNum = 3", "useFaceRect = true", "faceRoiRatioHigh = 0.25"}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
@@ -140,8 +135,7 @@ TEST_F(NetRunInputs, FaceMaskOfAFaceShrunkAboutItsCentreAndOfOnePastTheEdge)
     }
 }
 
-TEST_F(NetRunInputs, RunCallByInputCountAndPreProcessing)
-{
+TEST_F(NetRunInputs, RunCallByInputCountAndPreProcessing) {
     struct Case {
         int inputs;
         bool aipp;
@@ -167,8 +161,7 @@ TEST_F(NetRunInputs, RunCallByInputCountAndPreProcessing)
     }
 }
 
-TEST_F(NetRunInputs, FailedRunsLeaveTheOutputAsItWas)
-{
+TEST_F(NetRunInputs, FailedRunsLeaveTheOutputAsItWas) {
     WriteMainNets(WithFlatMain({"gainLceCsp = 1"}), "u8f16");
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
@@ -205,8 +198,7 @@ protected:
     DumpFolder folder;
 };
 
-TEST_F(NetRunDumps, OneInfoFileAndThreeOrFourRawFilesPerRun)
-{
+TEST_F(NetRunDumps, OneInfoFileAndThreeOrFourRawFilesPerRun) {
     struct Case {
         bool faces;
         std::vector<std::string> extensions;
@@ -241,8 +233,7 @@ TEST_F(NetRunDumps, OneInfoFileAndThreeOrFourRawFilesPerRun)
     }
 }
 
-TEST_F(NetRunDumps, NothingIsWrittenWhileDumpsAreOff)
-{
+TEST_F(NetRunDumps, NothingIsWrittenWhileDumpsAreOff) {
     WriteMainNets(WithFlatMain({"useFaceRect = true"}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
@@ -250,8 +241,7 @@ TEST_F(NetRunDumps, NothingIsWrittenWhileDumpsAreOff)
     EXPECT_TRUE(folder.Files().empty());
 }
 
-TEST_F(NetRunDumps, MissingDumpFolderFailsTheFrame)
-{
+TEST_F(NetRunDumps, MissingDumpFolderFailsTheFrame) {
     WriteMainNets(WithFlatMain({"dumpEnable = true"}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);

@@ -23,8 +23,7 @@ using KorvelTest::TmsCode;
 
 namespace {
 
-std::vector<std::string> Lines(float gainCurve)
-{
+std::vector<std::string> Lines(float gainCurve) {
     return {"gainLceCsp = 1",
             "gainLceCsn = 1",
             "gainCurve = " + std::to_string(gainCurve),
@@ -40,14 +39,12 @@ struct Curves {
     float cs = 0.0F;
 };
 
-void Blend(float alpha, const Curves& current, Curves& filtered)
-{
+void Blend(float alpha, const Curves& current, Curves& filtered) {
     filtered.tms = std::fmaf(alpha, current.tms, (1.0F - alpha) * filtered.tms);
     filtered.cs = std::fmaf(alpha, current.cs, (1.0F - alpha) * filtered.cs);
 }
 
-void ExpectOutput(const KorvelLtmCurves& out, const Curves& expected)
-{
+void ExpectOutput(const KorvelLtmCurves& out, const Curves& expected) {
     for (int i = 0; i < 65; ++i) {
         ASSERT_EQ(out.Tms[i], TmsCode(expected.tms)) << "Tms " << i;
     }
@@ -57,8 +54,7 @@ void ExpectOutput(const KorvelLtmCurves& out, const Curves& expected)
     }
 }
 
-std::string CurveFile()
-{
+std::string CurveFile() {
     return std::string(KorvelTest::kTestDeviceRoot) + "/data/vendor/camera/korvel_curves.txt";
 }
 
@@ -74,8 +70,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NetRunSequence, StabilityFaceAndHoldDriveRunsNetworkAndFilter)
-{
+TEST_F(NetRunSequence, StabilityFaceAndHoldDriveRunsNetworkAndFilter) {
     // Network 0 writes the tone curve at the output value, network 1 at twice it.
     config.Write(0, Lines(1.0F), "u8f16");
     config.Write(1, Lines(2.0F), "u8f16");
@@ -86,23 +81,23 @@ TEST_F(NetRunSequence, StabilityFaceAndHoldDriveRunsNetworkAndFilter)
         uint32_t expo;
         bool face;
         int32_t stable;
-        bool runs;       // the network runs on this frame
-        float gain;      // tone gain of the network that runs
-        float alpha;     // filter weight of the frame
+        bool runs;    // the network runs on this frame
+        float gain;   // tone gain of the network that runs
+        float alpha;  // filter weight of the frame
     };
     const Step steps[] = {
-        {1, false, 0, true, 1.0F, 1.0F},    // 0: first frame runs network 0
-        {1, false, 0, false, 0.0F, 1.0F},   // 1: settled, off period; weight 1 below frame 4
-        {1, true, 0, false, 0.0F, 1.0F},    // 2: a face picks network 1, but no run off period
-        {1, false, 0, false, 0.0F, 1.0F},   // 3: the face left; network 1 stays locked
-        {1, false, 0, true, 2.0F, 0.25F},   // 4: period frame: network 1 runs
-        {2, false, 0, true, 2.0F, 1.0F},    // 5: exposure doubled: unsteady, full weight
-        {2, false, 0, true, 2.0F, 0.25F},   // 6-10: settling, every frame runs
-        {2, false, 0, true, 2.0F, 0.25F},   {2, false, 0, true, 2.0F, 0.25F},
-        {2, false, 0, true, 2.0F, 0.25F},   {2, false, 0, true, 2.0F, 0.25F},
-        {2, false, 0, false, 0.0F, 0.25F},  // 11: settled again, off period
-        {2, false, 0, true, 2.0F, 0.25F},   // 12: period frame
-        {2, false, 1, false, 0.0F, 0.0625F}, // 13: held and motionless: period 8
+        {1, false, 0, true, 1.0F, 1.0F},   // 0: first frame runs network 0
+        {1, false, 0, false, 0.0F, 1.0F},  // 1: settled, off period; weight 1 below frame 4
+        {1, true, 0, false, 0.0F, 1.0F},   // 2: a face picks network 1, but no run off period
+        {1, false, 0, false, 0.0F, 1.0F},  // 3: the face left; network 1 stays locked
+        {1, false, 0, true, 2.0F, 0.25F},  // 4: period frame: network 1 runs
+        {2, false, 0, true, 2.0F, 1.0F},   // 5: exposure doubled: unsteady, full weight
+        {2, false, 0, true, 2.0F, 0.25F},  // 6-10: settling, every frame runs
+        {2, false, 0, true, 2.0F, 0.25F},    {2, false, 0, true, 2.0F, 0.25F},
+        {2, false, 0, true, 2.0F, 0.25F},    {2, false, 0, true, 2.0F, 0.25F},
+        {2, false, 0, false, 0.0F, 0.25F},    // 11: settled again, off period
+        {2, false, 0, true, 2.0F, 0.25F},     // 12: period frame
+        {2, false, 1, false, 0.0F, 0.0625F},  // 13: held and motionless: period 8
         {2, false, 1, false, 0.0F, 0.0625F}, {2, false, 1, false, 0.0F, 0.0625F},
         {2, false, 1, true, 2.0F, 0.0625F},  // 16: period 8 frame
     };
@@ -133,8 +128,7 @@ TEST_F(NetRunSequence, StabilityFaceAndHoldDriveRunsNetworkAndFilter)
     }
 }
 
-TEST_F(NetRunSequence, ProfessionalManualExposureFreezesAndRestoresTheCurves)
-{
+TEST_F(NetRunSequence, ProfessionalManualExposureFreezesAndRestoresTheCurves) {
     config.Write(4, Lines(3.0F), "u8f16");
     Curves stored;
     {

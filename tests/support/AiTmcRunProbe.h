@@ -21,14 +21,12 @@ public:
     void* StatData() const { return inputStatData; }
     void* FaceData() const { return inputFaceData; }
     void* ImageData() const { return inputImgData; }
-    void SetInputs(void* image, void* statistics, void* faceMask)
-    {
+    void SetInputs(void* image, void* statistics, void* faceMask) {
         inputImgData = image;
         inputStatData = statistics;
         inputFaceData = faceMask;
     }
-    void SetFaceRef(uint32_t width, uint32_t height)
-    {
+    void SetFaceRef(uint32_t width, uint32_t height) {
         faceRefW = width;
         faceRefH = height;
     }
@@ -56,8 +54,7 @@ public:
     int8_t MoonMode() const { return moonMode; }
     const float* CurDarkRatio() const { return curDarkRatio; }
     const float* CurTmsKnee() const { return curTmsKnee; }
-    void SetDarkFactors(float tms, float csp, float csn, float newKnee)
-    {
+    void SetDarkFactors(float tms, float csp, float csn, float newKnee) {
         gain_tms = tms;
         gain_csp = csp;
         gain_csn = csn;

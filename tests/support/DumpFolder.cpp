@@ -12,26 +12,20 @@ namespace KorvelTest {
 
 namespace fs = std::filesystem;
 
-DumpFolder::DumpFolder()
-{
+DumpFolder::DumpFolder() {
     fs::create_directories(Path());
     Clear();
 }
 
-DumpFolder::~DumpFolder()
-{
+DumpFolder::~DumpFolder() {
     std::error_code ignored;
     fs::create_directories(Path(), ignored);
     Clear();
 }
 
-std::string DumpFolder::Path()
-{
-    return std::string(kTestDeviceRoot) + "/data/vendor/camera/img";
-}
+std::string DumpFolder::Path() { return std::string(kTestDeviceRoot) + "/data/vendor/camera/img"; }
 
-std::vector<std::string> DumpFolder::Files() const
-{
+std::vector<std::string> DumpFolder::Files() const {
     std::vector<std::string> names;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(Path(), error)) {
@@ -41,30 +35,26 @@ std::vector<std::string> DumpFolder::Files() const
     return names;
 }
 
-std::string DumpFolder::ReadText(const std::string& name) const
-{
+std::string DumpFolder::ReadText(const std::string& name) const {
     std::ifstream in(Path() + "/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-std::vector<uint8_t> DumpFolder::ReadBytes(const std::string& name) const
-{
+std::vector<uint8_t> DumpFolder::ReadBytes(const std::string& name) const {
     std::ifstream in(Path() + "/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void DumpFolder::Clear() const
-{
+void DumpFolder::Clear() const {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(Path(), error)) {
         fs::remove_all(entry.path(), error);
     }
 }
 
-void DumpFolder::Remove() const
-{
+void DumpFolder::Remove() const {
     std::error_code error;
     fs::remove_all(Path(), error);
 }

@@ -19,7 +19,8 @@ public:
     // The lines every test network starts from: the model, the element types, a back end.
     static std::vector<std::string> BaseLines(const std::string& ipuIoType = "u8u8");
     // Writes the configuration of network netIndex (0 to 4): BaseLines(ipuIoType), then extra.
-    void Write(unsigned netIndex, const std::vector<std::string>& extra, const std::string& ipuIoType = "u8u8");
+    void Write(unsigned netIndex, const std::vector<std::string>& extra,
+               const std::string& ipuIoType = "u8u8");
     // Writes exactly these lines.
     void WriteExactly(unsigned netIndex, const std::vector<std::string>& lines);
     static std::string Path(unsigned netIndex);

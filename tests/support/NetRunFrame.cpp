@@ -3,9 +3,10 @@
 namespace KorvelTest {
 
 NetRunFrame::NetRunFrame(uint16_t frameWidth, uint16_t frameHeight, uint16_t luma10)
-    : width(frameWidth), height(frameHeight), pixels(static_cast<size_t>(Stride(frameWidth)) * frameHeight, 0),
-      input(new KorvelInputInfo())
-{
+    : width(frameWidth),
+      height(frameHeight),
+      pixels(static_cast<size_t>(Stride(frameWidth)) * frameHeight, 0),
+      input(new KorvelInputInfo()) {
     FillRows(0, height, luma10);
     input->faceInfo = &faces;
     input->aeInfo = &ae;
@@ -18,13 +19,11 @@ NetRunFrame::NetRunFrame(uint16_t frameWidth, uint16_t frameHeight, uint16_t lum
     ae.aeLV = 200;
 }
 
-uint32_t NetRunFrame::Stride(uint16_t frameWidth)
-{
+uint32_t NetRunFrame::Stride(uint16_t frameWidth) {
     return (static_cast<uint32_t>(frameWidth) * 2 * 10 / 8 + 127u) & ~127u;
 }
 
-void NetRunFrame::FillRows(uint16_t firstRow, uint16_t endRow, uint16_t value10)
-{
+void NetRunFrame::FillRows(uint16_t firstRow, uint16_t endRow, uint16_t value10) {
     // Four equal 10-bit samples packed little-endian into five bytes.
     uint64_t group = 0;
     for (int sample = 0; sample < 4; ++sample) {
@@ -40,16 +39,12 @@ void NetRunFrame::FillRows(uint16_t firstRow, uint16_t endRow, uint16_t value10)
     }
 }
 
-void NetRunFrame::AddFace(uint32_t left, uint32_t top, uint32_t faceWidth, uint32_t faceHeight)
-{
+void NetRunFrame::AddFace(uint32_t left, uint32_t top, uint32_t faceWidth, uint32_t faceHeight) {
     if (faces.faceNum < KORVEL_MAX_FACES) {
         faces.faceRect[faces.faceNum++] = KorvelFaceRect{left, top, faceWidth, faceHeight};
     }
 }
 
-YuvFrame NetRunFrame::Yuv()
-{
-    return YuvFrame{height, width, pixels.data()};
-}
+YuvFrame NetRunFrame::Yuv() { return YuvFrame{height, width, pixels.data()}; }
 
 }  // namespace KorvelTest

@@ -20,8 +20,7 @@ namespace KorvelTest {
 
 class NetRunHandle {
 public:
-    explicit NetRunHandle(uint32_t cameraType = 0, uint32_t captureMode = 0, uint32_t dumpEnable = 0)
-    {
+    explicit NetRunHandle(uint32_t cameraType = 0, uint32_t captureMode = 0, uint32_t dumpEnable = 0) {
         RemoveFaceFile();
         KorvelInitInfo init = {};
         init.cameraType = cameraType;
@@ -31,8 +30,7 @@ public:
         init.rawHeight = 3000;
         created = KorvelCreate(&handle, &init);
     }
-    ~NetRunHandle()
-    {
+    ~NetRunHandle() {
         if (handle != nullptr) {
             (void)KorvelDestroy(&handle);
         }
@@ -41,10 +39,12 @@ public:
     NetRunHandle(const NetRunHandle&) = delete;
     NetRunHandle& operator=(const NetRunHandle&) = delete;
 
-    KorvelResult Process(NetRunFrame& frame) { return KorvelProcess(handle, frame.Yuv(), frame.Input(), &output); }
-    static void RemoveFaceFile()
-    {
-        (void)std::remove((std::string(kTestDeviceRoot) + "/data/vendor/camera/korvel_face_info.txt").c_str());
+    KorvelResult Process(NetRunFrame& frame) {
+        return KorvelProcess(handle, frame.Yuv(), frame.Input(), &output);
+    }
+    static void RemoveFaceFile() {
+        (void)std::remove(
+            (std::string(kTestDeviceRoot) + "/data/vendor/camera/korvel_face_info.txt").c_str());
     }
 
     KorvelHandle handle = nullptr;
@@ -53,22 +53,15 @@ public:
 };
 
 // The fixed-point codes a float curve point is written as.
-inline uint32_t CurveCode(float value, float scale, uint32_t top)
-{
+inline uint32_t CurveCode(float value, float scale, uint32_t top) {
     float x = fmaf(value, scale, 0.5F);
     if (!(x > 0.0F)) {
         return 0;
     }
     return x >= static_cast<float>(top) ? top : static_cast<uint32_t>(x);
 }
-inline uint32_t TmsCode(float value)
-{
-    return CurveCode(value, 4095.875F, 32767);
-}
-inline uint32_t CsCode(float value)
-{
-    return CurveCode(value, 255.75F, 1023);
-}
+inline uint32_t TmsCode(float value) { return CurveCode(value, 4095.875F, 32767); }
+inline uint32_t CsCode(float value) { return CurveCode(value, 255.75F, 1023); }
 
 }  // namespace KorvelTest
 

@@ -15,8 +15,7 @@ namespace {
 
 // Darkening that yields the given factors at every light level: thresholds 0 to 90 with constant
 // ratio, Csp and Csn amplitude arrays.
-void SetMainFactors(AiTmcParam& p, float tms, float csp, float csn)
-{
+void SetMainFactors(AiTmcParam& p, float tms, float csp, float csn) {
     for (uint32_t i = 0; i < DARKEN_TABLE_LEN; ++i) {
         p.MainAELVThd[i] = 10.0F * static_cast<float>(i);
         p.MaindarkRatio[i] = tms;
@@ -26,8 +25,7 @@ void SetMainFactors(AiTmcParam& p, float tms, float csp, float csn)
 }
 
 template <typename Out>
-std::vector<Out> Segments(Out csp, Out csn, Out tms)
-{
+std::vector<Out> Segments(Out csp, Out csn, Out tms) {
     std::vector<Out> out(99);
     for (size_t i = 0; i < out.size(); ++i) {
         out[i] = i < 17 ? csp : (i < 34 ? csn : tms);
@@ -37,8 +35,7 @@ std::vector<Out> Segments(Out csp, Out csn, Out tms)
 
 class Cook : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AiTmcParam& p = net.Param();
         p.gainLceCsp = 2.0F;
         p.biasLceCsp = 0.5F;
@@ -52,14 +49,12 @@ protected:
     }
 
     template <typename In, typename Out>
-    KorvelResult Run(std::vector<Out>& out)
-    {
+    KorvelResult Run(std::vector<Out>& out) {
         net.SetOutput(out.data());
         return net.CookNetResult<In, Out>(curves);
     }
 
-    void ExpectSegments(float csp, float csn, float tms)
-    {
+    void ExpectSegments(float csp, float csn, float tms) {
         for (uint32_t i = 0; i < CS_NUM; ++i) {
             EXPECT_FLOAT_EQ(curves.csp[i], csp) << i;
             EXPECT_FLOAT_EQ(curves.csn[i], csn) << i;
@@ -78,8 +73,7 @@ protected:
 // Full scale, zero and a fifth of full scale in each of the three segments. With the gains, biases,
 // oeGain 1.25 and the darkening factors above: csp (1 * 2 * 1.25 + 0.5) * 0.5 = 1.5,
 // csn (0 * 3 * 1.25 - 0.25) * 2 = -0.5, tms 0.2 * 1.5 + 0.125 = 0.425.
-TEST_F(Cook, EachVariantNormalisesByItsFullScale)
-{
+TEST_F(Cook, EachVariantNormalisesByItsFullScale) {
     {
         SCOPED_TRACE("u8u8");
         auto out = Segments<uint8_t>(255, 0, 51);
@@ -112,8 +106,7 @@ TEST_F(Cook, EachVariantNormalisesByItsFullScale)
     }
 }
 
-TEST_F(Cook, OutputsAreReadInOrderCspCsnTms)
-{
+TEST_F(Cook, OutputsAreReadInOrderCspCsnTms) {
     std::vector<uint8_t> out(99);
     for (size_t i = 0; i < out.size(); ++i) {
         out[i] = static_cast<uint8_t>(i * 2);
@@ -127,8 +120,7 @@ TEST_F(Cook, OutputsAreReadInOrderCspCsnTms)
     EXPECT_FLOAT_EQ(curves.tms[64], 196.0F / 255.0F * 1.5F + 0.125F);
 }
 
-TEST_F(Cook, ToneDarkeningGrowsWithThePointIndexOverSixtyFiveSquared)
-{
+TEST_F(Cook, ToneDarkeningGrowsWithThePointIndexOverSixtyFiveSquared) {
     net.Param().gainCurve = 1.0F;
     net.Param().biasCurve = 0.0F;
     SetMainFactors(net.Param(), 0.5F, 1.0F, 1.0F);
@@ -144,25 +136,22 @@ TEST_F(Cook, ToneDarkeningGrowsWithThePointIndexOverSixtyFiveSquared)
     EXPECT_EQ(curves.tms[64], 1.0F);
 }
 
-TEST_F(Cook, SigmoidTurnsZeroIntoOneHalfBeforeGainAndBias)
-{
+TEST_F(Cook, SigmoidTurnsZeroIntoOneHalfBeforeGainAndBias) {
     net.Param().sigmoidOnC = true;
     auto out = Segments<uint8_t>(0, 0, 0);
     ASSERT_EQ((Run<uint8_t, uint8_t>(out)), 0u);
     ExpectSegments((0.5F * 2.5F + 0.5F) * 0.5F, (0.5F * 3.75F - 0.25F) * 2.0F, 0.5F * 1.5F + 0.125F);
 }
 
-TEST_F(Cook, OverExposureGainScalesOnlyTheSaturationGainTerms)
-{
+TEST_F(Cook, OverExposureGainScalesOnlyTheSaturationGainTerms) {
     net.SetOeGain(2.0F);
     auto out = Segments<uint8_t>(255, 255, 255);
     ASSERT_EQ((Run<uint8_t, uint8_t>(out)), 0u);
     ExpectSegments((2.0F * 2.0F + 0.5F) * 0.5F, (3.0F * 2.0F - 0.25F) * 2.0F, 1.625F);
 }
 
-TEST_F(Cook, DynamicRangeClipRunsBelowLightLevelHundredOnly)
-{
-    net.Info().dr = 2000;  // above the last level: clip to TmsClip2 = 1, 2, 3, 4.5
+TEST_F(Cook, DynamicRangeClipRunsBelowLightLevelHundredOnly) {
+    net.Info().dr = 2000;                          // above the last level: clip to TmsClip2 = 1, 2, 3, 4.5
     auto out = Segments<float>(1.0F, 1.0F, 2.0F);  // tms 3.125 everywhere
     struct Case {
         int32_t aeLV;
@@ -180,8 +169,7 @@ TEST_F(Cook, DynamicRangeClipRunsBelowLightLevelHundredOnly)
     }
 }
 
-TEST_F(Cook, NonFiniteFloatOutputFailsAndLeavesCurvesAndDarkeningAlone)
-{
+TEST_F(Cook, NonFiniteFloatOutputFailsAndLeavesCurvesAndDarkeningAlone) {
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity()};
     const size_t positions[] = {0, 20, 98};
@@ -197,8 +185,8 @@ TEST_F(Cook, NonFiniteFloatOutputFailsAndLeavesCurvesAndDarkeningAlone)
             KorvelTest::LogCapture log;
             EXPECT_EQ((Run<uint8_t, float>(out)), 1u);
             EXPECT_EQ((Run<float, float>(out)), 1u);
-            EXPECT_TRUE(log.Contains(LOG_ERROR, "CookNetResult FAILED: output " + std::to_string(position) +
-                                                    " is not finite!"));
+            EXPECT_TRUE(log.Contains(
+                LOG_ERROR, "CookNetResult FAILED: output " + std::to_string(position) + " is not finite!"));
             EXPECT_EQ(curves.tms[0], 7.0F);
             EXPECT_EQ(curves.tms[64], 7.0F);
             EXPECT_EQ(curves.csp[0], 0.0F);
@@ -207,8 +195,7 @@ TEST_F(Cook, NonFiniteFloatOutputFailsAndLeavesCurvesAndDarkeningAlone)
     }
 }
 
-TEST_F(Cook, WrongOutputLengthFailsBeforeAnything)
-{
+TEST_F(Cook, WrongOutputLengthFailsBeforeAnything) {
     net.Param().netOutLen = 98;
     net.SetDarkFactors(0.7F, 0.7F, 0.7F, 0.7F);
     auto out = Segments<uint8_t>(255, 255, 255);
@@ -219,8 +206,7 @@ TEST_F(Cook, WrongOutputLengthFailsBeforeAnything)
     EXPECT_EQ(net.GainTms(), 0.7F);
 }
 
-TEST(NetOutput, FullScaleAndLogistic)
-{
+TEST(NetOutput, FullScaleAndLogistic) {
     EXPECT_EQ(NormalizeOutput<uint8_t>(255.0F, false), 1.0F);
     EXPECT_EQ(NormalizeOutput<uint16_t>(65535.0F, false), 1.0F);
     EXPECT_EQ(NormalizeOutput<float>(3.0F, false), 3.0F);

@@ -17,23 +17,20 @@ using Table = std::array<float, DARKEN_TABLE_LEN>;
 const Table kTens = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
 const Table kTenths = {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F, 0.7F, 0.8F, 0.9F, 1.0F};
 
-void Set(float (&destination)[DARKEN_TABLE_LEN], const Table& values)
-{
+void Set(float (&destination)[DARKEN_TABLE_LEN], const Table& values) {
     for (uint32_t i = 0; i < DARKEN_TABLE_LEN; ++i) {
         destination[i] = values[i];
     }
 }
 
-Table Constant(float value)
-{
+Table Constant(float value) {
     Table table;
     table.fill(value);
     return table;
 }
 
 // A main-camera frame at the light level, then the darkening of that frame.
-void RunMain(AiTmcRunProbe& net, int32_t aeLV)
-{
+void RunMain(AiTmcRunProbe& net, int32_t aeLV) {
     net.Info().cameraType = 0;
     net.Info().aeLV = aeLV;
     net.CalDarkenParams();
@@ -41,8 +38,7 @@ void RunMain(AiTmcRunProbe& net, int32_t aeLV)
 
 }  // namespace
 
-TEST(Darken, InterpolatesTheTableAtTheLightLevel)
-{
+TEST(Darken, InterpolatesTheTableAtTheLightLevel) {
     AiTmcRunProbe net;
     Set(net.Param().MainAELVThd, kTens);
     Set(net.Param().MaindarkRatio, kTenths);
@@ -55,12 +51,11 @@ TEST(Darken, InterpolatesTheTableAtTheLightLevel)
         float csn;
     };
     const Case cases[] = {
-        {15, 0.25F, 5.0F, 1.0F},  // half-way between the entries for 10 and 20
-        {-5, 0.1F, 2.0F, 1.0F},   // below the first threshold: the first entry
-        {500, 1.0F, 20.0F, 3.0F}, // above the last: the last entry
-        {20, 0.3F, 6.0F, 1.0F},   // exactly on a threshold
-        {85, 0.95F, 19.0F, 2.0F},
-        {0, 0.1F, 2.0F, 1.0F},
+        {15, 0.25F, 5.0F, 1.0F},   // half-way between the entries for 10 and 20
+        {-5, 0.1F, 2.0F, 1.0F},    // below the first threshold: the first entry
+        {500, 1.0F, 20.0F, 3.0F},  // above the last: the last entry
+        {20, 0.3F, 6.0F, 1.0F},    // exactly on a threshold
+        {85, 0.95F, 19.0F, 2.0F}, {0, 0.1F, 2.0F, 1.0F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aeLV);
@@ -72,8 +67,7 @@ TEST(Darken, InterpolatesTheTableAtTheLightLevel)
     }
 }
 
-TEST(Darken, BuiltInTableDecidesAtItsSecondEntryAndZeroesEveryFactor)
-{
+TEST(Darken, BuiltInTableDecidesAtItsSecondEntryAndZeroesEveryFactor) {
     AiTmcRunProbe net;
     for (int32_t aeLV : {-100, 0, 150, 200, 1000}) {
         SCOPED_TRACE(aeLV);
@@ -86,8 +80,7 @@ TEST(Darken, BuiltInTableDecidesAtItsSecondEntryAndZeroesEveryFactor)
     }
 }
 
-TEST(Darken, EqualFirstThresholdsGiveTheFirstEntryAtEveryLevel)
-{
+TEST(Darken, EqualFirstThresholdsGiveTheFirstEntryAtEveryLevel) {
     AiTmcRunProbe net;
     Set(net.Param().MainAELVThd, {10, 10, 20, 30, 40, 50, 60, 70, 80, 90});
     Set(net.Param().MaindarkRatio, kTenths);
@@ -100,8 +93,7 @@ TEST(Darken, EqualFirstThresholdsGiveTheFirstEntryAtEveryLevel)
     }
 }
 
-TEST(Darken, TableIsChosenByCameraAndScene)
-{
+TEST(Darken, TableIsChosenByCameraAndScene) {
     AiTmcRunProbe net;
     auto& p = net.Param();
     // Every table ramps from 0 to 90 with its own constant dark ratio, so gain_tms names the table.
@@ -111,7 +103,7 @@ TEST(Darken, TableIsChosenByCameraAndScene)
         float mark;
     };
     Source sources[] = {
-        {p.MainAELVThd, p.MaindarkRatio, 0.11F},       {p.WideAELVThd, p.WidedarkRatio, 0.12F},
+        {p.MainAELVThd, p.MaindarkRatio, 0.11F},           {p.WideAELVThd, p.WidedarkRatio, 0.12F},
         {p.WideMacroAELVThd, p.WideMacrodarkRatio, 0.13F}, {p.TeleAELVThd, p.TeledarkRatio, 0.14F},
         {p.TeleMacroAELVThd, p.TeleMacrodarkRatio, 0.15F}, {p.FrontAELVThd, p.FrontdarkRatio, 0.16F},
         {p.MainPetAELVThd, p.MainPetdarkRatio, 0.17F},
@@ -128,8 +120,8 @@ TEST(Darken, TableIsChosenByCameraAndScene)
         float mark;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, 0.12F},     {1, 3, 0, 0, 0.13F},     {1, 0, 47, 0, 0.13F},   {2, 0, 0, 0, 0.14F},
-        {2, 3, 0, 0, 0.15F},     {2, 0, 47, 0, 0.15F},    {4, 0, 0, 0, 0.16F},    {5, 3, 47, 0, 0.16F},
+        {1, 0, 0, 0, 0.12F},     {1, 3, 0, 0, 0.13F},     {1, 0, 47, 0, 0.13F},    {2, 0, 0, 0, 0.14F},
+        {2, 3, 0, 0, 0.15F},     {2, 0, 47, 0, 0.15F},    {4, 0, 0, 0, 0.16F},     {5, 3, 47, 0, 0.16F},
         {0, 120, 0, 499, 0.17F}, {0, 120, 0, 500, 0.11F}, {999, 120, 0, 0, 0.17F}, {0, 3, 47, 0, 0.11F},
         {999, 0, 0, 0, 0.11F},   {1, 120, 0, 0, 0.12F},   {7, 115, 0, 0, 0.11F},
     };
@@ -149,8 +141,7 @@ TEST(Darken, TableIsChosenByCameraAndScene)
 
 class MoonMode : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto& p = net.Param();
         p.TeleMoonSwitchThd = 20.0F;
         Set(p.TeleAELVThd, kTens);
@@ -161,8 +152,7 @@ protected:
         Set(p.TeleMoondarkRatio1, Constant(0.6F));
         Set(p.TeleMoontmsKnee, Constant(0.5F));
     }
-    void Frame(uint32_t aiType, int32_t aeLV)
-    {
+    void Frame(uint32_t aiType, int32_t aeLV) {
         net.Info().cameraType = 2;
         net.Info().aiType = aiType;
         net.Info().aeLV = aeLV;
@@ -171,8 +161,7 @@ protected:
     AiTmcRunProbe net;
 };
 
-TEST_F(MoonMode, DarkFirstMoonFrameEntersModeOneForGood)
-{
+TEST_F(MoonMode, DarkFirstMoonFrameEntersModeOneForGood) {
     Frame(115, 10);
     EXPECT_EQ(net.MoonMode(), 1);
     EXPECT_FLOAT_EQ(net.GainTms(), 0.6F);
@@ -182,8 +171,7 @@ TEST_F(MoonMode, DarkFirstMoonFrameEntersModeOneForGood)
     EXPECT_FLOAT_EQ(net.GainTms(), 0.6F);
 }
 
-TEST_F(MoonMode, BrightFirstMoonFrameStaysInModeZeroWhenTheLightDrops)
-{
+TEST_F(MoonMode, BrightFirstMoonFrameStaysInModeZeroWhenTheLightDrops) {
     Frame(115, 30);
     EXPECT_EQ(net.MoonMode(), 0);
     EXPECT_FLOAT_EQ(net.GainTms(), 0.3F);
@@ -193,8 +181,7 @@ TEST_F(MoonMode, BrightFirstMoonFrameStaysInModeZeroWhenTheLightDrops)
     EXPECT_FLOAT_EQ(net.GainTms(), 0.3F);
 }
 
-TEST_F(MoonMode, LaterMoonFramesKeepWhateverTableThePreviousFrameLeft)
-{
+TEST_F(MoonMode, LaterMoonFramesKeepWhateverTableThePreviousFrameLeft) {
     Frame(115, 30);
     Frame(0, 30);  // an ordinary tele frame takes the tele table
     EXPECT_FLOAT_EQ(net.GainTms(), 0.14F);
@@ -202,8 +189,7 @@ TEST_F(MoonMode, LaterMoonFramesKeepWhateverTableThePreviousFrameLeft)
     EXPECT_FLOAT_EQ(net.GainTms(), 0.14F);
 }
 
-TEST(MoonRamp, ReplacesTheToneCurveOnlyInTeleMoonModeOne)
-{
+TEST(MoonRamp, ReplacesTheToneCurveOnlyInTeleMoonModeOne) {
     AiTmcRunProbe net;
     net.Param().TeleMoonSwitchThd = 20.0F;
     net.Info().cameraType = 2;
@@ -240,17 +226,16 @@ TEST(MoonRamp, ReplacesTheToneCurveOnlyInTeleMoonModeOne)
     }
 }
 
-TEST(DrClip, LowersTheFourDarkestPointsByBand)
-{
+TEST(DrClip, LowersTheFourDarkestPointsByBand) {
     AiTmcRunProbe net;  // DrLevel 300, 500, 1000; TmsClip1 1, 3, 5, 7; TmsClip2 1, 2, 3, 4.5
     struct Case {
         uint32_t dr;
         std::array<float, 4> expected;
     };
     const Case cases[] = {
-        {0, {10, 10, 10, 10}},       {299, {10, 10, 10, 10}},         {300, {10, 10, 10, 10}},
-        {400, {5.5F, 6.5F, 7.5F, 8.5F}}, {500, {1, 3, 5, 7}},         {750, {1, 2.5F, 4, 5.75F}},
-        {1000, {1, 2, 3, 4.5F}},     {100000, {1, 2, 3, 4.5F}},
+        {0, {10, 10, 10, 10}},           {299, {10, 10, 10, 10}},   {300, {10, 10, 10, 10}},
+        {400, {5.5F, 6.5F, 7.5F, 8.5F}}, {500, {1, 3, 5, 7}},       {750, {1, 2.5F, 4, 5.75F}},
+        {1000, {1, 2, 3, 4.5F}},         {100000, {1, 2, 3, 4.5F}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dr);
@@ -267,8 +252,7 @@ TEST(DrClip, LowersTheFourDarkestPointsByBand)
     }
 }
 
-TEST(DrClip, NeverRaisesThePoints)
-{
+TEST(DrClip, NeverRaisesThePoints) {
     AiTmcRunProbe net;
     KorvelCalcCurves curves;
     const float start[4] = {0.5F, 2.5F, 3.0F, 9.0F};
@@ -283,8 +267,7 @@ TEST(DrClip, NeverRaisesThePoints)
     EXPECT_EQ(curves.tms[3], 4.5F);
 }
 
-TEST(OeGain, StepsTowardsTheTargetOneStepPerFrame)
-{
+TEST(OeGain, StepsTowardsTheTargetOneStepPerFrame) {
     AiTmcRunProbe net;
     auto& p = net.Param();
     p.OeRatioThd = 0.25F;
@@ -306,8 +289,7 @@ TEST(OeGain, StepsTowardsTheTargetOneStepPerFrame)
     }
 }
 
-TEST(OeGain, TargetIsCappedAndAnUnevenTargetIsCircled)
-{
+TEST(OeGain, TargetIsCappedAndAnUnevenTargetIsCircled) {
     AiTmcRunProbe net;
     auto& p = net.Param();
     p.OeRatioThd = 0.25F;
@@ -321,8 +303,7 @@ TEST(OeGain, TargetIsCappedAndAnUnevenTargetIsCircled)
     }
 }
 
-TEST(OeGain, SpecimenTargetOfTwoWholeStepsOfATenth)
-{
+TEST(OeGain, SpecimenTargetOfTwoWholeStepsOfATenth) {
     AiTmcRunProbe net;
     net.Param().OeRatioThd = 0.25F;
     net.Param().OeGainStep = 0.1F;
@@ -332,8 +313,7 @@ TEST(OeGain, SpecimenTargetOfTwoWholeStepsOfATenth)
     EXPECT_FLOAT_EQ(net.OeGain(), 1.1F);
 }
 
-TEST(OeGain, BaseFollowsTheLightLevelBetweenTheGears)
-{
+TEST(OeGain, BaseFollowsTheLightLevelBetweenTheGears) {
     struct Case {
         int32_t gear1;
         int32_t gear2;
@@ -341,9 +321,9 @@ TEST(OeGain, BaseFollowsTheLightLevelBetweenTheGears)
         float base;
     };
     const Case cases[] = {
-        {100, 200, 50, 1.0F},  {100, 200, 100, 1.0F}, {100, 200, 150, 1.5F},
+        {100, 200, 50, 1.0F},   {100, 200, 100, 1.0F}, {100, 200, 150, 1.5F},
         {100, 200, 199, 1.99F}, {100, 200, 200, 2.0F}, {100, 200, 900, 2.0F},
-        {200, 200, 200, 1.0F}, {200, 200, 201, 2.0F}, {-2000000000, 2000000000, 0, 1.5F},
+        {200, 200, 200, 1.0F},  {200, 200, 201, 2.0F}, {-2000000000, 2000000000, 0, 1.5F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lv);
@@ -357,8 +337,7 @@ TEST(OeGain, BaseFollowsTheLightLevelBetweenTheGears)
     }
 }
 
-TEST(OeGain, ZeroThresholdTargetsTheConfiguredLimit)
-{
+TEST(OeGain, ZeroThresholdTargetsTheConfiguredLimit) {
     for (float ratio : {0.0F, 0.5F, 1e30F}) {
         SCOPED_TRACE(ratio);
         AiTmcRunProbe net;
@@ -378,8 +357,7 @@ TEST(OeGain, ZeroThresholdTargetsTheConfiguredLimit)
     EXPECT_EQ(tiny.OeGainTarget(), 1.5F);
 }
 
-TEST(OeGain, DefaultStepKeepsTheGainAtOne)
-{
+TEST(OeGain, DefaultStepKeepsTheGainAtOne) {
     AiTmcRunProbe net;
     for (float ratio : {0.0F, 1.0F, 50.0F}) {
         net.SetInputOeRatio(ratio, 300);
@@ -387,8 +365,7 @@ TEST(OeGain, DefaultStepKeepsTheGainAtOne)
     }
 }
 
-TEST(Darken, LogsOneDebugLinePerSelection)
-{
+TEST(Darken, LogsOneDebugLinePerSelection) {
     AiTmcRunProbe net;
     KorvelTest::LogCapture log;
     RunMain(net, 42);

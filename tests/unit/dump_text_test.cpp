@@ -8,8 +8,7 @@
 
 using namespace KorvelSpace;
 
-TEST(DumpText, ToStrPadsToTheWidthAndWritesPlainDecimalsWithoutOne)
-{
+TEST(DumpText, ToStrPadsToTheWidthAndWritesPlainDecimalsWithoutOne) {
     struct Case {
         int64_t value;
         uint16_t width;
@@ -36,15 +35,13 @@ TEST(DumpText, ToStrPadsToTheWidthAndWritesPlainDecimalsWithoutOne)
     EXPECT_EQ(toStr<int16_t>(-32768, 0), "-32768");
 }
 
-TEST(DumpText, TypeTagsNameTheRawElementTypes)
-{
+TEST(DumpText, TypeTagsNameTheRawElementTypes) {
     EXPECT_EQ(GetTypeTag<uint8_t>(), "uint8");
     EXPECT_EQ(GetTypeTag<float>(), "float32");
     EXPECT_EQ(GetTypeTag<uint16_t>(), "uint16");
 }
 
-TEST(DumpText, TimeStringIsTheLocalTimeOfTheCall)
-{
+TEST(DumpText, TimeStringIsTheLocalTimeOfTheCall) {
     time_t before = time(nullptr);
     std::string text = GetTimeString();
     time_t after = time(nullptr);
@@ -59,8 +56,8 @@ TEST(DumpText, TimeStringIsTheLocalTimeOfTheCall)
     EXPECT_TRUE(text == format(before) || text == format(after)) << text;
 }
 
-TEST(DumpText, NamePrefixStartsInTheDumpFolder)
-{
-    EXPECT_EQ(DumpNamePrefix("20240307_090503", 120), std::string(g_dumpDir) + "/korVel_20240307_090503_f120");
+TEST(DumpText, NamePrefixStartsInTheDumpFolder) {
+    EXPECT_EQ(DumpNamePrefix("20240307_090503", 120),
+              std::string(g_dumpDir) + "/korVel_20240307_090503_f120");
     EXPECT_EQ(DumpNamePrefix("???", 0), std::string(g_dumpDir) + "/korVel_???_f0");
 }

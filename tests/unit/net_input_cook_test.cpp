@@ -23,8 +23,7 @@ struct Inputs {
 };
 
 template <typename T>
-std::vector<T> Cook(Inputs& in, std::vector<T>& mask)
-{
+std::vector<T> Cook(Inputs& in, std::vector<T>& mask) {
     std::vector<T> statistics(4, static_cast<T>(kUnwritten));
     EXPECT_EQ(CookInputBuffer<T>(statistics.data(), mask.data(), in.param, in.info, in.frame, kRefW, kRefH,
                                  in.input.get()),
@@ -33,8 +32,7 @@ std::vector<T> Cook(Inputs& in, std::vector<T>& mask)
 }
 
 template <typename T>
-std::vector<T> CookStatistics(Inputs& in)
-{
+std::vector<T> CookStatistics(Inputs& in) {
     std::vector<T> mask;
     in.param.useFaceRect = false;
     return Cook<T>(in, mask);
@@ -48,8 +46,7 @@ struct MaskRun {
 };
 
 template <typename T>
-std::vector<MaskRun> Runs(const std::vector<T>& mask, int columns)
-{
+std::vector<MaskRun> Runs(const std::vector<T>& mask, int columns) {
     std::vector<MaskRun> runs;
     for (int index = 0; index < static_cast<int>(mask.size()); ++index) {
         if (mask[index] == T{}) {
@@ -66,8 +63,7 @@ std::vector<MaskRun> Runs(const std::vector<T>& mask, int columns)
     return runs;
 }
 
-std::vector<MaskRun> Block(int firstRow, int endRow, int first, int end)
-{
+std::vector<MaskRun> Block(int firstRow, int endRow, int first, int end) {
     std::vector<MaskRun> runs;
     for (int row = firstRow; row < endRow; ++row) {
         runs.push_back(MaskRun{row, first, end});
@@ -75,20 +71,17 @@ std::vector<MaskRun> Block(int firstRow, int endRow, int first, int end)
     return runs;
 }
 
-bool operator==(const MaskRun& a, const MaskRun& b)
-{
+bool operator==(const MaskRun& a, const MaskRun& b) {
     return a.row == b.row && a.first == b.first && a.end == b.end;
 }
 
-std::ostream& operator<<(std::ostream& out, const MaskRun& run)
-{
+std::ostream& operator<<(std::ostream& out, const MaskRun& run) {
     return out << "(" << run.row << ": " << run.first << ".." << run.end << ")";
 }
 
 }  // namespace
 
-TEST(SceneIndex, ByAiTypeFaceAndMasterSwitch)
-{
+TEST(SceneIndex, ByAiTypeFaceAndMasterSwitch) {
     struct Case {
         uint32_t aiType;
         uint32_t master;
@@ -97,12 +90,13 @@ TEST(SceneIndex, ByAiTypeFaceAndMasterSwitch)
         float divisor;
     };
     const Case cases[] = {
-        {0, 0, true, 0, 3.0F},  {0, 1, true, 1, 3.0F},   {0, 1, false, 0, 4.0F},  {5, 0, true, 1, 3.0F},
-        {2, 0, false, 1, 4.0F}, {8, 0, false, 1, 4.0F},  {118, 0, false, 1, 4.0F}, {7, 0, false, 3, 4.0F},
-        {7, 0, true, 1, 3.0F},  {1, 1, false, 0, 4.0F},  {117, 1, false, 0, 4.0F},
+        {0, 0, true, 0, 3.0F},  {0, 1, true, 1, 3.0F},  {0, 1, false, 0, 4.0F},   {5, 0, true, 1, 3.0F},
+        {2, 0, false, 1, 4.0F}, {8, 0, false, 1, 4.0F}, {118, 0, false, 1, 4.0F}, {7, 0, false, 3, 4.0F},
+        {7, 0, true, 1, 3.0F},  {1, 1, false, 0, 4.0F}, {117, 1, false, 0, 4.0F},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "aiType " << c.aiType << " master " << c.master << " face " << c.face);
+        SCOPED_TRACE(::testing::Message()
+                     << "aiType " << c.aiType << " master " << c.master << " face " << c.face);
         AiTmcInfo info;
         info.aiType = c.aiType;
         info.masterAIEnable = c.master;
@@ -113,8 +107,7 @@ TEST(SceneIndex, ByAiTypeFaceAndMasterSwitch)
     }
 }
 
-TEST(StatisticsInput, ByteVariantScalesTheSceneIndex)
-{
+TEST(StatisticsInput, ByteVariantScalesTheSceneIndex) {
     struct Case {
         uint32_t aiType;
         bool face;
@@ -149,8 +142,7 @@ TEST(StatisticsInput, ByteVariantScalesTheSceneIndex)
     }
 }
 
-TEST(StatisticsInput, FloatVariantLightLevelGridAndExposureDifference)
-{
+TEST(StatisticsInput, FloatVariantLightLevelGridAndExposureDifference) {
     struct Case {
         uint32_t camera;
         int16_t netInW;
@@ -162,14 +154,14 @@ TEST(StatisticsInput, FloatVariantLightLevelGridAndExposureDifference)
     };
     const float unwritten = static_cast<float>(kUnwritten);
     const Case cases[] = {
-        {4, 896, 680, 0, 3, 1.0F, 0.125F},    {5, 448, 340, 760, 3, 0.0F, 1.0F},
-        {4, 449, 341, 380, 3, 1.0F, 0.5F},    {4, 896, 340, 5000, 3, 0.0F, 1.0F},
-        {0, 896, 680, 95, 3, 0.25F, 0.125F},  {0, 896, 680, 190, 4, 0.25F, 0.25F},
+        {4, 896, 680, 0, 3, 1.0F, 0.125F},      {5, 448, 340, 760, 3, 0.0F, 1.0F},
+        {4, 449, 341, 380, 3, 1.0F, 0.5F},      {4, 896, 340, 5000, 3, 0.0F, 1.0F},
+        {0, 896, 680, 95, 3, 0.25F, 0.125F},    {0, 896, 680, 190, 4, 0.25F, 0.25F},
         {4, 896, 680, 760, 2, 1.0F, unwritten}, {0, 448, 340, 760, 1, unwritten, unwritten},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "camera " << c.camera << " " << c.netInW << "x" << c.netInH << " atr "
-                                          << c.atr6 << " channels " << c.channels);
+        SCOPED_TRACE(::testing::Message() << "camera " << c.camera << " " << c.netInW << "x" << c.netInH
+                                          << " atr " << c.atr6 << " channels " << c.channels);
         Inputs in;
         in.info.cameraType = c.camera;
         in.info.aeLV = 70;
@@ -190,8 +182,7 @@ TEST(StatisticsInput, FloatVariantLightLevelGridAndExposureDifference)
     }
 }
 
-TEST(StatisticsInput, GridUsesTheHorizontalDivisorForBothSizes)
-{
+TEST(StatisticsInput, GridUsesTheHorizontalDivisorForBothSizes) {
     Inputs in;
     in.info.cameraType = 4;
     in.param.netInC2 = 2;
@@ -207,18 +198,15 @@ TEST(StatisticsInput, GridUsesTheHorizontalDivisorForBothSizes)
 
 class FaceMask : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         in.param.useFaceRect = true;
         in.info.haveFace = true;
     }
-    void Face(uint32_t slot, uint32_t left, uint32_t top, uint32_t width, uint32_t height)
-    {
+    void Face(uint32_t slot, uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
         in.info.faceRect[slot] = AiTmcFaceRect{left, top, width, height};
     }
     template <typename T>
-    std::vector<MaskRun> Mask()
-    {
+    std::vector<MaskRun> Mask() {
         std::vector<T> mask(56 * 43, static_cast<T>(7));  // stale content from an earlier frame
         Cook<T>(in, mask);
         return Runs(mask, 56);
@@ -226,16 +214,14 @@ protected:
     Inputs in;
 };
 
-TEST_F(FaceMask, WholeFrameFaceShrinksAboutItsCentre)
-{
+TEST_F(FaceMask, WholeFrameFaceShrinksAboutItsCentre) {
     in.param.faceRoiRatioHigh = 0.25F;
     Face(0, 0, 0, kRefW, kRefH);
     EXPECT_EQ(Mask<uint8_t>(), Block(11, 33, 14, 42));  // L 14, N 28, T 11, M 22
     EXPECT_EQ(Mask<float>(), Block(11, 33, 14, 42));
 }
 
-TEST_F(FaceMask, ByteAndFloatMarks)
-{
+TEST_F(FaceMask, ByteAndFloatMarks) {
     Face(0, 0, 0, kRefW / 2, kRefH / 2);
     std::vector<uint8_t> bytes(56 * 43, 7);
     Cook<uint8_t>(in, bytes);
@@ -247,16 +233,14 @@ TEST_F(FaceMask, ByteAndFloatMarks)
     EXPECT_EQ(floats[56 * 43 - 1], 0.0F);
 }
 
-TEST_F(FaceMask, RectanglePastTheRightEdgeEndsAtTheLastColumn)
-{
+TEST_F(FaceMask, RectanglePastTheRightEdgeEndsAtTheLastColumn) {
     // l 0.9, w 0.5 cut to 0.1: columns 50 to 55; t 0, h 0.1: rows 0 to 3.
     Face(0, kRefW * 9 / 10, 0, kRefW / 2, kRefH / 10);
     EXPECT_EQ(Mask<uint8_t>(), Block(0, 4, 50, 56));
     EXPECT_EQ(Mask<float>(), Block(0, 4, 50, 56));
 }
 
-TEST_F(FaceMask, RoundingPastTheCornerStaysInsideTheMask)
-{
+TEST_F(FaceMask, RoundingPastTheCornerStaysInsideTheMask) {
     // l and w both round up: L 2 + N 55 would pass the row end; the same below the last row.
     Face(0, 80, 80, kRefW - 80, kRefH - 80);
     std::vector<MaskRun> runs = Mask<uint8_t>();
@@ -267,8 +251,7 @@ TEST_F(FaceMask, RoundingPastTheCornerStaysInsideTheMask)
     }
 }
 
-TEST_F(FaceMask, EverySlotIsDrawnAndOnlyWithAFace)
-{
+TEST_F(FaceMask, EverySlotIsDrawnAndOnlyWithAFace) {
     Face(0, 0, 0, kRefW / 4, kRefH / 4);
     Face(9, kRefW / 2, kRefH / 2, kRefW / 4, kRefH / 4);
     std::vector<MaskRun> expected = Block(0, 11, 0, 14);
@@ -280,8 +263,7 @@ TEST_F(FaceMask, EverySlotIsDrawnAndOnlyWithAFace)
     EXPECT_TRUE(Mask<uint8_t>().empty());
 }
 
-TEST_F(FaceMask, UntouchedWithoutTheFaceRectangleInput)
-{
+TEST_F(FaceMask, UntouchedWithoutTheFaceRectangleInput) {
     in.param.useFaceRect = false;
     Face(0, 0, 0, kRefW, kRefH);
     std::vector<uint8_t> mask(56 * 43, 7);
@@ -289,8 +271,7 @@ TEST_F(FaceMask, UntouchedWithoutTheFaceRectangleInput)
     EXPECT_EQ(mask, std::vector<uint8_t>(56 * 43, 7));
 }
 
-TEST_F(FaceMask, SliverNarrowerThanOneColumnDrawsNothingAndSucceeds)
-{
+TEST_F(FaceMask, SliverNarrowerThanOneColumnDrawsNothingAndSucceeds) {
     Face(0, 0, 0, 10, kRefH / 2);
     EXPECT_TRUE(Mask<uint8_t>().empty());
 }
