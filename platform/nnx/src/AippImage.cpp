@@ -7,14 +7,12 @@ namespace nnx {
 namespace {
 
 // 8-bit fixed point with rounding; `>>` on a negative sum floors, as the hardware's shifter does.
-int ApplyRow(const int16_t* row, int y, int u, int v)
-{
+int ApplyRow(const int16_t* row, int y, int u, int v) {
     const int sum = row[0] * y + row[1] * u + row[2] * v + 128;
     return std::clamp(sum >> 8, 0, 255);
 }
 
-void ConvertColour(const AippSettings& s, const NNTensorBuffer& image, std::vector<float>& rgb)
-{
+void ConvertColour(const AippSettings& s, const NNTensorBuffer& image, std::vector<float>& rgb) {
     const size_t plane = static_cast<size_t>(s.cropWidth) * static_cast<size_t>(s.cropHeight);
     rgb.resize(plane * kAippChannels);
     const uint8_t* luma = image.storage.get();
@@ -23,7 +21,8 @@ void ConvertColour(const AippSettings& s, const NNTensorBuffer& image, std::vect
         const uint8_t* lumaRow = luma + static_cast<size_t>(y) * image.width;
         const uint8_t* chromaRow = chroma + static_cast<size_t>(y) * image.width;
         for (int x = 0; x < s.cropWidth; ++x) {
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(s.cropWidth) + static_cast<size_t>(x);
+            const size_t at =
+                static_cast<size_t>(y) * static_cast<size_t>(s.cropWidth) + static_cast<size_t>(x);
             const int luminance = lumaRow[x];
             if (!s.yuvInput) {
                 rgb[at] = rgb[plane + at] = rgb[2 * plane + at] = static_cast<float>(luminance);
@@ -34,7 +33,8 @@ void ConvertColour(const AippSettings& s, const NNTensorBuffer& image, std::vect
             const int v = chromaRow[pair + 1];
             if (s.colourConvert) {
                 rgb[at] = static_cast<float>(ApplyRow(&s.matrix[0], luminance, u - s.uCentre, v - s.vCentre));
-                rgb[plane + at] = static_cast<float>(ApplyRow(&s.matrix[3], luminance, u - s.uCentre, v - s.vCentre));
+                rgb[plane + at] =
+                    static_cast<float>(ApplyRow(&s.matrix[3], luminance, u - s.uCentre, v - s.vCentre));
                 rgb[2 * plane + at] =
                     static_cast<float>(ApplyRow(&s.matrix[6], luminance, u - s.uCentre, v - s.vCentre));
             } else {
@@ -47,8 +47,8 @@ void ConvertColour(const AippSettings& s, const NNTensorBuffer& image, std::vect
 }
 
 // Source taps of each output position: pixel centres aligned, clamped at the borders.
-void BilinearTaps(int inSize, int outSize, std::vector<int>& lower, std::vector<int>& upper, std::vector<float>& weight)
-{
+void BilinearTaps(int inSize, int outSize, std::vector<int>& lower, std::vector<int>& upper,
+                  std::vector<float>& weight) {
     lower.resize(static_cast<size_t>(outSize));
     upper.resize(static_cast<size_t>(outSize));
     weight.resize(static_cast<size_t>(outSize));
@@ -65,8 +65,7 @@ void BilinearTaps(int inSize, int outSize, std::vector<int>& lower, std::vector<
 
 }  // namespace
 
-void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScratch& scratch, float* out)
-{
+void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScratch& scratch, float* out) {
     ConvertColour(settings, image, scratch.rgb);
     BilinearTaps(settings.cropWidth, settings.outputWidth, scratch.x0, scratch.x1, scratch.wx);
     BilinearTaps(settings.cropHeight, settings.outputHeight, scratch.y0, scratch.y1, scratch.wy);

@@ -4,8 +4,7 @@
 
 #include "NnxReport.h"
 
-extern "C" NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount)
-{
+extern "C" NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount) {
     constexpr const char* kFunction = "NNTensorAipp_create";
     if (manager == nullptr) {
         nnx::Report(kFunction, "null manager");
@@ -23,8 +22,7 @@ extern "C" NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, 
     return para;
 }
 
-extern "C" void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
-{
+extern "C" void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para) {
     if (para == nullptr) {
         nnx::Report("NNTensorAipp_getRawBuffer", "null parameter set");
         return nullptr;
@@ -32,7 +30,4 @@ extern "C" void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
     return para->raw;
 }
 
-extern "C" void NNTensorAipp_destroy(NNTensorAippPara* para)
-{
-    delete para;
-}
+extern "C" void NNTensorAipp_destroy(NNTensorAippPara* para) { delete para; }

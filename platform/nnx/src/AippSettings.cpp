@@ -7,8 +7,7 @@
 namespace nnx {
 
 NNErrorCode DecodeAippSettings(const uint8_t* raw, const NNTensorBuffer& image, AippSettings& settings,
-                               std::string& why)
-{
+                               std::string& why) {
     NNAippRawBlock block;
     std::memcpy(&block, raw, sizeof(block));
 
@@ -30,9 +29,11 @@ NNErrorCode DecodeAippSettings(const uint8_t* raw, const NNTensorBuffer& image, 
         why = "batch count " + std::to_string(block.batchCount) + " (only 1)";
         return NN_INVALID_ARGUMENT;
     }
-    if (block.srcWidth != static_cast<int32_t>(image.width) || block.srcHeight != static_cast<int32_t>(image.height)) {
+    if (block.srcWidth != static_cast<int32_t>(image.width) ||
+        block.srcHeight != static_cast<int32_t>(image.height)) {
         why = "source size " + std::to_string(block.srcWidth) + "x" + std::to_string(block.srcHeight) +
-              " differs from the image tensor's " + std::to_string(image.width) + "x" + std::to_string(image.height);
+              " differs from the image tensor's " + std::to_string(image.width) + "x" +
+              std::to_string(image.height);
         return NN_SHAPE_MISMATCH;
     }
     // A pixel pair shares one U, V pair, so a two-plane row holds whole pairs only.
@@ -50,7 +51,8 @@ NNErrorCode DecodeAippSettings(const uint8_t* raw, const NNTensorBuffer& image, 
     settings.cropHeight = block.cropHeight;
     if (block.resizeOn != 0) {
         if (block.outputWidth < 1 || block.outputHeight < 1) {
-            why = "output size " + std::to_string(block.outputWidth) + "x" + std::to_string(block.outputHeight);
+            why =
+                "output size " + std::to_string(block.outputWidth) + "x" + std::to_string(block.outputHeight);
             return NN_SHAPE_MISMATCH;
         }
         settings.outputWidth = block.outputWidth;
@@ -59,11 +61,11 @@ NNErrorCode DecodeAippSettings(const uint8_t* raw, const NNTensorBuffer& image, 
         settings.outputWidth = block.cropWidth;
         settings.outputHeight = block.cropHeight;
     }
-    const uint64_t outputElements =
-        static_cast<uint64_t>(settings.outputWidth) * static_cast<uint64_t>(settings.outputHeight) * kAippChannels;
+    const uint64_t outputElements = static_cast<uint64_t>(settings.outputWidth) *
+                                    static_cast<uint64_t>(settings.outputHeight) * kAippChannels;
     if (outputElements * sizeof(float) > kMaxTensorBytes) {
-        why = "output size " + std::to_string(settings.outputWidth) + "x" + std::to_string(settings.outputHeight) +
-              " too large";
+        why = "output size " + std::to_string(settings.outputWidth) + "x" +
+              std::to_string(settings.outputHeight) + " too large";
         return NN_SHAPE_MISMATCH;
     }
     settings.colourConvert = settings.yuvInput && block.colourConvert != 0;

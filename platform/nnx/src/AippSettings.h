@@ -12,11 +12,11 @@ namespace nnx {
 constexpr int kAippChannels = 3;
 
 struct AippSettings {
-    bool yuvInput = false;     // format 8; otherwise luma (format 10)
+    bool yuvInput = false;  // format 8; otherwise luma (format 10)
     bool colourConvert = false;
-    int32_t cropWidth = 0;     // region at the source's top-left corner
+    int32_t cropWidth = 0;  // region at the source's top-left corner
     int32_t cropHeight = 0;
-    int32_t outputWidth = 0;   // equals the crop size when resizing is off
+    int32_t outputWidth = 0;  // equals the crop size when resizing is off
     int32_t outputHeight = 0;
     int16_t matrix[9] = {};
     int32_t uCentre = 0;

@@ -9,8 +9,7 @@
 namespace nnx {
 
 template <typename Result, typename Body>
-Result Guarded(const char* function, Result onFailure, Body&& body) noexcept
-{
+Result Guarded(const char* function, Result onFailure, Body&& body) noexcept {
     try {
         return body();
     } catch (const std::exception& error) {  // cv::Exception included

@@ -13,14 +13,12 @@ namespace {
 
 constexpr long kMaxModelBytes = 1L << 30;
 
-char FourCcChar(uint32_t code, int index)
-{
+char FourCcChar(uint32_t code, int index) {
     const char c = static_cast<char>((code >> (24 - 8 * index)) & 0xFFu);
     return c >= 0x20 && c < 0x7F ? c : '.';
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& why)
-{
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& why) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
     if (!file) {
         why = "cannot open the model file";
@@ -45,8 +43,7 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& w
 
 // What the runtime can bind: float32 everywhere, inputs of rank 2 to 4 (the importer's blobs),
 // outputs of rank at most 4.
-bool CheckSignature(const OnnxSignature& signature, std::string& why)
-{
+bool CheckSignature(const OnnxSignature& signature, std::string& why) {
     if (signature.inputs.empty() || signature.outputs.empty()) {
         why = "the model declares no inputs or no outputs";
         return false;
@@ -66,8 +63,7 @@ bool CheckSignature(const OnnxSignature& signature, std::string& why)
     return true;
 }
 
-bool AllDimsFixed(const OnnxSignature& signature)
-{
+bool AllDimsFixed(const OnnxSignature& signature) {
     for (const OnnxValueInfo& input : signature.inputs) {
         for (int64_t dim : input.dims) {
             if (dim == kSymbolicDim) {
@@ -80,8 +76,7 @@ bool AllDimsFixed(const OnnxSignature& signature)
 
 // One run on zeros, so that a model the importer takes but cannot execute (an unused input, an
 // unsupported broadcast) is refused at load and not on the first frame.
-void TryRun(NNModelManager& manager)
-{
+void TryRun(NNModelManager& manager) {
     for (size_t i = 0; i < manager.signature.inputs.size(); ++i) {
         const std::vector<int64_t>& dims = manager.signature.inputs[i].dims;
         const std::vector<int> sizes(dims.begin(), dims.end());
@@ -92,8 +87,7 @@ void TryRun(NNModelManager& manager)
     manager.net.forward(manager.outputBlobs, manager.outputNames);
 }
 
-std::string DescribeSignature(const OnnxSignature& signature)
-{
+std::string DescribeSignature(const OnnxSignature& signature) {
     std::string text = "inputs";
     for (const OnnxValueInfo& input : signature.inputs) {
         text += " " + DescribeValue(input);
@@ -105,8 +99,7 @@ std::string DescribeSignature(const OnnxSignature& signature)
     return text;
 }
 
-NNErrorCode Load(NNModelManager& manager, const NNModelFileDesc& file)
-{
+NNErrorCode Load(NNModelManager& manager, const NNModelFileDesc& file) {
     constexpr const char* kFunction = "NNModelLoadFromFiles";
     if (file.modelName == nullptr || file.modelName[0] == '\0' || file.modelPath == nullptr) {
         Report(kFunction, "model name or path missing");
@@ -118,7 +111,8 @@ NNErrorCode Load(NNModelManager& manager, const NNModelFileDesc& file)
     }
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!ReadWholeFile(file.modelPath, bytes, why) || !ReadOnnxSignature(bytes.data(), bytes.size(), manager.signature, why) ||
+    if (!ReadWholeFile(file.modelPath, bytes, why) ||
+        !ReadOnnxSignature(bytes.data(), bytes.size(), manager.signature, why) ||
         !CheckSignature(manager.signature, why)) {
         Report(kFunction, "'%s': %s", file.modelPath, why.c_str());
         return NN_MODEL_ERROR;
@@ -142,8 +136,7 @@ NNErrorCode Load(NNModelManager& manager, const NNModelFileDesc& file)
     return NN_SUCCESS;
 }
 
-void Forget(NNModelManager& manager) noexcept
-{
+void Forget(NNModelManager& manager) noexcept {
     manager.loaded = false;
     manager.modelName.clear();
     manager.modelPath.clear();
@@ -162,8 +155,7 @@ void Forget(NNModelManager& manager) noexcept
 }  // namespace
 }  // namespace nnx
 
-extern "C" NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* config)
-{
+extern "C" NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* config) {
     constexpr const char* kFunction = "NNModelManagerCreateWithConfig";
     if (config == nullptr) {
         nnx::Report(kFunction, "null configuration");
@@ -173,19 +165,19 @@ extern "C" NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerCo
         std::unique_ptr<NNModelManager> manager(new NNModelManager());
         manager->config = *config;
         const uint32_t family = config->deviceFamily;
-        nnx::Report(kFunction,
-                    "manager %p: device kind %u, variant %u, family '%c%c%c%c', option %u, queue %u, float16 %u; "
-                    "runs on the CPU in float32",
-                    static_cast<void*>(manager.get()), config->deviceKind, config->deviceVariant,
-                    nnx::FourCcChar(family, 0), nnx::FourCcChar(family, 1), nnx::FourCcChar(family, 2),
-                    nnx::FourCcChar(family, 3), config->option44, config->queuePriority, config->float16Precision);
+        nnx::Report(
+            kFunction,
+            "manager %p: device kind %u, variant %u, family '%c%c%c%c', option %u, queue %u, float16 %u; "
+            "runs on the CPU in float32",
+            static_cast<void*>(manager.get()), config->deviceKind, config->deviceVariant,
+            nnx::FourCcChar(family, 0), nnx::FourCcChar(family, 1), nnx::FourCcChar(family, 2),
+            nnx::FourCcChar(family, 3), config->option44, config->queuePriority, config->float16Precision);
         return manager.release();
     });
 }
 
 extern "C" NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFileDesc* files,
-                                            uint32_t fileCount)
-{
+                                            uint32_t fileCount) {
     constexpr const char* kFunction = "NNModelLoadFromFiles";
     if (manager == nullptr || files == nullptr) {
         nnx::Report(kFunction, "null %s", manager == nullptr ? "manager" : "file description");
@@ -201,15 +193,15 @@ extern "C" NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const
                     target.modelName.c_str());
         return NN_WRONG_STATE;
     }
-    const NNErrorCode result = nnx::Guarded(kFunction, NN_MODEL_ERROR, [&]() { return nnx::Load(target, *files); });
+    const NNErrorCode result =
+        nnx::Guarded(kFunction, NN_MODEL_ERROR, [&]() { return nnx::Load(target, *files); });
     if (result != NN_SUCCESS) {
         nnx::Forget(target);
     }
     return result;
 }
 
-extern "C" NNErrorCode NNModelUnload(const NNModelManager* manager)
-{
+extern "C" NNErrorCode NNModelUnload(const NNModelManager* manager) {
     if (manager == nullptr) {
         nnx::Report("NNModelUnload", "null manager");
         return NN_INVALID_ARGUMENT;
@@ -219,7 +211,4 @@ extern "C" NNErrorCode NNModelUnload(const NNModelManager* manager)
     return NN_SUCCESS;
 }
 
-extern "C" void NNModelManagerDestroy(NNModelManager* manager)
-{
-    delete manager;
-}
+extern "C" void NNModelManagerDestroy(NNModelManager* manager) { delete manager; }

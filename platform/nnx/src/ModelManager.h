@@ -3,10 +3,9 @@
 #ifndef NNX_MODEL_MANAGER_H
 #define NNX_MODEL_MANAGER_H
 
+#include <opencv2/dnn.hpp>
 #include <string>
 #include <vector>
-
-#include <opencv2/dnn.hpp>
 
 #include "AippImage.h"
 #include "OnnxSignature.h"
@@ -29,10 +28,7 @@ namespace nnx {
 
 // The interface hands managers out as const, but they are ours, created mutable, and a run changes
 // their blobs; this is the one place that says so.
-inline NNModelManager& Mutable(const NNModelManager& manager)
-{
-    return const_cast<NNModelManager&>(manager);
-}
+inline NNModelManager& Mutable(const NNModelManager& manager) { return const_cast<NNModelManager&>(manager); }
 
 }  // namespace nnx
 

@@ -13,8 +13,7 @@
 namespace nnx {
 namespace {
 
-Extents ExtentsOf(const NNTensorBuffer& tensor)
-{
+Extents ExtentsOf(const NNTensorBuffer& tensor) {
     return Extents{tensor.batch, tensor.channels, tensor.height, tensor.width};
 }
 
@@ -28,25 +27,24 @@ struct RunRequest {
     uint32_t outputCount;
 };
 
-NNErrorCode CheckHandles(const NNModelManager& manager, const RunRequest& run)
-{
+NNErrorCode CheckHandles(const NNModelManager& manager, const RunRequest& run) {
     if (!manager.loaded) {
         Report(run.function, "no model loaded");
         return NN_WRONG_STATE;
     }
     if (run.modelName == nullptr || manager.modelName != run.modelName) {
-        Report(run.function, "model name '%s' is not the loaded '%s'", run.modelName == nullptr ? "(null)" : run.modelName,
-               manager.modelName.c_str());
+        Report(run.function, "model name '%s' is not the loaded '%s'",
+               run.modelName == nullptr ? "(null)" : run.modelName, manager.modelName.c_str());
         return NN_INVALID_ARGUMENT;
     }
     if (run.inputs == nullptr || run.inputCount != manager.signature.inputs.size()) {
-        Report(run.function, "%u inputs given, the model takes %zu", run.inputs == nullptr ? 0u : run.inputCount,
-               manager.signature.inputs.size());
+        Report(run.function, "%u inputs given, the model takes %zu",
+               run.inputs == nullptr ? 0u : run.inputCount, manager.signature.inputs.size());
         return NN_INVALID_ARGUMENT;
     }
     if (run.outputs == nullptr || run.outputCount != manager.signature.outputs.size()) {
-        Report(run.function, "%u outputs given, the model gives %zu", run.outputs == nullptr ? 0u : run.outputCount,
-               manager.signature.outputs.size());
+        Report(run.function, "%u outputs given, the model gives %zu",
+               run.outputs == nullptr ? 0u : run.outputCount, manager.signature.outputs.size());
         return NN_INVALID_ARGUMENT;
     }
     for (uint32_t i = 0; i < run.inputCount; ++i) {
@@ -64,8 +62,7 @@ NNErrorCode CheckHandles(const NNModelManager& manager, const RunRequest& run)
     return NN_SUCCESS;
 }
 
-NNErrorCode FillPreprocessedInput(NNModelManager& manager, const RunRequest& run, cv::Mat& blob)
-{
+NNErrorCode FillPreprocessedInput(NNModelManager& manager, const RunRequest& run, cv::Mat& blob) {
     const NNTensorBuffer& image = *run.inputs[0];
     const OnnxValueInfo& declared = manager.signature.inputs[0];
     AippSettings settings;
@@ -75,7 +72,8 @@ NNErrorCode FillPreprocessedInput(NNModelManager& manager, const RunRequest& run
         Report(run.function, "pre-processing refused: %s", why.c_str());
         return decoded;
     }
-    const Extents produced{1, static_cast<uint32_t>(kAippChannels), static_cast<uint32_t>(settings.outputHeight),
+    const Extents produced{1, static_cast<uint32_t>(kAippChannels),
+                           static_cast<uint32_t>(settings.outputHeight),
                            static_cast<uint32_t>(settings.outputWidth)};
     std::vector<int> sizes;
     if (!FitShape(declared.dims, produced, sizes)) {
@@ -88,18 +86,19 @@ NNErrorCode FillPreprocessedInput(NNModelManager& manager, const RunRequest& run
     return NN_SUCCESS;
 }
 
-NNErrorCode FillPlainInput(const NNModelManager& manager, const RunRequest& run, uint32_t index, cv::Mat& blob)
-{
+NNErrorCode FillPlainInput(const NNModelManager& manager, const RunRequest& run, uint32_t index,
+                           cv::Mat& blob) {
     const NNTensorBuffer& tensor = *run.inputs[index];
     const OnnxValueInfo& declared = manager.signature.inputs[index];
     if (tensor.isImage) {
-        Report(run.function, "input %u is an image tensor, which needs a pre-processing parameter set", index);
+        Report(run.function, "input %u is an image tensor, which needs a pre-processing parameter set",
+               index);
         return NN_SHAPE_MISMATCH;
     }
     std::vector<int> sizes;
     if (!FitShape(declared.dims, ExtentsOf(tensor), sizes)) {
-        Report(run.function, "input %u %s does not fit model input %s", index, DescribeExtents(ExtentsOf(tensor)).c_str(),
-               DescribeValue(declared).c_str());
+        Report(run.function, "input %u %s does not fit model input %s", index,
+               DescribeExtents(ExtentsOf(tensor)).c_str(), DescribeValue(declared).c_str());
         return NN_SHAPE_MISMATCH;
     }
     blob.create(static_cast<int>(sizes.size()), sizes.data(), CV_32F);
@@ -107,8 +106,7 @@ NNErrorCode FillPlainInput(const NNModelManager& manager, const RunRequest& run,
     return NN_SUCCESS;
 }
 
-NNErrorCode CheckOutputs(const NNModelManager& manager, const RunRequest& run)
-{
+NNErrorCode CheckOutputs(const NNModelManager& manager, const RunRequest& run) {
     for (uint32_t i = 0; i < run.outputCount; ++i) {
         const NNTensorBuffer& tensor = *run.outputs[i];
         std::vector<int> sizes;
@@ -122,8 +120,7 @@ NNErrorCode CheckOutputs(const NNModelManager& manager, const RunRequest& run)
     return NN_SUCCESS;
 }
 
-NNErrorCode StoreOutputs(const NNModelManager& manager, const RunRequest& run)
-{
+NNErrorCode StoreOutputs(const NNModelManager& manager, const RunRequest& run) {
     // Every output is checked before any is written, so a refused run leaves all of them as they were.
     for (uint32_t i = 0; i < run.outputCount; ++i) {
         const cv::Mat& blob = manager.outputBlobs[i];
@@ -139,8 +136,7 @@ NNErrorCode StoreOutputs(const NNModelManager& manager, const RunRequest& run)
     return NN_SUCCESS;
 }
 
-NNErrorCode Run(const NNModelManager* handle, const RunRequest& run)
-{
+NNErrorCode Run(const NNModelManager* handle, const RunRequest& run) {
     if (handle == nullptr) {
         Report(run.function, "null manager");
         return NN_INVALID_ARGUMENT;
@@ -174,13 +170,14 @@ NNErrorCode Run(const NNModelManager* handle, const RunRequest& run)
 }  // namespace nnx
 
 extern "C" NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs,
-                                                   uint32_t inputCount, NNTensorAippPara** paras, uint32_t paraCount,
-                                                   NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout,
-                                                   const char* modelName)
-{
+                                                   uint32_t inputCount, NNTensorAippPara** paras,
+                                                   uint32_t paraCount, NNTensorBuffer** outputs,
+                                                   uint32_t outputCount, int32_t timeout,
+                                                   const char* modelName) {
     constexpr const char* kFunction = "NNModelManager_runAippModel";
     if (paraCount > 1 || (paraCount == 1 && paras == nullptr)) {
-        nnx::Report(kFunction, "%u parameter sets%s (0 or 1)", paraCount, paras == nullptr ? " in a null array" : "");
+        nnx::Report(kFunction, "%u parameter sets%s (0 or 1)", paraCount,
+                    paras == nullptr ? " in a null array" : "");
         return NN_INVALID_ARGUMENT;
     }
     // A null parameter set runs the image input like any other tensor.
@@ -189,9 +186,9 @@ extern "C" NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager
     return nnx::Guarded(kFunction, NN_MODEL_ERROR, [&]() { return nnx::Run(manager, run); });
 }
 
-extern "C" NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNTensorBuffer** inputs,
-                                  uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout)
-{
+extern "C" NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName,
+                                  NNTensorBuffer** inputs, uint32_t inputCount, NNTensorBuffer** outputs,
+                                  uint32_t outputCount, int32_t timeout) {
     constexpr const char* kFunction = "NNModelRun";
     const nnx::RunRequest run{kFunction, modelName, inputs, inputCount, nullptr, outputs, outputCount};
     return nnx::Guarded(kFunction, NN_MODEL_ERROR, [&]() { return nnx::Run(manager, run); });

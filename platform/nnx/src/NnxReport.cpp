@@ -5,8 +5,7 @@
 
 namespace nnx {
 
-void Report(const char* function, const char* format, ...)
-{
+void Report(const char* function, const char* format, ...) {
     // One buffer and one write, so that lines of concurrent callers do not interleave.
     char line[1024];
     int used = std::snprintf(line, sizeof(line), "nnx: %s: ", function);

@@ -24,7 +24,7 @@ enum WireType : uint32_t { kVarint = 0, kFixed64 = 1, kLengthDelimited = 2, kFix
 struct Field {
     uint32_t number = 0;
     uint32_t wireType = 0;
-    uint64_t value = 0;             // varint and fixed values
+    uint64_t value = 0;              // varint and fixed values
     const uint8_t* bytes = nullptr;  // length-delimited payload
     size_t length = 0;
 };
@@ -35,8 +35,7 @@ public:
     MessageReader(const uint8_t* data, size_t size) : mPos(data), mEnd(data + size) {}
 
     // False at the end of the message or on malformed input (then Failed() is true).
-    bool Next(Field& field)
-    {
+    bool Next(Field& field) {
         if (mPos == mEnd || mFailed) {
             return false;
         }
@@ -71,8 +70,7 @@ public:
     bool Failed() const { return mFailed; }
 
 private:
-    bool ReadVarint(uint64_t& value)
-    {
+    bool ReadVarint(uint64_t& value) {
         value = 0;
         for (int shift = 0; shift < 64 && mPos != mEnd; shift += 7) {
             const uint8_t byte = *mPos++;
@@ -83,16 +81,14 @@ private:
         }
         return false;
     }
-    bool Skip(size_t count)
-    {
+    bool Skip(size_t count) {
         if (count > static_cast<size_t>(mEnd - mPos)) {
             return false;
         }
         mPos += count;
         return true;
     }
-    bool Fail()
-    {
+    bool Fail() {
         mFailed = true;
         return false;
     }
@@ -102,8 +98,7 @@ private:
     bool mFailed = false;
 };
 
-bool ReadDim(const Field& dimField, int64_t& dim)
-{
+bool ReadDim(const Field& dimField, int64_t& dim) {
     dim = kSymbolicDim;
     MessageReader reader(dimField.bytes, dimField.length);
     Field field;
@@ -115,8 +110,7 @@ bool ReadDim(const Field& dimField, int64_t& dim)
     return !reader.Failed();
 }
 
-bool ReadShape(const Field& shapeField, std::vector<int64_t>& dims)
-{
+bool ReadShape(const Field& shapeField, std::vector<int64_t>& dims) {
     MessageReader reader(shapeField.bytes, shapeField.length);
     Field field;
     while (reader.Next(field)) {
@@ -131,8 +125,7 @@ bool ReadShape(const Field& shapeField, std::vector<int64_t>& dims)
     return !reader.Failed();
 }
 
-bool ReadTensorType(const Field& tensorField, OnnxValueInfo& value)
-{
+bool ReadTensorType(const Field& tensorField, OnnxValueInfo& value) {
     MessageReader reader(tensorField.bytes, tensorField.length);
     Field field;
     while (reader.Next(field)) {
@@ -147,8 +140,7 @@ bool ReadTensorType(const Field& tensorField, OnnxValueInfo& value)
     return !reader.Failed();
 }
 
-bool ReadValueInfo(const Field& infoField, OnnxValueInfo& value)
-{
+bool ReadValueInfo(const Field& infoField, OnnxValueInfo& value) {
     MessageReader reader(infoField.bytes, infoField.length);
     Field field;
     while (reader.Next(field)) {
@@ -174,8 +166,7 @@ bool ReadValueInfo(const Field& infoField, OnnxValueInfo& value)
     return !reader.Failed();
 }
 
-bool ReadInitializerName(const Field& tensorField, std::string& name)
-{
+bool ReadInitializerName(const Field& tensorField, std::string& name) {
     MessageReader reader(tensorField.bytes, tensorField.length);
     Field field;
     while (reader.Next(field)) {
@@ -186,8 +177,7 @@ bool ReadInitializerName(const Field& tensorField, std::string& name)
     return !reader.Failed();
 }
 
-bool ReadGraph(const Field& graphField, OnnxSignature& signature, std::string& why)
-{
+bool ReadGraph(const Field& graphField, OnnxSignature& signature, std::string& why) {
     std::vector<std::string> initializers;
     std::vector<OnnxValueInfo> declaredInputs;
     MessageReader reader(graphField.bytes, graphField.length);
@@ -227,8 +217,7 @@ bool ReadGraph(const Field& graphField, OnnxSignature& signature, std::string& w
 
 }  // namespace
 
-bool ReadOnnxSignature(const uint8_t* data, size_t size, OnnxSignature& signature, std::string& why)
-{
+bool ReadOnnxSignature(const uint8_t* data, size_t size, OnnxSignature& signature, std::string& why) {
     signature = OnnxSignature();
     MessageReader reader(data, size);
     Field field;
@@ -252,8 +241,7 @@ bool ReadOnnxSignature(const uint8_t* data, size_t size, OnnxSignature& signatur
     return true;
 }
 
-std::string DescribeValue(const OnnxValueInfo& value)
-{
+std::string DescribeValue(const OnnxValueInfo& value) {
     std::string text = value.name + "[";
     for (size_t i = 0; i < value.dims.size(); ++i) {
         text += (i == 0 ? "" : ",");

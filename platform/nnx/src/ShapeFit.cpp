@@ -4,8 +4,7 @@
 
 namespace nnx {
 
-bool FitShape(const std::vector<int64_t>& dims, const Extents& extents, std::vector<int>& resolved)
-{
+bool FitShape(const std::vector<int64_t>& dims, const Extents& extents, std::vector<int>& resolved) {
     if (dims.size() > kMaxRank) {
         return false;
     }
@@ -29,8 +28,7 @@ bool FitShape(const std::vector<int64_t>& dims, const Extents& extents, std::vec
     return true;
 }
 
-std::string DescribeExtents(const Extents& extents)
-{
+std::string DescribeExtents(const Extents& extents) {
     return "(N " + std::to_string(extents.batch) + ", C " + std::to_string(extents.channels) + ", H " +
            std::to_string(extents.height) + ", W " + std::to_string(extents.width) + ")";
 }

@@ -7,8 +7,7 @@
 
 namespace nnx {
 
-size_t ElementSize(uint32_t dataType)
-{
+size_t ElementSize(uint32_t dataType) {
     switch (dataType) {
         case NN_TYPE_FLOAT32:
             return sizeof(float);
@@ -21,8 +20,7 @@ size_t ElementSize(uint32_t dataType)
     }
 }
 
-const char* TypeName(uint32_t dataType)
-{
+const char* TypeName(uint32_t dataType) {
     switch (dataType) {
         case NN_TYPE_FLOAT32:
             return "float32";
@@ -38,11 +36,10 @@ const char* TypeName(uint32_t dataType)
 namespace {
 
 // Allocates zero-filled storage of `bytes` (1 to kMaxTensorBytes); null when that fails.
-NNTensorBuffer* WithStorage(std::unique_ptr<NNTensorBuffer> tensor, uint64_t bytes, const char* function)
-{
+NNTensorBuffer* WithStorage(std::unique_ptr<NNTensorBuffer> tensor, uint64_t bytes, const char* function) {
     if (bytes == 0 || bytes > kMaxTensorBytes) {
-        Report(function, "storage of %llu bytes refused (at most %zu)", static_cast<unsigned long long>(bytes),
-               kMaxTensorBytes);
+        Report(function, "storage of %llu bytes refused (at most %zu)",
+               static_cast<unsigned long long>(bytes), kMaxTensorBytes);
         return nullptr;
     }
     tensor->byteSize = static_cast<size_t>(bytes);
@@ -57,8 +54,8 @@ NNTensorBuffer* WithStorage(std::unique_ptr<NNTensorBuffer> tensor, uint64_t byt
 }  // namespace
 }  // namespace nnx
 
-extern "C" NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, const NNTensorBufferDesc* desc)
-{
+extern "C" NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager,
+                                                          const NNTensorBufferDesc* desc) {
     constexpr const char* kFunction = "NNTensorBufferCreateWithConfig";
     if (manager == nullptr || desc == nullptr) {
         nnx::Report(kFunction, "null %s", manager == nullptr ? "manager" : "description");
@@ -100,8 +97,7 @@ extern "C" NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* 
 }
 
 extern "C" NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batch, int32_t height,
-                                                int32_t width, NNImageFormat format)
-{
+                                                int32_t width, NNImageFormat format) {
     constexpr const char* kFunction = "NNTImageBufferCreate";
     if (manager == nullptr) {
         nnx::Report(kFunction, "null manager");
@@ -112,8 +108,8 @@ extern "C" NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, i
         return nullptr;
     }
     if (batch != 1 || width <= 0 || height <= 0) {
-        nnx::Report(kFunction, "batch %d, width %d, height %d refused (batch 1 and sizes of at least 1)", batch,
-                    width, height);
+        nnx::Report(kFunction, "batch %d, width %d, height %d refused (batch 1 and sizes of at least 1)",
+                    batch, width, height);
         return nullptr;
     }
     std::unique_ptr<NNTensorBuffer> tensor(new (std::nothrow) NNTensorBuffer());
@@ -132,8 +128,7 @@ extern "C" NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, i
     return nnx::WithStorage(std::move(tensor), bytes, kFunction);
 }
 
-extern "C" void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
-{
+extern "C" void* NNTensorBufferGetData(const NNTensorBuffer* tensor) {
     if (tensor == nullptr) {
         nnx::Report("NNTensorBufferGetData", "null tensor");
         return nullptr;
@@ -141,7 +136,4 @@ extern "C" void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
     return tensor->storage.get();
 }
 
-extern "C" void NNTensorBufferDestroy(NNTensorBuffer* tensor)
-{
-    delete tensor;
-}
+extern "C" void NNTensorBufferDestroy(NNTensorBuffer* tensor) { delete tensor; }

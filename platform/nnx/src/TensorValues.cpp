@@ -9,14 +9,12 @@ namespace nnx {
 namespace {
 
 template <typename Element>
-constexpr float FullScale()
-{
+constexpr float FullScale() {
     return static_cast<float>(std::numeric_limits<Element>::max());
 }
 
 template <typename Element>
-void Dequantise(const uint8_t* storage, size_t count, float* out)
-{
+void Dequantise(const uint8_t* storage, size_t count, float* out) {
     constexpr float kStep = 1.0f / FullScale<Element>();
     for (size_t i = 0; i < count; ++i) {
         Element value;
@@ -26,8 +24,7 @@ void Dequantise(const uint8_t* storage, size_t count, float* out)
 }
 
 template <typename Element>
-void Quantise(const float* values, size_t count, uint8_t* storage)
-{
+void Quantise(const float* values, size_t count, uint8_t* storage) {
     for (size_t i = 0; i < count; ++i) {
         // std::clamp passes NaN through; NaN fails the comparison and becomes 0.
         const float unit = values[i] > 0.0f ? std::min(values[i], 1.0f) : 0.0f;
@@ -38,8 +35,7 @@ void Quantise(const float* values, size_t count, uint8_t* storage)
 
 }  // namespace
 
-void ReadAsFloat(const NNTensorBuffer& tensor, float* out)
-{
+void ReadAsFloat(const NNTensorBuffer& tensor, float* out) {
     const size_t count = tensor.ElementCount();
     switch (tensor.dataType) {
         case NN_TYPE_UINT8:
@@ -54,8 +50,7 @@ void ReadAsFloat(const NNTensorBuffer& tensor, float* out)
     }
 }
 
-void WriteFromFloat(const float* values, NNTensorBuffer& tensor)
-{
+void WriteFromFloat(const float* values, NNTensorBuffer& tensor) {
     const size_t count = tensor.ElementCount();
     switch (tensor.dataType) {
         case NN_TYPE_UINT8:

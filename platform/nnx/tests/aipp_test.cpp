@@ -17,8 +17,7 @@ using nnxtest::kNetW;
 
 class AippRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         manager = nnxtest::LoadProbe("probe_image.onnx");
         ASSERT_NE(manager, nullptr);
         para.reset(NNTensorAipp_create(manager.get(), 1));
@@ -29,8 +28,8 @@ protected:
 
     NNAippRawBlock& Block() { return *static_cast<NNAippRawBlock*>(NNTensorAipp_getRawBuffer(para.get())); }
 
-    nnxtest::TensorPtr MakeImage(int width, int height, NNImageFormat format, const std::vector<uint8_t>& pixels)
-    {
+    nnxtest::TensorPtr MakeImage(int width, int height, NNImageFormat format,
+                                 const std::vector<uint8_t>& pixels) {
         nnxtest::TensorPtr image(NNTImageBufferCreate(manager.get(), 1, height, width, format));
         EXPECT_NE(image, nullptr);
         if (image != nullptr) {
@@ -39,8 +38,7 @@ protected:
         return image;
     }
 
-    NNErrorCode Run(const nnxtest::TensorPtr& image)
-    {
+    NNErrorCode Run(const nnxtest::TensorPtr& image) {
         NNTensorBuffer* inputs[] = {image.get()};
         NNTensorAippPara* paras[] = {para.get()};
         NNTensorBuffer* outputs[] = {output.get()};
@@ -54,8 +52,7 @@ protected:
     nnxtest::TensorPtr output;
 };
 
-std::vector<uint8_t> NoisePixels(size_t count, uint32_t seed)
-{
+std::vector<uint8_t> NoisePixels(size_t count, uint32_t seed) {
     std::vector<uint8_t> pixels(count);
     for (uint8_t& pixel : pixels) {
         seed = seed * 1664525u + 1013904223u;
@@ -87,17 +84,14 @@ const AippCase kAippCases[] = {
     {"ResizeOffTakesRegion", true, NN_IMAGE_YUV422_SEMIPLANAR, 8, 6, 6, 4, false, true, false},
 };
 
-void PrintTo(const AippCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const AippCase& c, std::ostream* os) { *os << c.name; }
 
 class AippMatchesDirectComputation : public AippRun, public ::testing::WithParamInterface<AippCase> {};
 
-TEST_P(AippMatchesDirectComputation, OnNoiseImages)
-{
+TEST_P(AippMatchesDirectComputation, OnNoiseImages) {
     const AippCase& c = GetParam();
-    const size_t bytes = static_cast<size_t>(c.imageW * c.imageH) * (c.imageFormat == NN_IMAGE_YUV422_SEMIPLANAR ? 2 : 1);
+    const size_t bytes =
+        static_cast<size_t>(c.imageW * c.imageH) * (c.imageFormat == NN_IMAGE_YUV422_SEMIPLANAR ? 2 : 1);
     const std::vector<uint8_t> pixels = NoisePixels(bytes, 17u + static_cast<uint32_t>(bytes));
     nnxtest::TensorPtr image = MakeImage(c.imageW, c.imageH, c.imageFormat, pixels);
     ASSERT_NE(image, nullptr);
@@ -132,7 +126,9 @@ TEST_P(AippMatchesDirectComputation, OnNoiseImages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AippMatchesDirectComputation, ::testing::ValuesIn(kAippCases),
-                         [](const ::testing::TestParamInfo<AippCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<AippCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // Worked by hand with the library's block (BT.601 matrix in 8-bit fixed point, values / 256).
 struct UniformColourCase {
@@ -149,8 +145,7 @@ const UniformColourCase kUniformColours[] = {
     {"BlackWithLowV", 0, 128, 0, 0.0f, 92.0f / 256, 0.0f},
 };
 
-TEST_F(AippRun, UniformColoursGiveHandWorkedValues)
-{
+TEST_F(AippRun, UniformColoursGiveHandWorkedValues) {
     for (const UniformColourCase& c : kUniformColours) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> pixels(static_cast<size_t>(2 * 8 * 6));
@@ -171,8 +166,7 @@ TEST_F(AippRun, UniformColoursGiveHandWorkedValues)
     }
 }
 
-TEST_F(AippRun, UpscaledLumaRowInterpolatesBetweenPixelCentres)
-{
+TEST_F(AippRun, UpscaledLumaRowInterpolatesBetweenPixelCentres) {
     // Source x = (x + 0.5) / 2 - 0.5: -0.25 (clamped), 0.25, 0.75, 1.25, 1.75, 2.25 (clamped).
     nnxtest::TensorPtr image = MakeImage(3, 1, NN_IMAGE_LUMA, {0, 100, 200});
     nnxtest::FillLibraryBlock(Block(), false, 3, 1, kNetW, kNetH);
@@ -181,14 +175,14 @@ TEST_F(AippRun, UpscaledLumaRowInterpolatesBetweenPixelCentres)
     for (size_t c = 0; c < 3; ++c) {
         for (size_t y = 0; y < kNetH; ++y) {
             for (size_t x = 0; x < kNetW; ++x) {
-                EXPECT_FLOAT_EQ(Result()[(c * kNetH + y) * kNetW + x], row[x] / 256) << c << "," << y << "," << x;
+                EXPECT_FLOAT_EQ(Result()[(c * kNetH + y) * kNetW + x], row[x] / 256)
+                    << c << "," << y << "," << x;
             }
         }
     }
 }
 
-TEST_F(AippRun, BlockChangesTakeEffectOnTheNextRun)
-{
+TEST_F(AippRun, BlockChangesTakeEffectOnTheNextRun) {
     // The library rewrites the source size in place when the frame size changes.
     const std::vector<uint8_t> small(6 * 4 * 2, 200);
     const std::vector<uint8_t> large(12 * 8 * 2, 50);

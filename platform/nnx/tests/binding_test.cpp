@@ -21,16 +21,14 @@ using nnxtest::kStats;
 constexpr uint32_t kMaskValues = kMaskW * kMaskH;
 
 template <typename T>
-void FillRamp(const nnxtest::TensorPtr& tensor, size_t count, T first)
-{
+void FillRamp(const nnxtest::TensorPtr& tensor, size_t count, T first) {
     T* data = nnxtest::DataOf<T>(tensor);
     for (size_t i = 0; i < count; ++i) {
         data[i] = static_cast<T>(first + static_cast<T>(i));
     }
 }
 
-TEST(InputBinding, ThreeInputsByteTensorsAreDequantisedInModelOrder)
-{
+TEST(InputBinding, ThreeInputsByteTensorsAreDequantisedInModelOrder) {
     nnxtest::ManagerPtr manager = nnxtest::LoadProbe("probe_all.onnx");
     ASSERT_NE(manager, nullptr);
     nnxtest::TensorPtr image = nnxtest::MakeTensor(manager.get(), 3, kNetW, kNetH, NN_TYPE_UINT8);
@@ -60,14 +58,14 @@ TEST(InputBinding, ThreeInputsByteTensorsAreDequantisedInModelOrder)
     }
 }
 
-TEST(InputBinding, FloatAndWordTensorsWithoutParameterSet)
-{
+TEST(InputBinding, FloatAndWordTensorsWithoutParameterSet) {
     // The engine's one-input call passes a one-element array holding a null parameter set.
     nnxtest::ManagerPtr manager = nnxtest::LoadProbe("probe_image_stats.onnx");
     ASSERT_NE(manager, nullptr);
     nnxtest::TensorPtr image = nnxtest::MakeTensor(manager.get(), 3, kNetW, kNetH, NN_TYPE_FLOAT32);
     nnxtest::TensorPtr stats = nnxtest::MakeTensor(manager.get(), kStats, 1, 1, NN_TYPE_UINT16);
-    nnxtest::TensorPtr output = nnxtest::MakeTensor(manager.get(), kImageValues + kStats, 1, 1, NN_TYPE_FLOAT32);
+    nnxtest::TensorPtr output =
+        nnxtest::MakeTensor(manager.get(), kImageValues + kStats, 1, 1, NN_TYPE_FLOAT32);
     ASSERT_TRUE(image && stats && output);
     FillRamp<float>(image, kImageValues, -3.5f);
     const uint16_t words[kStats] = {0, 65535, 13107};
@@ -76,7 +74,8 @@ TEST(InputBinding, FloatAndWordTensorsWithoutParameterSet)
     NNTensorBuffer* inputs[] = {image.get(), stats.get()};
     NNTensorAippPara* noPara[] = {nullptr};
     NNTensorBuffer* outputs[] = {output.get()};
-    ASSERT_EQ(NNModelManager_runAippModel(manager.get(), inputs, 2, noPara, 1, outputs, 1, 0, "probe"), NN_SUCCESS);
+    ASSERT_EQ(NNModelManager_runAippModel(manager.get(), inputs, 2, noPara, 1, outputs, 1, 0, "probe"),
+              NN_SUCCESS);
 
     const float* probe = nnxtest::DataOf<float>(output);
     for (uint32_t i = 0; i < kImageValues; ++i) {
@@ -87,24 +86,25 @@ TEST(InputBinding, FloatAndWordTensorsWithoutParameterSet)
     EXPECT_FLOAT_EQ(probe[kImageValues + 2], 0.2f);
 }
 
-TEST(InputBinding, PreprocessedImageWithFurtherInputs)
-{
+TEST(InputBinding, PreprocessedImageWithFurtherInputs) {
     nnxtest::ManagerPtr manager = nnxtest::LoadProbe("probe_image_stats.onnx");
     ASSERT_NE(manager, nullptr);
     nnxtest::TensorPtr image(NNTImageBufferCreate(manager.get(), 1, kNetH, kNetW, NN_IMAGE_LUMA));
     nnxtest::TensorPtr stats = nnxtest::MakeTensor(manager.get(), kStats, 1, 1, NN_TYPE_FLOAT32);
-    nnxtest::TensorPtr output = nnxtest::MakeTensor(manager.get(), kImageValues + kStats, 1, 1, NN_TYPE_FLOAT32);
+    nnxtest::TensorPtr output =
+        nnxtest::MakeTensor(manager.get(), kImageValues + kStats, 1, 1, NN_TYPE_FLOAT32);
     nnxtest::ParaPtr para(NNTensorAipp_create(manager.get(), 1));
     ASSERT_TRUE(image && stats && output && para);
     std::memset(NNTensorBufferGetData(image.get()), 64, kNetW * kNetH);
-    nnxtest::FillLibraryBlock(*static_cast<NNAippRawBlock*>(NNTensorAipp_getRawBuffer(para.get())), false, kNetW,
-                              kNetH, kNetW, kNetH);
+    nnxtest::FillLibraryBlock(*static_cast<NNAippRawBlock*>(NNTensorAipp_getRawBuffer(para.get())), false,
+                              kNetW, kNetH, kNetW, kNetH);
     FillRamp<float>(stats, kStats, 7.0f);
 
     NNTensorBuffer* inputs[] = {image.get(), stats.get()};
     NNTensorAippPara* paras[] = {para.get()};
     NNTensorBuffer* outputs[] = {output.get()};
-    ASSERT_EQ(NNModelManager_runAippModel(manager.get(), inputs, 2, paras, 1, outputs, 1, 0, "probe"), NN_SUCCESS);
+    ASSERT_EQ(NNModelManager_runAippModel(manager.get(), inputs, 2, paras, 1, outputs, 1, 0, "probe"),
+              NN_SUCCESS);
 
     const float* probe = nnxtest::DataOf<float>(output);
     for (uint32_t i = 0; i < kImageValues; ++i) {
@@ -113,8 +113,7 @@ TEST(InputBinding, PreprocessedImageWithFurtherInputs)
     EXPECT_EQ(probe[kImageValues + 2], 9.0f);
 }
 
-TEST(InputBinding, OpenModelSizeFollowsEachRunsTensor)
-{
+TEST(InputBinding, OpenModelSizeFollowsEachRunsTensor) {
     nnxtest::ManagerPtr manager = nnxtest::LoadProbe("probe_open_size.onnx");
     ASSERT_NE(manager, nullptr);
     nnxtest::TensorPtr output = nnxtest::MakeTensor(manager.get(), 3, 1, 1, NN_TYPE_FLOAT32);
@@ -150,10 +149,10 @@ struct OutputCase {
 const OutputCase kOutputCases[] = {
     {-0.5f, 0, 0},
     {0.0f, 0, 0},
-    {0.0019f, 0, 125},      // 0.48 and 124.5 (rounded up)
-    {0.002f, 1, 131},       // 0.51 and 131.07
-    {0.25f, 64, 16384},     // 63.75 and 16383.75
-    {0.5f, 128, 32768},     // halves round up: 127.5 and 32767.5
+    {0.0019f, 0, 125},   // 0.48 and 124.5 (rounded up)
+    {0.002f, 1, 131},    // 0.51 and 131.07
+    {0.25f, 64, 16384},  // 63.75 and 16383.75
+    {0.5f, 128, 32768},  // halves round up: 127.5 and 32767.5
     {1.0f, 255, 65535},
     {1.7f, 255, 65535},
     {std::numeric_limits<float>::infinity(), 255, 65535},
@@ -161,8 +160,7 @@ const OutputCase kOutputCases[] = {
 };
 constexpr size_t kOutputCaseCount = sizeof(kOutputCases) / sizeof(kOutputCases[0]);
 
-TEST(OutputConversion, ByOutputTensorType)
-{
+TEST(OutputConversion, ByOutputTensorType) {
     nnxtest::ManagerPtr manager = nnxtest::LoadProbe("probe_image.onnx");
     ASSERT_NE(manager, nullptr);
     nnxtest::TensorPtr image = nnxtest::MakeTensor(manager.get(), 3, kNetW, kNetH, NN_TYPE_FLOAT32);
@@ -192,8 +190,7 @@ TEST(OutputConversion, ByOutputTensorType)
     }
 }
 
-TEST(OutputConversion, EveryRunOverwritesTheOutput)
-{
+TEST(OutputConversion, EveryRunOverwritesTheOutput) {
     nnxtest::ManagerPtr manager = nnxtest::LoadProbe("probe_image.onnx");
     ASSERT_NE(manager, nullptr);
     nnxtest::TensorPtr image = nnxtest::MakeTensor(manager.get(), 3, kNetW, kNetH, NN_TYPE_UINT8);
@@ -209,8 +206,7 @@ TEST(OutputConversion, EveryRunOverwritesTheOutput)
     }
 }
 
-TEST(RuntimeReport, ManagerAndModelLinesNameWhatTheyWereGiven)
-{
+TEST(RuntimeReport, ManagerAndModelLinesNameWhatTheyWereGiven) {
     NNModelManagerConfig config{};
     config.deviceKind = 1;
     config.deviceVariant = 1;
@@ -224,12 +220,12 @@ TEST(RuntimeReport, ManagerAndModelLinesNameWhatTheyWereGiven)
     ASSERT_EQ(loaded, NN_SUCCESS);
     EXPECT_NE(lines.find("nnx: NNModelManagerCreateWithConfig: manager"), std::string::npos) << lines;
     EXPECT_NE(lines.find("device kind 1, variant 1, family 'VEXA'"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("image[1,3,4,6] statistics[1,3,1,1] face[1,1,2,5]; outputs probe[1,85]"), std::string::npos)
+    EXPECT_NE(lines.find("image[1,3,4,6] statistics[1,3,1,1] face[1,1,2,5]; outputs probe[1,85]"),
+              std::string::npos)
         << lines;
 }
 
-TEST(RuntimeReport, UnloadReleasesTheModelForAnother)
-{
+TEST(RuntimeReport, UnloadReleasesTheModelForAnother) {
     nnxtest::ManagerPtr manager = nnxtest::LoadProbe("probe_image.onnx");
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(NNModelUnload(manager.get()), NN_SUCCESS);

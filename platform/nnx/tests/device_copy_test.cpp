@@ -1,7 +1,6 @@
 // The library's loader refuses symbolic links, so the device tree must hold a real copy of the
 // runtime, identical to the one just built.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -10,14 +9,12 @@
 
 namespace {
 
-std::string Contents(const char* path)
-{
+std::string Contents(const char* path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-TEST(DeviceCopy, IsARegularFileEqualToTheBuiltLibrary)
-{
+TEST(DeviceCopy, IsARegularFileEqualToTheBuiltLibrary) {
     if (std::string(NNX_DEVICE_COPY).empty()) {
         GTEST_SKIP() << "no device tree in this build";
     }

@@ -31,11 +31,11 @@ constexpr uint32_t NN_TYPE_UINT8 = 4;
 constexpr uint32_t NN_TYPE_UINT16 = 6;
 
 // Four-character codes keep their first character in the most significant byte.
-constexpr uint32_t NnxFourCc(char a, char b, char c, char d)
-{
+constexpr uint32_t NnxFourCc(char a, char b, char c, char d) {
     return (static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24) |
            (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(d));
+           (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8) |
+           static_cast<uint32_t>(static_cast<uint8_t>(d));
 }
 constexpr uint32_t NN_FILE_FORMAT_ONNX = NnxFourCc('O', 'N', 'N', 'X');
 
@@ -99,14 +99,14 @@ static_assert(offsetof(NNTensorBufferDesc, memoryFlag) == 24, "layout");
 
 // The raw block of a pre-processing parameter set: the common part, then batch 0.
 struct NNAippRawBlock {
-    uint8_t inputFormat;     // 0: NN_AIPP_FORMAT_*
-    uint8_t colourConvert;   // 1: 1 applies the matrix to format 8
+    uint8_t inputFormat;    // 0: NN_AIPP_FORMAT_*
+    uint8_t colourConvert;  // 1: 1 applies the matrix to format 8
     uint8_t reserved2[2];
     uint8_t batchCount;  // 4: must be 1
     uint8_t reserved5[3];
-    int32_t srcWidth;         // 8: must equal the image tensor's width
-    int32_t srcHeight;        // 12: and height
-    int16_t yuvToRgb[9];      // 16: rows R, G, B; columns Y, U, V; 8 fraction bits
+    int32_t srcWidth;     // 8: must equal the image tensor's width
+    int32_t srcHeight;    // 12: and height
+    int16_t yuvToRgb[9];  // 16: rows R, G, B; columns Y, U, V; 8 fraction bits
     uint8_t reserved34[6];
     uint8_t reserved40[4];    // 40
     uint8_t chromaCentre[2];  // 44: U, V
@@ -154,10 +154,11 @@ NNX_EXPORT void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para);
 NNX_EXPORT NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs,
                                                    uint32_t inputCount, NNTensorAippPara** paras,
                                                    uint32_t paraCount, NNTensorBuffer** outputs,
-                                                   uint32_t outputCount, int32_t timeout, const char* modelName);
-NNX_EXPORT NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNTensorBuffer** inputs,
-                                  uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount,
-                                  int32_t timeout);
+                                                   uint32_t outputCount, int32_t timeout,
+                                                   const char* modelName);
+NNX_EXPORT NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName,
+                                  NNTensorBuffer** inputs, uint32_t inputCount, NNTensorBuffer** outputs,
+                                  uint32_t outputCount, int32_t timeout);
 NNX_EXPORT void NNTensorBufferDestroy(NNTensorBuffer* tensor);
 NNX_EXPORT void NNTensorAipp_destroy(NNTensorAippPara* para);
 NNX_EXPORT NNErrorCode NNModelUnload(const NNModelManager* manager);

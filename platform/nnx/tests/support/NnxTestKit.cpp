@@ -8,19 +8,16 @@
 
 namespace nnxtest {
 
-void ManagerDeleter::operator()(NNModelManager* manager) const
-{
+void ManagerDeleter::operator()(NNModelManager* manager) const {
     NNModelUnload(manager);
     NNModelManagerDestroy(manager);
 }
 
-std::string ModelPath(const std::string& fileName)
-{
+std::string ModelPath(const std::string& fileName) {
     return std::string(NNX_TEST_MODEL_DIR) + "/" + fileName;
 }
 
-NNModelFileDesc OnnxFileDesc(const char* name, const char* path)
-{
+NNModelFileDesc OnnxFileDesc(const char* name, const char* path) {
     NNModelFileDesc desc{};
     desc.modelName = name;
     desc.modelPath = path;
@@ -29,8 +26,7 @@ NNModelFileDesc OnnxFileDesc(const char* name, const char* path)
     return desc;
 }
 
-ManagerPtr MakeManager()
-{
+ManagerPtr MakeManager() {
     NNModelManagerConfig config{};
     config.deviceKind = 2;
     config.deviceFamily = NnxFourCc('N', 'N', 'X', ' ');
@@ -38,8 +34,7 @@ ManagerPtr MakeManager()
     return ManagerPtr(NNModelManagerCreateWithConfig(&config));
 }
 
-ManagerPtr LoadProbe(const std::string& fileName)
-{
+ManagerPtr LoadProbe(const std::string& fileName) {
     ManagerPtr manager = MakeManager();
     const std::string path = ModelPath(fileName);
     const NNModelFileDesc desc = OnnxFileDesc("probe", path.c_str());
@@ -51,8 +46,7 @@ ManagerPtr LoadProbe(const std::string& fileName)
 }
 
 TensorPtr MakeTensor(const NNModelManager* manager, uint32_t channels, uint32_t width, uint32_t height,
-                     uint32_t dataType)
-{
+                     uint32_t dataType) {
     NNTensorBufferDesc desc{};
     desc.batch = 1;
     desc.channels = channels;
@@ -63,8 +57,7 @@ TensorPtr MakeTensor(const NNModelManager* manager, uint32_t channels, uint32_t 
     return TensorPtr(NNTensorBufferCreateWithConfig(manager, &desc));
 }
 
-uint16_t HalfOf(float value)
-{
+uint16_t HalfOf(float value) {
     if (value == 0.0f) {
         return 0;
     }
@@ -75,8 +68,7 @@ uint16_t HalfOf(float value)
     return static_cast<uint16_t>(sign | ((exponent + 14) << 10) | mantissa);
 }
 
-void FillLibraryBlock(NNAippRawBlock& block, bool twoChannel, int srcW, int srcH, int outW, int outH)
-{
+void FillLibraryBlock(NNAippRawBlock& block, bool twoChannel, int srcW, int srcH, int outW, int outH) {
     std::memset(&block, 0, sizeof(block));
     block.inputFormat = twoChannel ? NN_AIPP_FORMAT_YUV422_SEMIPLANAR : NN_AIPP_FORMAT_LUMA;
     block.batchCount = 1;
@@ -99,16 +91,15 @@ void FillLibraryBlock(NNAippRawBlock& block, bool twoChannel, int srcW, int srcH
 
 namespace {
 
-double HalfValue(uint16_t bits)
-{
+double HalfValue(uint16_t bits) {
     const int exponent = (bits >> 10) & 0x1F;
-    const double magnitude = exponent == 0 ? std::ldexp(bits & 0x3FF, -24) : std::ldexp((bits & 0x3FF) + 1024, exponent - 25);
+    const double magnitude =
+        exponent == 0 ? std::ldexp(bits & 0x3FF, -24) : std::ldexp((bits & 0x3FF) + 1024, exponent - 25);
     return (bits & 0x8000) != 0 ? -magnitude : magnitude;
 }
 
 // Bilinear with aligned pixel centres: x_src = (x + 0.5) x in / out - 0.5, clamped to the image.
-void Taps(int inSize, int outSize, int at, int& lower, int& upper, double& weight)
-{
+void Taps(int inSize, int outSize, int at, int& lower, int& upper, double& weight) {
     double position = (at + 0.5) * inSize / outSize - 0.5;
     position = std::min(std::max(position, 0.0), static_cast<double>(inSize - 1));
     lower = static_cast<int>(std::floor(position));
@@ -118,8 +109,7 @@ void Taps(int inSize, int outSize, int at, int& lower, int& upper, double& weigh
 
 }  // namespace
 
-std::vector<double> ReferenceAipp(const NNAippRawBlock& block, const uint8_t* image, int imageW, int imageH)
-{
+std::vector<double> ReferenceAipp(const NNAippRawBlock& block, const uint8_t* image, int imageW, int imageH) {
     const bool yuv = block.inputFormat == NN_AIPP_FORMAT_YUV422_SEMIPLANAR;
     const int cropW = block.cropWidth;
     const int cropH = block.cropHeight;
@@ -155,7 +145,8 @@ std::vector<double> ReferenceAipp(const NNAippRawBlock& block, const uint8_t* im
                 const double bottom = channelAt(c, x0, y1) * (1 - wx) + channelAt(c, x1, y1) * wx;
                 const double value = top * (1 - wy) + bottom * wy;
                 out[static_cast<size_t>((c * outH + y) * outW + x)] =
-                    (value - HalfValue(block.meanHalf[c]) - HalfValue(block.minHalf[c])) * HalfValue(block.varReciHalf[c]);
+                    (value - HalfValue(block.meanHalf[c]) - HalfValue(block.minHalf[c])) *
+                    HalfValue(block.varReciHalf[c]);
             }
         }
     }

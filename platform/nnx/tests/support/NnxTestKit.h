@@ -40,8 +40,7 @@ TensorPtr MakeTensor(const NNModelManager* manager, uint32_t channels, uint32_t 
                      uint32_t dataType);
 
 template <typename T>
-T* DataOf(const TensorPtr& tensor)
-{
+T* DataOf(const TensorPtr& tensor) {
     return static_cast<T*>(NNTensorBufferGetData(tensor.get()));
 }
 
