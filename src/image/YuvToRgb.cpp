@@ -1,7 +1,12 @@
 #include "image/YuvToRgb.h"
 
 #include <algorithm>
-#include <cmath>
+
+// Each product is rounded on its own, as on the workstation: a fused multiply-add here would move
+// channels by an ulp and flip some truncated bytes between builds.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
 
 namespace KorvelSpace {
 namespace {
