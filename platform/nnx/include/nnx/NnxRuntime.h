@@ -1,6 +1,6 @@
 // The C interface of the host neural-network runtime libnnx.so: its opaque handles, the records its
 // callers fill, its codes and its thirteen functions. The byte offsets of the records are fixed by
-// the callers that already exist; README.md beside this folder says what every field means here.
+// the callers that already exist; platform/nnx/README.md says what every field means here.
 #ifndef NNX_NNX_RUNTIME_H
 #define NNX_NNX_RUNTIME_H
 
