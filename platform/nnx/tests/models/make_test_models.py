@@ -4,14 +4,15 @@
 The probe models return what the runtime fed them, flattened and concatenated in input order, so a
 test can compare the runtime's pre-processing and dequantisation with a direct computation. The
 other models are ones the runtime must refuse at load. Run with Debian's python3-onnx and
-python3-numpy: /usr/bin/python3 make_test_models.py
+python3-numpy: /usr/bin/python3 make_test_models.py [--out FOLDER]
 """
+import argparse
 import os
 
 import onnx
 from onnx import TensorProto, helper
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.dirname(os.path.abspath(__file__))
 IMAGE = [1, 3, 4, 6]  # netInH 4, netInW 6
 STATS = [1, 3]
 MASK = [1, 1, 2, 5]  # faceMaskInH 2, faceMaskInW 5
@@ -33,7 +34,7 @@ def save(name, nodes, inputs, outputs):
     model = helper.make_model(graph, producer_name="make_test_models", opset_imports=[helper.make_opsetid("", 11)])
     model.ir_version = 7
     onnx.checker.check_model(model)
-    onnx.save(model, os.path.join(HERE, name + ".onnx"))
+    onnx.save(model, os.path.join(OUT, name + ".onnx"))
 
 
 def probe(name, shapes):
@@ -46,6 +47,11 @@ def probe(name, shapes):
 
 
 def main():
+    global OUT
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=OUT, help="folder to write the models to (default: this folder)")
+    OUT = parser.parse_args().out
+    os.makedirs(OUT, exist_ok=True)
     probe("probe_image", [IMAGE])
     probe("probe_image_stats", [IMAGE, STATS])
     probe("probe_all", [IMAGE, [1, 3, 1, 1], MASK])  # statistics in their four-dimensional form

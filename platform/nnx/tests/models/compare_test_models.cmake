@@ -1,0 +1,21 @@
+# Regenerates the runtime's test models and compares them with the committed ones, byte for byte.
+# -DPYTHON=<interpreter> -DSCRIPT=<make_test_models.py> -DOUT=<scratch folder> -DCOMMITTED=<folder>
+file(REMOVE_RECURSE "${OUT}")
+execute_process(COMMAND "${PYTHON}" "${SCRIPT}" --out "${OUT}" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "make_test_models.py failed")
+endif()
+file(GLOB generated RELATIVE "${OUT}" "${OUT}/*.onnx")
+file(GLOB committed RELATIVE "${COMMITTED}" "${COMMITTED}/*.onnx")
+list(SORT generated)
+list(SORT committed)
+if(NOT generated STREQUAL committed OR generated STREQUAL "")
+  message(FATAL_ERROR "generated models (${generated}) differ from the committed ones (${committed})")
+endif()
+foreach(name IN LISTS generated)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUT}/${name}" "${COMMITTED}/${name}"
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${name}: the committed model is not what make_test_models.py produces")
+  endif()
+endforeach()
