@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "ConfigOverride.h"
+#include "ScratchDir.h"
 
 namespace KorvelSim {
 namespace {
@@ -33,11 +34,11 @@ protected:
     }
     void TearDown() override
     {
-        fs::remove_all(mDir);
-        fs::remove(mReplacement);
+        fs::remove_all(mScratch);
     }
-    fs::path mDir = fs::path(::testing::TempDir()) / "korvel_sim_config_test";
-    fs::path mReplacement = fs::path(::testing::TempDir()) / "korvel_sim_replacement.txt";
+    fs::path mScratch = KorvelSimTest::ScratchDir("config");
+    fs::path mDir = mScratch / "korvel";
+    fs::path mReplacement = mScratch / "replacement.txt";
 };
 
 TEST_F(ConfigOverrideTest, ReplacesForTheRunAndRestoresAtTheEnd)

@@ -6,6 +6,7 @@
 #include "MetaKeys.h"
 #include "Packer10Bit.h"
 #include "ScenarioSource.h"
+#include "ScratchDir.h"
 #include "SimRun.h"
 
 namespace KorvelSimTest {
@@ -22,8 +23,6 @@ class SimErrors : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
         // A small clip of the scenario's first frames with its metadata.
         KorvelSim::ScenarioSource scenario(kWidth, kHeight, kFrames);
         std::vector<uint8_t> packed(KorvelSim::PackedFrameBytes(kWidth, kHeight));
@@ -60,7 +59,7 @@ protected:
         return {"--input", raw.string(), "--size", kSize, "--out", mOut.string()};
     }
 
-    fs::path mDir = fs::path(::testing::TempDir()) / "korvel_sim_errors";
+    fs::path mDir = ScratchDir("errors");
     fs::path mRaw = mDir / "clip.raw";
     fs::path mOut = mDir / "out";
     std::vector<std::string> mMetaLines;

@@ -7,6 +7,7 @@
 
 #include "MetaKeys.h"
 #include "MetaReader.h"
+#include "ScratchDir.h"
 
 namespace KorvelSim {
 namespace {
@@ -100,8 +101,8 @@ protected:
         std::ofstream(mPath) << text;
         return mPath;
     }
-    void TearDown() override { std::remove(mPath.c_str()); }
-    std::string mPath = ::testing::TempDir() + "korvel_sim_meta_test.jsonl";
+    void TearDown() override { std::filesystem::remove_all(std::filesystem::path(mPath).parent_path()); }
+    std::string mPath = (KorvelSimTest::ScratchDir("meta") / "meta.jsonl").string();
 };
 
 TEST_F(MetaFileTest, BadLinesNameLineAndKey)

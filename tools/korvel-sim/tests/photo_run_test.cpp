@@ -6,6 +6,7 @@
 
 #include "PhotoSweepSource.h"
 #include "Packer10Bit.h"
+#include "ScratchDir.h"
 #include "SimRun.h"
 
 namespace KorvelSimTest {
@@ -23,7 +24,8 @@ TEST(PhotoSweep, GoesFromMinusTwoToPlusTwoStopsAndBack)
 
 TEST(PhotoSweep, FramesBrightenWithTheSweepAndKeepTheOddWidthOut)
 {
-    const fs::path photo = fs::path(::testing::TempDir()) / "korvel_sim_sweep.png";
+    const fs::path dir = ScratchDir("sweep");
+    const fs::path photo = dir / "sweep.png";
     cv::Mat image(31, 65, CV_8UC3);
     for (int row = 0; row < image.rows; ++row) {
         for (int col = 0; col < image.cols; ++col) {
@@ -53,14 +55,12 @@ TEST(PhotoSweep, FramesBrightenWithTheSweepAndKeepTheOddWidthOut)
         previousLuma = luma;
         previousExpo = meta.input.expo;
     }
-    fs::remove(photo);
+    fs::remove_all(dir);
 }
 
 TEST(PhotoRun, PhotographRunsThroughTheLibrary)
 {
-    const fs::path dir = fs::path(::testing::TempDir()) / "korvel_sim_photo_run";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = ScratchDir("photo");
     cv::Mat image(360, 640, CV_8UC3);
     cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(255));
     cv::GaussianBlur(image, image, cv::Size(0, 0), 9.0);
@@ -75,8 +75,7 @@ TEST(PhotoRun, PhotographRunsThroughTheLibrary)
 
 TEST(PhotoRun, UnreadableImageIsOneErrorLine)
 {
-    const fs::path dir = fs::path(::testing::TempDir()) / "korvel_sim_photo_bad";
-    fs::create_directories(dir);
+    const fs::path dir = ScratchDir("photo_bad");
     std::ofstream(dir / "not.png") << "not an image";
     const SimResult result = RunSim({"--image", (dir / "not.png").string(), "--out", (dir / "out").string()}, dir);
     EXPECT_EQ(result.exitCode, 1);

@@ -5,6 +5,7 @@
 
 #include "Packer10Bit.h"
 #include "RawFileSource.h"
+#include "ScratchDir.h"
 
 namespace KorvelSim {
 namespace {
@@ -21,8 +22,9 @@ protected:
             out.put(static_cast<char>(i * 7 / PackedFrameBytes(kWidth, kHeight)));
         }
     }
-    void TearDown() override { std::remove(mPath.c_str()); }
-    std::string mPath = ::testing::TempDir() + "korvel_sim_raw_test.raw";
+    void TearDown() override { std::filesystem::remove_all(mDir); }
+    std::string mDir = KorvelSimTest::ScratchDir("raw").string();
+    std::string mPath = mDir + "/clip.raw";
     size_t mFrame = PackedFrameBytes(kWidth, kHeight);
 };
 
@@ -73,7 +75,7 @@ TEST_F(RawSourceTest, MissingFileAndFolderAreRefused)
     RawFileSource source;
     std::string error;
     EXPECT_FALSE(source.Open(mPath + ".absent", kWidth, kHeight, 0, error));
-    EXPECT_FALSE(source.Open(::testing::TempDir(), kWidth, kHeight, 0, error));
+    EXPECT_FALSE(source.Open(mDir, kWidth, kHeight, 0, error));
     EXPECT_NE(error.find("cannot read input file"), std::string::npos) << error;
 }
 

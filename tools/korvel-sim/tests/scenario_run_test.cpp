@@ -7,6 +7,7 @@
 #include "ScenarioSource.h"
 #include "ScenarioTimeline.h"
 #include "MetaKeys.h"
+#include "ScratchDir.h"
 #include "SimRun.h"
 
 namespace KorvelSimTest {
@@ -29,11 +30,12 @@ class ScenarioRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        fs::remove_all(Dir());
+        sDir = ScratchDir("scenario");
         sResult = RunSim({"--size", kSize, "--out", (Dir() / "out").string()}, Dir());
         sRows = ReadCsv(Dir() / "out" / "curves.csv");
     }
-    static fs::path Dir() { return fs::path(::testing::TempDir()) / "korvel_sim_scenario_run"; }
+    static void TearDownTestSuite() { fs::remove_all(sDir); }
+    static const fs::path& Dir() { return sDir; }
 
     // Rows of the frames in `span`, checked to be successful.
     static std::vector<std::vector<std::string>> Rows(FrameSpan span)
@@ -59,10 +61,12 @@ protected:
         return sum / count;
     }
 
+    static fs::path sDir;
     static SimResult sResult;
     static std::vector<std::vector<std::string>> sRows;
 };
 
+fs::path ScenarioRun::sDir;
 SimResult ScenarioRun::sResult;
 std::vector<std::vector<std::string>> ScenarioRun::sRows;
 
