@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
 #include <opencv2/imgproc.hpp>
 
 namespace KorvelSim {
@@ -13,8 +12,7 @@ constexpr int kRightMargin = 20;
 constexpr int kTopMargin = 36;
 constexpr int kBottomMargin = 50;
 
-std::string TickText(double value)
-{
+std::string TickText(double value) {
     char text[32];
     std::snprintf(text, sizeof(text), "%.4g", value);
     return text;
@@ -22,17 +20,16 @@ std::string TickText(double value)
 
 }  // namespace
 
-cv::Scalar SeriesColor(size_t index)
-{
+cv::Scalar SeriesColor(size_t index) {
     static const cv::Scalar kColors[] = {
-        {180, 119, 31}, {14, 127, 255}, {44, 160, 44}, {40, 39, 214}, {189, 103, 148},
+        {180, 119, 31}, {14, 127, 255},  {44, 160, 44},   {40, 39, 214},  {189, 103, 148},
         {75, 86, 140},  {194, 119, 227}, {127, 127, 127}, {34, 189, 188}, {207, 190, 23},
     };
     return kColors[index % (sizeof(kColors) / sizeof(kColors[0]))];
 }
 
-void PutLabel(cv::Mat& canvas, const std::string& text, cv::Point origin, double scale, const cv::Scalar& color)
-{
+void PutLabel(cv::Mat& canvas, const std::string& text, cv::Point origin, double scale,
+              const cv::Scalar& color) {
     cv::putText(canvas, text, origin, cv::FONT_HERSHEY_SIMPLEX, scale, color, 1, cv::LINE_AA);
 }
 
@@ -43,20 +40,16 @@ Chart::Chart(cv::Mat& canvas, cv::Rect frame, double xMin, double xMax, double y
       mXMin(xMin),
       mXMax(xMax > xMin ? xMax : xMin + 1.0),
       mYMin(yMin),
-      mYMax(yMax > yMin ? yMax : yMin + 1.0)
-{
-}
+      mYMax(yMax > yMin ? yMax : yMin + 1.0) {}
 
-cv::Point Chart::ToPixel(cv::Point2d point) const
-{
+cv::Point Chart::ToPixel(cv::Point2d point) const {
     const double x = mPlot.x + (point.x - mXMin) / (mXMax - mXMin) * mPlot.width;
     const double y = mPlot.y + mPlot.height - (point.y - mYMin) / (mYMax - mYMin) * mPlot.height;
     return cv::Point(cvRound(x), cvRound(y));
 }
 
-void Chart::DrawAxes(const std::string& title, const std::string& xLabel, const std::string& yLabel, int xTicks,
-                     int yTicks)
-{
+void Chart::DrawAxes(const std::string& title, const std::string& xLabel, const std::string& yLabel,
+                     int xTicks, int yTicks) {
     const cv::Scalar grid(225, 225, 225);
     const cv::Scalar axis(60, 60, 60);
     for (int i = 0; i <= xTicks; ++i) {
@@ -77,8 +70,7 @@ void Chart::DrawAxes(const std::string& title, const std::string& xLabel, const 
     PutLabel(mCanvas, yLabel, {mPlot.x - 64, mPlot.y - 12}, 0.45);
 }
 
-void Chart::Line(const std::vector<cv::Point2d>& points, const cv::Scalar& color, int thickness)
-{
+void Chart::Line(const std::vector<cv::Point2d>& points, const cv::Scalar& color, int thickness) {
     if (points.empty()) {
         return;
     }
@@ -94,16 +86,15 @@ void Chart::Line(const std::vector<cv::Point2d>& points, const cv::Scalar& color
     cv::polylines(plot, pixels, false, color, thickness, cv::LINE_AA);
 }
 
-void Chart::Dot(cv::Point2d point, const cv::Scalar& color, int radius, bool filled)
-{
+void Chart::Dot(cv::Point2d point, const cv::Scalar& color, int radius, bool filled) {
     cv::circle(mCanvas, ToPixel(point), radius, color, filled ? cv::FILLED : 1, cv::LINE_AA);
 }
 
-void Chart::Legend(const std::vector<std::pair<std::string, cv::Scalar>>& entries)
-{
+void Chart::Legend(const std::vector<std::pair<std::string, cv::Scalar>>& entries) {
     const int rowHeight = 18;
     const int width = 150;
-    const cv::Rect box(mPlot.x + mPlot.width - width - 8, mPlot.y + 8, width, rowHeight * static_cast<int>(entries.size()) + 8);
+    const cv::Rect box(mPlot.x + mPlot.width - width - 8, mPlot.y + 8, width,
+                       rowHeight * static_cast<int>(entries.size()) + 8);
     cv::rectangle(mCanvas, box, cv::Scalar(255, 255, 255), cv::FILLED);
     cv::rectangle(mCanvas, box, cv::Scalar(180, 180, 180), 1);
     for (size_t i = 0; i < entries.size(); ++i) {

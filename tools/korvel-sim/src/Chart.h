@@ -2,11 +2,10 @@
 #ifndef KORVEL_SIM_CHART_H
 #define KORVEL_SIM_CHART_H
 
+#include <opencv2/core.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 namespace KorvelSim {
 

@@ -1,12 +1,14 @@
 #include "ConfigOverride.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #ifndef KORVEL_SIM_DEVICE_ROOT
 #define KORVEL_SIM_DEVICE_ROOT ""
@@ -15,8 +17,9 @@
 namespace KorvelSim {
 namespace {
 
-constexpr const char* kConfigNames[] = {"NetConfigLtmAiOff.txt", "NetConfigLtmAiOn.txt", "NetConfigLtmVivid.txt",
-                                        "NetConfigLtmFront.txt", "NetConfigLtmProffesional.txt"};
+constexpr const char* kConfigNames[] = {"NetConfigLtmAiOff.txt", "NetConfigLtmAiOn.txt",
+                                        "NetConfigLtmVivid.txt", "NetConfigLtmFront.txt",
+                                        "NetConfigLtmProffesional.txt"};
 
 // What a signal handler needs to undo, in plain memory: the handler may not allocate or lock.
 constexpr size_t kMaxPath = 4096;
@@ -28,8 +31,7 @@ struct SignalEntry {
 SignalEntry g_signalEntries[5];
 volatile std::sig_atomic_t g_signalEntryCount = 0;
 
-void RestoreSignalEntries()
-{
+void RestoreSignalEntries() {
     const int count = g_signalEntryCount;
     g_signalEntryCount = 0;
     for (int i = count - 1; i >= 0; --i) {
@@ -41,44 +43,29 @@ void RestoreSignalEntries()
     }
 }
 
-void OnTerminatingSignal(int signalNumber)
-{
+void OnTerminatingSignal(int signalNumber) {
     RestoreSignalEntries();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
 
-bool Exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
 
-const char* NetworkConfigName(uint32_t network)
-{
-    return network < 5 ? kConfigNames[network] : "";
-}
+const char* NetworkConfigName(uint32_t network) { return network < 5 ? kConfigNames[network] : ""; }
 
-std::string DeviceConfigDir()
-{
+std::string DeviceConfigDir() {
     return std::string(KORVEL_SIM_DEVICE_ROOT) + "/chip_prod/etc/camera/cnnmodel/korvel";
 }
 
-std::string SavedConfigPath(const std::string& target)
-{
-    return target + ".korvel-sim-saved";
-}
+std::string SavedConfigPath(const std::string& target) { return target + ".korvel-sim-saved"; }
 
 ConfigOverride::ConfigOverride(std::string configDir) : mConfigDir(std::move(configDir)) {}
 
-ConfigOverride::~ConfigOverride()
-{
-    Restore();
-}
+ConfigOverride::~ConfigOverride() { Restore(); }
 
-bool ConfigOverride::Apply(uint32_t network, const std::string& file, std::string& error, std::string& note)
-{
+bool ConfigOverride::Apply(uint32_t network, const std::string& file, std::string& error, std::string& note) {
     const std::string target = mConfigDir + "/" + NetworkConfigName(network);
     const std::string saved = SavedConfigPath(target);
     if (target.size() >= kMaxPath || mEntries.size() >= 5) {
@@ -86,8 +73,9 @@ bool ConfigOverride::Apply(uint32_t network, const std::string& file, std::strin
         return false;
     }
     // Read first: FILE may be the very file that is about to be moved aside.
+    struct stat status;
     std::ifstream source(file, std::ios::binary);
-    if (!source.is_open()) {
+    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || !source.is_open()) {
         error = "cannot read configuration file " + file;
         return false;
     }
@@ -129,8 +117,7 @@ bool ConfigOverride::Apply(uint32_t network, const std::string& file, std::strin
     return true;
 }
 
-void ConfigOverride::Restore()
-{
+void ConfigOverride::Restore() {
     g_signalEntryCount = 0;
     for (auto entry = mEntries.rbegin(); entry != mEntries.rend(); ++entry) {
         if (entry->hadOriginal) {
@@ -142,8 +129,7 @@ void ConfigOverride::Restore()
     mEntries.clear();
 }
 
-void ConfigOverride::InstallSignalRestore()
-{
+void ConfigOverride::InstallSignalRestore() {
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         struct sigaction action;
         std::memset(&action, 0, sizeof(action));

@@ -7,8 +7,7 @@ namespace KorvelSim {
 namespace {
 
 template <size_t N>
-void AppendCurve(std::string& row, const uint32_t (&values)[N], bool known)
-{
+void AppendCurve(std::string& row, const uint32_t (&values)[N], bool known) {
     for (size_t i = 0; i < N; ++i) {
         row += ',';
         if (known) {
@@ -17,8 +16,7 @@ void AppendCurve(std::string& row, const uint32_t (&values)[N], bool known)
     }
 }
 
-void AppendNames(std::string& header, const char* prefix, int count)
-{
+void AppendNames(std::string& header, const char* prefix, int count) {
     for (int i = 0; i < count; ++i) {
         header += ',';
         header += prefix;
@@ -28,8 +26,7 @@ void AppendNames(std::string& header, const char* prefix, int count)
 
 }  // namespace
 
-std::string CurvesCsvHeader()
-{
+std::string CurvesCsvHeader() {
     std::string header = "frame,result,network,ran,period,weight";
     AppendNames(header, "tms", 65);
     AppendNames(header, "csp", 17);
@@ -37,8 +34,7 @@ std::string CurvesCsvHeader()
     return header;
 }
 
-std::string CurvesCsvRow(const FrameRecord& record)
-{
+std::string CurvesCsvRow(const FrameRecord& record) {
     std::string row = std::to_string(record.frame) + ',' + std::to_string(record.result) + ',';
     if (record.netIndex >= 0) {
         row += std::to_string(record.netIndex);
@@ -60,8 +56,7 @@ std::string CurvesCsvRow(const FrameRecord& record)
     return row;
 }
 
-bool WriteCurvesCsv(const std::string& path, const std::vector<FrameRecord>& records, std::string& error)
-{
+bool WriteCurvesCsv(const std::string& path, const std::vector<FrameRecord>& records, std::string& error) {
     std::ofstream out(path, std::ios::trunc);
     out << CurvesCsvHeader() << '\n';
     for (const FrameRecord& record : records) {

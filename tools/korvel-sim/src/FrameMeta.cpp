@@ -4,8 +4,8 @@
 
 namespace KorvelSim {
 
-FrameMeta DefaultFrameMeta(const MetaDefaults& defaults, uint32_t frameIndex, uint32_t width, uint32_t height)
-{
+FrameMeta DefaultFrameMeta(const MetaDefaults& defaults, uint32_t frameIndex, uint32_t width,
+                           uint32_t height) {
     FrameMeta meta;
     std::memset(&meta, 0, sizeof(meta));
     KorvelInputInfo& in = meta.input;

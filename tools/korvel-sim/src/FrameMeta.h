@@ -25,7 +25,8 @@ struct FrameMeta {
     KorvelFaceInfo faces;
 };
 
-FrameMeta DefaultFrameMeta(const MetaDefaults& defaults, uint32_t frameIndex, uint32_t width, uint32_t height);
+FrameMeta DefaultFrameMeta(const MetaDefaults& defaults, uint32_t frameIndex, uint32_t width,
+                           uint32_t height);
 
 }  // namespace KorvelSim
 

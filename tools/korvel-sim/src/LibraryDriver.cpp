@@ -5,21 +5,19 @@
 namespace KorvelSim {
 namespace {
 
-std::string DescribeFailure(KorvelResult result, const std::string& logLine)
-{
-    return "result " + std::to_string(result) + (logLine.empty() ? std::string(", no error line logged") : ": " + logLine);
+std::string DescribeFailure(KorvelResult result, const std::string& logLine) {
+    return "result " + std::to_string(result) +
+           (logLine.empty() ? std::string(", no error line logged") : ": " + logLine);
 }
 
 }  // namespace
 
-LibraryDriver::~LibraryDriver()
-{
+LibraryDriver::~LibraryDriver() {
     std::string ignored;
     Destroy(ignored);
 }
 
-bool LibraryDriver::Create(const KorvelInitInfo& init, std::string& error)
-{
+bool LibraryDriver::Create(const KorvelInitInfo& init, std::string& error) {
     mLog.Reset();
     const KorvelResult result = KorvelCreate(&mHandle, &init);
     if (result != 0) {
@@ -30,8 +28,8 @@ bool LibraryDriver::Create(const KorvelInitInfo& init, std::string& error)
     return true;
 }
 
-FrameRecord LibraryDriver::Process(uint32_t index, uint8_t* packed, uint32_t width, uint32_t height, FrameMeta& meta)
-{
+FrameRecord LibraryDriver::Process(uint32_t index, uint8_t* packed, uint32_t width, uint32_t height,
+                                   FrameMeta& meta) {
     meta.input.faceInfo = &meta.faces;
     meta.input.aeInfo = &meta.ae;
     const YuvFrame frame{static_cast<uint16_t>(height), static_cast<uint16_t>(width), packed};
@@ -70,8 +68,7 @@ FrameRecord LibraryDriver::Process(uint32_t index, uint8_t* packed, uint32_t wid
     return record;
 }
 
-bool LibraryDriver::Destroy(std::string& error)
-{
+bool LibraryDriver::Destroy(std::string& error) {
     if (mHandle == nullptr) {
         return true;
     }

@@ -14,13 +14,13 @@ namespace KorvelSim {
 struct FrameRecord {
     uint32_t frame = 0;
     KorvelResult result = 0;
-    int netIndex = -1;      // -1: the library did not get as far as choosing
+    int netIndex = -1;  // -1: the library did not get as far as choosing
     bool networkRan = false;
-    int period = -1;        // -1: the frame was refused before the stability measure
-    float weight = -1.0f;   // weight of the temporal filter on this frame; -1 when no filter ran
+    int period = -1;       // -1: the frame was refused before the stability measure
+    float weight = -1.0f;  // weight of the temporal filter on this frame; -1 when no filter ran
     double milliseconds = 0.0;
     KorvelLtmCurves curves{};  // meaningful when result is 0
-    std::string error;      // the library's first ERROR line of the frame
+    std::string error;         // the library's first ERROR line of the frame
 };
 
 class LibraryDriver {

@@ -21,38 +21,38 @@ constexpr char kPeriodMarker[] = ", period ";
 constexpr char kAlphaMarker[] = "iir_alpha last";
 constexpr char kRanMarker[] = "out of LTMNpuProcess";
 
-void Sink(void* context, int level, const char* tag, const char* message)
-{
+void Sink(void* context, int level, const char* tag, const char* message) {
     static_cast<LibraryLog*>(context)->OnLine(level, tag, message);
 }
 
-char LevelLetter(int level)
-{
+char LevelLetter(int level) {
     switch (level) {
-        case 3: return 'D';
-        case 4: return 'I';
-        case 5: return 'W';
-        case 6: return 'E';
-        default: return 'F';
+        case 3:
+            return 'D';
+        case 4:
+            return 'I';
+        case 5:
+            return 'W';
+        case 6:
+            return 'E';
+        default:
+            return 'F';
     }
 }
 
 }  // namespace
 
-LibraryLog::LibraryLog(bool echo) : mEcho(echo), mPreviousMinLevel(HostLogGetMinLevel())
-{
+LibraryLog::LibraryLog(bool echo) : mEcho(echo), mPreviousMinLevel(HostLogGetMinLevel()) {
     HostLogSetMinLevel(kLevelDebug);
     HostLogSetSink(Sink, this);
 }
 
-LibraryLog::~LibraryLog()
-{
+LibraryLog::~LibraryLog() {
     HostLogSetSink(nullptr, nullptr);
     HostLogSetMinLevel(mPreviousMinLevel);
 }
 
-void LibraryLog::OnLine(int level, const char* tag, const char* message)
-{
+void LibraryLog::OnLine(int level, const char* tag, const char* message) {
     if (mEcho) {
         std::fprintf(stderr, "%c %s: %s\n", LevelLetter(level), tag, message);
     }

@@ -19,8 +19,10 @@ struct FieldSpec {
     uint32_t count;  // 1 for a scalar, else the array length the value must have
 };
 
-#define KORVEL_SIM_IN(field, type, count) {#field, Record::Input, offsetof(KorvelInputInfo, field), FieldType::type, count}
-#define KORVEL_SIM_AE(field, type, count) {#field, Record::Ae, offsetof(KorvelAeInfo, field), FieldType::type, count}
+#define KORVEL_SIM_IN(field, type, count) \
+    { #field, Record::Input, offsetof(KorvelInputInfo, field), FieldType::type, count }
+#define KORVEL_SIM_AE(field, type, count) \
+    { #field, Record::Ae, offsetof(KorvelAeInfo, field), FieldType::type, count }
 
 const FieldSpec kFields[] = {
     KORVEL_SIM_IN(cropLeft, U32, 1),       KORVEL_SIM_IN(cropTop, U32, 1),
@@ -49,20 +51,23 @@ const FieldSpec kFields[] = {
 #undef KORVEL_SIM_IN
 #undef KORVEL_SIM_AE
 
-const char* TypeText(FieldType type)
-{
+const char* TypeText(FieldType type) {
     switch (type) {
-        case FieldType::U8: return "an unsigned 8-bit integer";
-        case FieldType::U16: return "an unsigned 16-bit integer";
-        case FieldType::U32: return "an unsigned 32-bit integer";
-        case FieldType::I32: return "a signed 32-bit integer";
-        case FieldType::F32: return "a finite number";
+        case FieldType::U8:
+            return "an unsigned 8-bit integer";
+        case FieldType::U16:
+            return "an unsigned 16-bit integer";
+        case FieldType::U32:
+            return "an unsigned 32-bit integer";
+        case FieldType::I32:
+            return "a signed 32-bit integer";
+        case FieldType::F32:
+            return "a finite number";
     }
     return "a number";
 }
 
-bool InRange(const nlohmann::json& value, int64_t low, uint64_t high)
-{
+bool InRange(const nlohmann::json& value, int64_t low, uint64_t high) {
     if (value.is_number_unsigned()) {
         return value.get<uint64_t>() <= high;
     }
@@ -74,8 +79,7 @@ bool InRange(const nlohmann::json& value, int64_t low, uint64_t high)
 }
 
 // Checks one element and stores it at `target`; false if it does not fit the field's type.
-bool StoreElement(const nlohmann::json& value, FieldType type, uint8_t* target)
-{
+bool StoreElement(const nlohmann::json& value, FieldType type, uint8_t* target) {
     switch (type) {
         case FieldType::U8:
         case FieldType::U16:
@@ -122,10 +126,10 @@ bool StoreElement(const nlohmann::json& value, FieldType type, uint8_t* target)
     return false;
 }
 
-nlohmann::json LoadElement(FieldType type, const uint8_t* source)
-{
+nlohmann::json LoadElement(FieldType type, const uint8_t* source) {
     switch (type) {
-        case FieldType::U8: return *source;
+        case FieldType::U8:
+            return *source;
         case FieldType::U16: {
             uint16_t number;
             std::memcpy(&number, source, sizeof(number));
@@ -150,24 +154,24 @@ nlohmann::json LoadElement(FieldType type, const uint8_t* source)
     return nullptr;
 }
 
-size_t ElementSize(FieldType type)
-{
+size_t ElementSize(FieldType type) {
     switch (type) {
-        case FieldType::U8: return 1;
-        case FieldType::U16: return 2;
-        default: return 4;
+        case FieldType::U8:
+            return 1;
+        case FieldType::U16:
+            return 2;
+        default:
+            return 4;
     }
 }
 
-uint8_t* FieldAddress(FrameMeta& meta, const FieldSpec& spec)
-{
+uint8_t* FieldAddress(FrameMeta& meta, const FieldSpec& spec) {
     uint8_t* base = spec.record == Record::Input ? reinterpret_cast<uint8_t*>(&meta.input)
                                                  : reinterpret_cast<uint8_t*>(&meta.ae);
     return base + spec.offset;
 }
 
-const FieldSpec* FindField(const std::string& name)
-{
+const FieldSpec* FindField(const std::string& name) {
     for (const FieldSpec& spec : kFields) {
         if (name == spec.name) {
             return &spec;
@@ -176,8 +180,7 @@ const FieldSpec* FindField(const std::string& name)
     return nullptr;
 }
 
-bool ApplyField(const FieldSpec& spec, const nlohmann::json& value, FrameMeta& meta, std::string& error)
-{
+bool ApplyField(const FieldSpec& spec, const nlohmann::json& value, FrameMeta& meta, std::string& error) {
     uint8_t* target = FieldAddress(meta, spec);
     const std::string got = value.dump();
     if (spec.count == 1) {
@@ -193,15 +196,15 @@ bool ApplyField(const FieldSpec& spec, const nlohmann::json& value, FrameMeta& m
     }
     for (uint32_t i = 0; i < spec.count; ++i) {
         if (!StoreElement(value[i], spec.type, target + i * ElementSize(spec.type))) {
-            error = "element " + std::to_string(i) + ": expected " + TypeText(spec.type) + ", got " + value[i].dump();
+            error = "element " + std::to_string(i) + ": expected " + TypeText(spec.type) + ", got " +
+                    value[i].dump();
             return false;
         }
     }
     return true;
 }
 
-bool ApplyFaceRect(const nlohmann::json& value, FrameMeta& meta, std::string& error)
-{
+bool ApplyFaceRect(const nlohmann::json& value, FrameMeta& meta, std::string& error) {
     if (!value.is_array() || value.size() > KORVEL_MAX_FACES) {
         error = "expected a list of up to 10 rectangles";
         return false;
@@ -218,10 +221,12 @@ bool ApplyFaceRect(const nlohmann::json& value, FrameMeta& meta, std::string& er
             } else if (rect.is_object() && rect.size() == 4 && rect.contains(kSides[side])) {
                 element = &rect[kSides[side]];
             }
-            if (element == nullptr || !StoreElement(*element, FieldType::U32, reinterpret_cast<uint8_t*>(&sides[side]))) {
+            if (element == nullptr ||
+                !StoreElement(*element, FieldType::U32, reinterpret_cast<uint8_t*>(&sides[side]))) {
                 error = "rectangle " + std::to_string(i) +
                         ": expected {\"left\",\"top\",\"width\",\"height\"} or [left, top, width, height] "
-                        "of unsigned 32-bit integers, got " + rect.dump();
+                        "of unsigned 32-bit integers, got " +
+                        rect.dump();
                 return false;
             }
         }
@@ -233,8 +238,7 @@ bool ApplyFaceRect(const nlohmann::json& value, FrameMeta& meta, std::string& er
 
 }  // namespace
 
-bool ApplyMetaObject(const nlohmann::json& object, FrameMeta& meta, std::string& error)
-{
+bool ApplyMetaObject(const nlohmann::json& object, FrameMeta& meta, std::string& error) {
     if (!object.is_object()) {
         error = "expected a JSON object, got " + object.dump();
         return false;
@@ -247,7 +251,8 @@ bool ApplyMetaObject(const nlohmann::json& object, FrameMeta& meta, std::string&
         bool ok = true;
         if (key == "faceNum") {
             hasFaceNum = true;
-            ok = StoreElement(item.value(), FieldType::U32, reinterpret_cast<uint8_t*>(&result.faces.faceNum));
+            ok =
+                StoreElement(item.value(), FieldType::U32, reinterpret_cast<uint8_t*>(&result.faces.faceNum));
             if (!ok) {
                 detail = std::string("expected ") + TypeText(FieldType::U32) + ", got " + item.value().dump();
             }
@@ -271,8 +276,7 @@ bool ApplyMetaObject(const nlohmann::json& object, FrameMeta& meta, std::string&
     return true;
 }
 
-nlohmann::json MetaToJson(const FrameMeta& meta)
-{
+nlohmann::json MetaToJson(const FrameMeta& meta) {
     nlohmann::json object = nlohmann::json::object();
     FrameMeta copy = meta;
     for (const FieldSpec& spec : kFields) {

@@ -3,9 +3,8 @@
 #ifndef KORVEL_SIM_META_KEYS_H
 #define KORVEL_SIM_META_KEYS_H
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "FrameMeta.h"
 

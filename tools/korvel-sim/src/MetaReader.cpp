@@ -6,8 +6,7 @@
 
 namespace KorvelSim {
 
-bool MetaFile::Read(const std::string& path, std::string& error)
-{
+bool MetaFile::Read(const std::string& path, std::string& error) {
     mLines.clear();
     std::ifstream file(path);
     if (!file) {
@@ -53,8 +52,7 @@ bool MetaFile::Read(const std::string& path, std::string& error)
     return true;
 }
 
-void MetaFile::Apply(size_t frameIndex, FrameMeta& meta) const
-{
+void MetaFile::Apply(size_t frameIndex, FrameMeta& meta) const {
     std::string unused;
     ApplyMetaObject(mLines.at(frameIndex), meta, unused);
 }

@@ -3,10 +3,9 @@
 #ifndef KORVEL_SIM_META_READER_H
 #define KORVEL_SIM_META_READER_H
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "FrameMeta.h"
 

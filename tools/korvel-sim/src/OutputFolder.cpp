@@ -9,9 +9,9 @@ namespace {
 
 constexpr const char* kStagingPrefix = ".partial-";
 
-bool IsOurOutput(const std::string& name)
-{
-    for (const char* fixed : {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName, kPeriodNetworkName}) {
+bool IsOurOutput(const std::string& name) {
+    for (const char* fixed :
+         {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName, kPeriodNetworkName}) {
         if (name == fixed) {
             return true;
         }
@@ -24,8 +24,7 @@ bool IsOurOutput(const std::string& name)
 
 }  // namespace
 
-bool OutputFolder::Prepare(const std::string& dir, std::string& error)
-{
+bool OutputFolder::Prepare(const std::string& dir, std::string& error) {
     mDir = dir;
     std::error_code code;
     std::filesystem::create_directories(dir, code);
@@ -42,14 +41,12 @@ bool OutputFolder::Prepare(const std::string& dir, std::string& error)
     return true;
 }
 
-std::string OutputFolder::Stage(const std::string& name)
-{
+std::string OutputFolder::Stage(const std::string& name) {
     mStaged.push_back(name);
     return mDir + "/" + kStagingPrefix + name;
 }
 
-bool OutputFolder::Commit(std::string& error)
-{
+bool OutputFolder::Commit(std::string& error) {
     for (const std::string& name : mStaged) {
         const std::string staged = mDir + "/" + kStagingPrefix + name;
         if (std::rename(staged.c_str(), (mDir + "/" + name).c_str()) != 0) {
@@ -67,8 +64,7 @@ bool OutputFolder::Commit(std::string& error)
     return true;
 }
 
-void OutputFolder::Discard()
-{
+void OutputFolder::Discard() {
     for (const std::string& name : mStaged) {
         std::remove((mDir + "/" + kStagingPrefix + name).c_str());
     }

@@ -4,18 +4,13 @@
 
 namespace KorvelSim {
 
-uint32_t PackedStride(uint32_t width)
-{
-    return (width * 2 * 10 / 8 + 127) & ~127u;
-}
+uint32_t PackedStride(uint32_t width) { return (width * 2 * 10 / 8 + 127) & ~127u; }
 
-size_t PackedFrameBytes(uint32_t width, uint32_t height)
-{
+size_t PackedFrameBytes(uint32_t width, uint32_t height) {
     return static_cast<size_t>(PackedStride(width)) * height;
 }
 
-void Yuv422Planes::Resize(uint32_t newWidth, uint32_t newHeight)
-{
+void Yuv422Planes::Resize(uint32_t newWidth, uint32_t newHeight) {
     width = newWidth;
     height = newHeight;
     const size_t lumaCount = static_cast<size_t>(newWidth) * newHeight;
@@ -24,8 +19,7 @@ void Yuv422Planes::Resize(uint32_t newWidth, uint32_t newHeight)
     v.resize(lumaCount / 2);
 }
 
-void PackYuv422To10Bit(const Yuv422Planes& planes, uint8_t* packed)
-{
+void PackYuv422To10Bit(const Yuv422Planes& planes, uint8_t* packed) {
     const uint32_t stride = PackedStride(planes.width);
     const uint32_t pairs = planes.width / 2;
     for (uint32_t row = 0; row < planes.height; ++row) {
@@ -48,8 +42,7 @@ void PackYuv422To10Bit(const Yuv422Planes& planes, uint8_t* packed)
     }
 }
 
-void UnpackYuv422From10Bit(const uint8_t* packed, uint32_t width, uint32_t height, Yuv422Planes& planes)
-{
+void UnpackYuv422From10Bit(const uint8_t* packed, uint32_t width, uint32_t height, Yuv422Planes& planes) {
     planes.Resize(width, height);
     const uint32_t stride = PackedStride(width);
     const uint32_t pairs = width / 2;

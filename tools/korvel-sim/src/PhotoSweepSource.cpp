@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -14,15 +13,13 @@ namespace {
 constexpr float kGamma = 2.2f;
 constexpr uint32_t kMaxSide = 65534;  // the frame record holds 16-bit sizes
 
-uint16_t To10Bit(float value)
-{
+uint16_t To10Bit(float value) {
     return static_cast<uint16_t>(std::lround(1023.0f * std::min(1.0f, std::max(0.0f, value))));
 }
 
 }  // namespace
 
-float PhotoSweepEv(uint32_t index, uint32_t count)
-{
+float PhotoSweepEv(uint32_t index, uint32_t count) {
     if (count < 2) {
         return 0.0f;
     }
@@ -31,8 +28,7 @@ float PhotoSweepEv(uint32_t index, uint32_t count)
 }
 
 bool PhotoSweepSource::Open(const std::string& path, uint32_t width, uint32_t height, uint32_t frameCount,
-                            std::string& error)
-{
+                            std::string& error) {
     mPath = path;
     cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR);
     if (photo.empty()) {
@@ -40,7 +36,8 @@ bool PhotoSweepSource::Open(const std::string& path, uint32_t width, uint32_t he
         return false;
     }
     if (width != 0) {
-        cv::resize(photo, photo, cv::Size(static_cast<int>(width), static_cast<int>(height)), 0, 0, cv::INTER_AREA);
+        cv::resize(photo, photo, cv::Size(static_cast<int>(width), static_cast<int>(height)), 0, 0,
+                   cv::INTER_AREA);
     }
     const uint32_t usableWidth = std::min<uint32_t>(static_cast<uint32_t>(photo.cols) & ~1u, kMaxSide);
     const uint32_t usableHeight = std::min<uint32_t>(static_cast<uint32_t>(photo.rows), kMaxSide);
@@ -58,8 +55,7 @@ bool PhotoSweepSource::Open(const std::string& path, uint32_t width, uint32_t he
     return true;
 }
 
-bool PhotoSweepSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error)
-{
+bool PhotoSweepSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error) {
     (void)error;
     const float ev = PhotoSweepEv(index, mFrameCount);
     const float scale = std::exp2(ev);

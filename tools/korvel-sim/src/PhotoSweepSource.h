@@ -20,7 +20,8 @@ float PhotoSweepEv(uint32_t index, uint32_t count);
 class PhotoSweepSource : public FrameSource {
 public:
     // width/height 0 keep the photograph's size (the width cut to an even number).
-    bool Open(const std::string& path, uint32_t width, uint32_t height, uint32_t frameCount, std::string& error);
+    bool Open(const std::string& path, uint32_t width, uint32_t height, uint32_t frameCount,
+              std::string& error);
 
     uint32_t Width() const override { return mWidth; }
     uint32_t Height() const override { return mHeight; }

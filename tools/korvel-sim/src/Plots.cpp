@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -14,8 +13,7 @@ namespace {
 constexpr size_t kCurveFrames = 8;
 const cv::Scalar kWhite(255, 255, 255);
 
-bool Save(const std::string& path, const cv::Mat& image, std::string& error)
-{
+bool Save(const std::string& path, const cv::Mat& image, std::string& error) {
     bool ok = false;
     try {
         ok = cv::imwrite(path, image);
@@ -29,8 +27,7 @@ bool Save(const std::string& path, const cv::Mat& image, std::string& error)
 }
 
 template <size_t N>
-std::vector<cv::Point2d> CurvePoints(const uint32_t (&values)[N], double scale, bool transfer)
-{
+std::vector<cv::Point2d> CurvePoints(const uint32_t (&values)[N], double scale, bool transfer) {
     std::vector<cv::Point2d> points;
     for (size_t i = 0; i < N; ++i) {
         const double x = static_cast<double>(i) / (N - 1);
@@ -42,18 +39,16 @@ std::vector<cv::Point2d> CurvePoints(const uint32_t (&values)[N], double scale, 
 
 template <size_t N>
 double MaxOf(const std::vector<FrameRecord>& records, const std::vector<size_t>& chosen,
-             const uint32_t (KorvelLtmCurves::*curve)[N], double scale)
-{
+             const uint32_t (KorvelLtmCurves::*curve)[N], double scale) {
     double maximum = 0.0;
     for (size_t index : chosen) {
-        const uint32_t (&values)[N] = records[index].curves.*curve;
+        const uint32_t(&values)[N] = records[index].curves.*curve;
         maximum = std::max(maximum, *std::max_element(values, values + N) / scale);
     }
     return maximum;
 }
 
-double NiceCeiling(double value)
-{
+double NiceCeiling(double value) {
     const double steps[] = {0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0};
     for (double step : steps) {
         if (value <= step) {
@@ -64,22 +59,22 @@ double NiceCeiling(double value)
 }
 
 std::vector<std::pair<std::string, cv::Scalar>> FrameLegend(const std::vector<FrameRecord>& records,
-                                                            const std::vector<size_t>& chosen)
-{
+                                                            const std::vector<size_t>& chosen) {
     std::vector<std::pair<std::string, cv::Scalar>> legend;
     for (size_t i = 0; i < chosen.size(); ++i) {
         const FrameRecord& record = records[chosen[i]];
-        legend.emplace_back("frame " + std::to_string(record.frame) + " net " + std::to_string(record.netIndex),
-                            SeriesColor(i));
+        legend.emplace_back(
+            "frame " + std::to_string(record.frame) + " net " + std::to_string(record.netIndex),
+            SeriesColor(i));
     }
     return legend;
 }
 
 template <size_t N>
 void DrawCurvePanel(cv::Mat& canvas, cv::Rect frame, const std::vector<FrameRecord>& records,
-                    const std::vector<size_t>& chosen, const uint32_t (KorvelLtmCurves::*curve)[N], double scale,
-                    bool transfer, double yMax, const std::string& title, const std::string& yLabel)
-{
+                    const std::vector<size_t>& chosen, const uint32_t (KorvelLtmCurves::*curve)[N],
+                    double scale, bool transfer, double yMax, const std::string& title,
+                    const std::string& yLabel) {
     Chart chart(canvas, frame, 0.0, 1.0, 0.0, yMax);
     chart.DrawAxes(title, "input level", yLabel, 8, 6);
     if (transfer) {
@@ -93,8 +88,7 @@ void DrawCurvePanel(cv::Mat& canvas, cv::Rect frame, const std::vector<FrameReco
 
 }  // namespace
 
-std::vector<size_t> SelectCurveFrames(const std::vector<FrameRecord>& records, size_t count)
-{
+std::vector<size_t> SelectCurveFrames(const std::vector<FrameRecord>& records, size_t count) {
     std::vector<size_t> good;
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].result == 0) {
@@ -111,33 +105,33 @@ std::vector<size_t> SelectCurveFrames(const std::vector<FrameRecord>& records, s
     return chosen;
 }
 
-bool WriteToneCurves(const std::string& path, const std::vector<FrameRecord>& records, std::string& error)
-{
+bool WriteToneCurves(const std::string& path, const std::vector<FrameRecord>& records, std::string& error) {
     cv::Mat canvas(720, 1600, CV_8UC3, kWhite);
     const std::vector<size_t> chosen = SelectCurveFrames(records, kCurveFrames);
-    const double gainMax = NiceCeiling(std::max(1.0, MaxOf(records, chosen, &KorvelLtmCurves::Tms, kTmsScale)));
-    DrawCurvePanel(canvas, {0, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, false, gainMax,
-                   "tone curve: gain (Tms / 4095.875)", "gain");
+    const double gainMax =
+        NiceCeiling(std::max(1.0, MaxOf(records, chosen, &KorvelLtmCurves::Tms, kTmsScale)));
+    DrawCurvePanel(canvas, {0, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, false,
+                   gainMax, "tone curve: gain (Tms / 4095.875)", "gain");
     DrawCurvePanel(canvas, {800, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, true,
                    NiceCeiling(std::max(1.0, gainMax)), "transfer: output = input x gain", "output");
     return Save(path, canvas, error);
 }
 
-bool WriteSaturationCurves(const std::string& path, const std::vector<FrameRecord>& records, std::string& error)
-{
+bool WriteSaturationCurves(const std::string& path, const std::vector<FrameRecord>& records,
+                           std::string& error) {
     cv::Mat canvas(720, 1600, CV_8UC3, kWhite);
     const std::vector<size_t> chosen = SelectCurveFrames(records, kCurveFrames);
-    const double yMax = NiceCeiling(std::max({1.0, MaxOf(records, chosen, &KorvelLtmCurves::Csp, kColourScale),
-                                              MaxOf(records, chosen, &KorvelLtmCurves::Csn, kColourScale)}));
-    DrawCurvePanel(canvas, {0, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Csp, kColourScale, false, yMax,
-                   "saturation curve Csp (/ 255.75)", "value");
-    DrawCurvePanel(canvas, {800, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Csn, kColourScale, false, yMax,
-                   "saturation curve Csn (/ 255.75)", "value");
+    const double yMax =
+        NiceCeiling(std::max({1.0, MaxOf(records, chosen, &KorvelLtmCurves::Csp, kColourScale),
+                              MaxOf(records, chosen, &KorvelLtmCurves::Csn, kColourScale)}));
+    DrawCurvePanel(canvas, {0, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Csp, kColourScale, false,
+                   yMax, "saturation curve Csp (/ 255.75)", "value");
+    DrawCurvePanel(canvas, {800, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Csn, kColourScale, false,
+                   yMax, "saturation curve Csn (/ 255.75)", "value");
     return Save(path, canvas, error);
 }
 
-bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& records, std::string& error)
-{
+bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& records, std::string& error) {
     const int frames = static_cast<int>(std::max<size_t>(1, records.size()));
     double low = 1e9;
     double high = -1e9;
@@ -161,7 +155,8 @@ bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& recor
     for (int col = 0; col < static_cast<int>(records.size()); ++col) {
         for (int point = 0; point < 65; ++point) {
             const double gain = records[col].curves.Tms[point] / kTmsScale;
-            levels.at<uint8_t>(64 - point, col) = cv::saturate_cast<uint8_t>(255.0 * (gain - low) / (high - low));
+            levels.at<uint8_t>(64 - point, col) =
+                cv::saturate_cast<uint8_t>(255.0 * (gain - low) / (high - low));
         }
     }
     cv::Mat colored;
@@ -197,13 +192,14 @@ bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& recor
     return Save(path, canvas, error);
 }
 
-bool WritePeriodNetwork(const std::string& path, const std::vector<FrameRecord>& records, std::string& error)
-{
+bool WritePeriodNetwork(const std::string& path, const std::vector<FrameRecord>& records,
+                        std::string& error) {
     const double frames = static_cast<double>(std::max<size_t>(1, records.size()));
     cv::Mat canvas(900, 1600, CV_8UC3, kWhite);
 
     Chart network(canvas, {0, 0, 1600, 300}, 0.0, frames, -0.5, 4.5);
-    network.DrawAxes("network per frame (filled: the network ran; red: refused frame)", "frame", "network", 10, 5);
+    network.DrawAxes("network per frame (filled: the network ran; red: refused frame)", "frame", "network",
+                     10, 5);
     Chart period(canvas, {0, 300, 1600, 300}, 0.0, frames, 0.0, 9.0);
     period.DrawAxes("run period (frames)", "frame", "period", 10, 9);
     Chart weight(canvas, {0, 600, 1600, 300}, 0.0, frames, 0.0, 1.0);
@@ -214,7 +210,8 @@ bool WritePeriodNetwork(const std::string& path, const std::vector<FrameRecord>&
     for (const FrameRecord& record : records) {
         const double x = record.frame;
         if (record.netIndex >= 0) {
-            network.Dot({x + 0.5, static_cast<double>(record.netIndex)}, SeriesColor(0), 3, record.networkRan);
+            network.Dot({x + 0.5, static_cast<double>(record.netIndex)}, SeriesColor(0), 3,
+                        record.networkRan);
         }
         if (record.result != 0) {
             network.Dot({x + 0.5, -0.3}, cv::Scalar(40, 39, 214), 3, true);

@@ -19,7 +19,8 @@ std::vector<size_t> SelectCurveFrames(const std::vector<FrameRecord>& records, s
 
 bool WriteToneCurves(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);
 bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);
-bool WriteSaturationCurves(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);
+bool WriteSaturationCurves(const std::string& path, const std::vector<FrameRecord>& records,
+                           std::string& error);
 bool WritePeriodNetwork(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);
 
 }  // namespace KorvelSim

@@ -1,7 +1,6 @@
 #include "Previews.h"
 
 #include <algorithm>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -21,8 +20,7 @@ struct PixelRgb {
 };
 
 template <typename PerPixel>
-cv::Mat Render(const uint8_t* packed, uint32_t width, uint32_t height, PerPixel perPixel)
-{
+cv::Mat Render(const uint8_t* packed, uint32_t width, uint32_t height, PerPixel perPixel) {
     Yuv422Planes planes;
     UnpackYuv422From10Bit(packed, width, height, planes);
     cv::Mat image(static_cast<int>(height), static_cast<int>(width), CV_8UC3);
@@ -35,15 +33,15 @@ cv::Mat Render(const uint8_t* packed, uint32_t width, uint32_t height, PerPixel 
             const float v = planes.v[static_cast<size_t>(row) * pairs + col / 2] / 1023.0f - 0.5f;
             PixelRgb pixel{y + 1.402f * v, y - 0.344136f * u - 0.714136f * v, y + 1.772f * u, y};
             perPixel(pixel);
-            out[col] = cv::Vec3b(cv::saturate_cast<uint8_t>(255.0f * pixel.b), cv::saturate_cast<uint8_t>(255.0f * pixel.g),
+            out[col] = cv::Vec3b(cv::saturate_cast<uint8_t>(255.0f * pixel.b),
+                                 cv::saturate_cast<uint8_t>(255.0f * pixel.g),
                                  cv::saturate_cast<uint8_t>(255.0f * pixel.r));
         }
     }
     return image;
 }
 
-cv::Mat ScaleForPreview(const cv::Mat& image)
-{
+cv::Mat ScaleForPreview(const cv::Mat& image) {
     if (image.cols <= static_cast<int>(kPreviewWidth)) {
         return image;
     }
@@ -55,21 +53,18 @@ cv::Mat ScaleForPreview(const cv::Mat& image)
 
 }  // namespace
 
-double ToneGainAt(const uint32_t (&tms)[65], double level)
-{
+double ToneGainAt(const uint32_t (&tms)[65], double level) {
     const double position = std::min(1.0, std::max(0.0, level)) * 64.0;
     const int below = std::min(63, static_cast<int>(position));
     const double t = position - below;
     return ((1.0 - t) * tms[below] + t * tms[below + 1]) / kTmsScale;
 }
 
-cv::Mat PackedToBgr(const uint8_t* packed, uint32_t width, uint32_t height)
-{
+cv::Mat PackedToBgr(const uint8_t* packed, uint32_t width, uint32_t height) {
     return Render(packed, width, height, [](PixelRgb&) {});
 }
 
-cv::Mat ApplyToneCurve(const uint8_t* packed, uint32_t width, uint32_t height, const uint32_t (&tms)[65])
-{
+cv::Mat ApplyToneCurve(const uint8_t* packed, uint32_t width, uint32_t height, const uint32_t (&tms)[65]) {
     // Gain per 10-bit luma code, so the per-pixel work is one lookup.
     std::vector<float> gains(1024);
     for (int code = 0; code < 1024; ++code) {
@@ -84,9 +79,9 @@ cv::Mat ApplyToneCurve(const uint8_t* packed, uint32_t width, uint32_t height, c
     });
 }
 
-bool WritePreview(const std::string& path, const uint8_t* packed, uint32_t width, uint32_t height, uint32_t frame,
-                  const KorvelLtmCurves* curves, const std::string& note, std::string& error)
-{
+bool WritePreview(const std::string& path, const uint8_t* packed, uint32_t width, uint32_t height,
+                  uint32_t frame, const KorvelLtmCurves* curves, const std::string& note,
+                  std::string& error) {
     const cv::Mat before = ScaleForPreview(PackedToBgr(packed, width, height));
     cv::Mat after;
     if (curves != nullptr) {

@@ -10,10 +10,9 @@
 #define KORVEL_SIM_PREVIEWS_H
 
 #include <cstdint>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 #include "Korvel.h"
 

@@ -1,17 +1,15 @@
 #include "ProgressBar.h"
 
-#include <cstdio>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace KorvelSim {
 
 ProgressBar::ProgressBar(bool wanted, uint32_t total)
-    : mActive(wanted && isatty(STDERR_FILENO) == 1), mTotal(total == 0 ? 1 : total)
-{
-}
+    : mActive(wanted && isatty(STDERR_FILENO) == 1), mTotal(total == 0 ? 1 : total) {}
 
-void ProgressBar::Update(uint32_t done)
-{
+void ProgressBar::Update(uint32_t done) {
     if (!mActive) {
         return;
     }
@@ -31,8 +29,7 @@ void ProgressBar::Update(uint32_t done)
     std::fflush(stderr);
 }
 
-void ProgressBar::Finish()
-{
+void ProgressBar::Finish() {
     if (mActive) {
         std::fprintf(stderr, "\r\033[K");
         std::fflush(stderr);

@@ -9,8 +9,7 @@
 namespace KorvelSim {
 
 bool RawFileSource::Open(const std::string& path, uint32_t width, uint32_t height, uint32_t maxFrames,
-                         std::string& error)
-{
+                         std::string& error) {
     mPath = path;
     mWidth = width;
     mHeight = height;
@@ -32,16 +31,16 @@ bool RawFileSource::Open(const std::string& path, uint32_t width, uint32_t heigh
         const uint64_t shortFrame = whole;
         const uint64_t held = shortFrame * mFrameBytes < size ? rest : 0;
         error = "input file " + path + ": frame " + std::to_string(shortFrame) + " is short: it holds " +
-                std::to_string(held) + " of " + std::to_string(mFrameBytes) + " bytes (" + std::to_string(width) +
-                "x" + std::to_string(height) + ", line stride " + std::to_string(PackedStride(width)) + ")";
+                std::to_string(held) + " of " + std::to_string(mFrameBytes) + " bytes (" +
+                std::to_string(width) + "x" + std::to_string(height) + ", line stride " +
+                std::to_string(PackedStride(width)) + ")";
         return false;
     }
     mFrameCount = static_cast<uint32_t>(wanted);
     return true;
 }
 
-bool RawFileSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error)
-{
+bool RawFileSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error) {
     (void)meta;
     if (std::fread(packed, 1, mFrameBytes, mFile.get()) != mFrameBytes) {
         error = "input file " + mPath + ": frame " + std::to_string(index) + " could not be read";

@@ -13,7 +13,8 @@ class RawFileSource : public FrameSource {
 public:
     // Checks the file before any frame is read: false with `error` naming the first frame that
     // `maxFrames` would reach and the file does not hold completely. 0 means every frame.
-    bool Open(const std::string& path, uint32_t width, uint32_t height, uint32_t maxFrames, std::string& error);
+    bool Open(const std::string& path, uint32_t width, uint32_t height, uint32_t maxFrames,
+              std::string& error);
 
     uint32_t Width() const override { return mWidth; }
     uint32_t Height() const override { return mHeight; }

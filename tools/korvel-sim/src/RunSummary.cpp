@@ -8,8 +8,7 @@
 namespace KorvelSim {
 namespace {
 
-std::string TimeLine(const char* label, const std::vector<double>& times)
-{
+std::string TimeLine(const char* label, const std::vector<double>& times) {
     char line[160];
     if (times.empty()) {
         std::snprintf(line, sizeof(line), "  %-13s none\n", label);
@@ -22,8 +21,7 @@ std::string TimeLine(const char* label, const std::vector<double>& times)
 
 }  // namespace
 
-double Percentile(std::vector<double> values, double percent)
-{
+double Percentile(std::vector<double> values, double percent) {
     if (values.empty()) {
         return 0.0;
     }
@@ -34,8 +32,7 @@ double Percentile(std::vector<double> values, double percent)
 }
 
 std::string FormatSummary(const std::vector<FrameRecord>& records, const std::string& sourceText,
-                          const std::string& outDir, const std::vector<std::string>& outputs)
-{
+                          const std::string& outDir, const std::vector<std::string>& outputs) {
     std::map<int, size_t> runsPerNetwork;
     std::map<KorvelResult, std::vector<const FrameRecord*>> failures;
     std::vector<double> runTimes;
@@ -71,8 +68,8 @@ std::string FormatSummary(const std::vector<FrameRecord>& records, const std::st
         text += "failures:\n";
         for (const auto& [result, frames] : failures) {
             const FrameRecord& first = *frames.front();
-            text += "  result " + std::to_string(result) + ": " + std::to_string(frames.size()) + " frames, first " +
-                    std::to_string(first.frame) +
+            text += "  result " + std::to_string(result) + ": " + std::to_string(frames.size()) +
+                    " frames, first " + std::to_string(first.frame) +
                     (first.error.empty() ? std::string() : " (" + first.error + ")") + "\n";
         }
     }

@@ -10,16 +10,12 @@ namespace {
 
 constexpr float kTwoPi = 6.2831853f;
 
-uint16_t Clamp10(int32_t value)
-{
-    return static_cast<uint16_t>(std::min(1023, std::max(0, value)));
-}
+uint16_t Clamp10(int32_t value) { return static_cast<uint16_t>(std::min(1023, std::max(0, value))); }
 
 }  // namespace
 
 ScenarioSource::ScenarioSource(uint32_t width, uint32_t height, uint32_t frameCount)
-    : mWidth(width), mHeight(height), mFrameCount(std::min(frameCount, kScenarioFrames))
-{
+    : mWidth(width), mHeight(height), mFrameCount(std::min(frameCount, kScenarioFrames)) {
     const uint32_t pairs = width / 2;
     mReflectance.resize(static_cast<size_t>(width) * height);
     mChromaU.resize(static_cast<size_t>(pairs) * height);
@@ -53,8 +49,7 @@ ScenarioSource::ScenarioSource(uint32_t width, uint32_t height, uint32_t frameCo
     }
 }
 
-void ScenarioSource::PaintScene(float brightness, float zoom)
-{
+void ScenarioSource::PaintScene(float brightness, float zoom) {
     const uint32_t pairs = mWidth / 2;
     const float centerX = 0.5f * static_cast<float>(mWidth);
     const float centerY = 0.5f * static_cast<float>(mHeight);
@@ -84,15 +79,17 @@ void ScenarioSource::PaintScene(float brightness, float zoom)
     }
 }
 
-void ScenarioSource::PaintFace(float brightness, uint32_t left, uint32_t top, uint32_t width, uint32_t height)
-{
+void ScenarioSource::PaintFace(float brightness, uint32_t left, uint32_t top, uint32_t width,
+                               uint32_t height) {
     const float centerX = static_cast<float>(left) + 0.5f * static_cast<float>(width);
     const float centerY = static_cast<float>(top) + 0.5f * static_cast<float>(height);
     const float radiusX = 0.5f * static_cast<float>(width);
     const float radiusY = 0.5f * static_cast<float>(height);
     const uint16_t skin = Clamp10(static_cast<int32_t>(std::lround(620.0f * brightness)));
-    const uint16_t skinU = Clamp10(512 - static_cast<int32_t>(std::lround(70.0f * std::min(1.0f, brightness))));
-    const uint16_t skinV = Clamp10(512 + static_cast<int32_t>(std::lround(90.0f * std::min(1.0f, brightness))));
+    const uint16_t skinU =
+        Clamp10(512 - static_cast<int32_t>(std::lround(70.0f * std::min(1.0f, brightness))));
+    const uint16_t skinV =
+        Clamp10(512 + static_cast<int32_t>(std::lround(90.0f * std::min(1.0f, brightness))));
     const uint32_t pairs = mWidth / 2;
     for (uint32_t row = top; row < std::min(mHeight, top + height); ++row) {
         const float dy = (static_cast<float>(row) + 0.5f - centerY) / radiusY;
@@ -102,17 +99,18 @@ void ScenarioSource::PaintFace(float brightness, uint32_t left, uint32_t top, ui
                 continue;
             }
             // Eyes and mouth keep the face from being a flat disc.
-            const bool feature = (std::fabs(dy + 0.25f) < 0.08f && std::fabs(std::fabs(dx) - 0.35f) < 0.12f) ||
-                                 (std::fabs(dy - 0.45f) < 0.06f && std::fabs(dx) < 0.3f);
-            mPlanes.y[static_cast<size_t>(row) * mWidth + col] = feature ? static_cast<uint16_t>(skin / 3) : skin;
+            const bool feature =
+                (std::fabs(dy + 0.25f) < 0.08f && std::fabs(std::fabs(dx) - 0.35f) < 0.12f) ||
+                (std::fabs(dy - 0.45f) < 0.06f && std::fabs(dx) < 0.3f);
+            mPlanes.y[static_cast<size_t>(row) * mWidth + col] =
+                feature ? static_cast<uint16_t>(skin / 3) : skin;
             mPlanes.u[static_cast<size_t>(row) * pairs + col / 2] = skinU;
             mPlanes.v[static_cast<size_t>(row) * pairs + col / 2] = skinV;
         }
     }
 }
 
-bool ScenarioSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error)
-{
+bool ScenarioSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error) {
     if (index >= mFrameCount) {
         error = "the built-in scenario has " + std::to_string(mFrameCount) + " frames";
         return false;
@@ -135,8 +133,10 @@ bool ScenarioSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta,
     if (state.faceVisible) {
         const uint32_t faceHeight = static_cast<uint32_t>(state.faceHeight * static_cast<float>(mHeight));
         const uint32_t faceWidth = faceHeight * 4 / 5;
-        const float left = state.faceCenterX * static_cast<float>(mWidth) - 0.5f * static_cast<float>(faceWidth);
-        const float top = state.faceCenterY * static_cast<float>(mHeight) - 0.5f * static_cast<float>(faceHeight);
+        const float left =
+            state.faceCenterX * static_cast<float>(mWidth) - 0.5f * static_cast<float>(faceWidth);
+        const float top =
+            state.faceCenterY * static_cast<float>(mHeight) - 0.5f * static_cast<float>(faceHeight);
         const uint32_t faceLeft = static_cast<uint32_t>(std::max(0.0f, left));
         const uint32_t faceTop = static_cast<uint32_t>(std::max(0.0f, top));
         PaintFace(state.brightness, faceLeft, faceTop, faceWidth, faceHeight);

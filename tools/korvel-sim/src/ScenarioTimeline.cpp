@@ -11,8 +11,7 @@ constexpr float kNormalBrightness = 1.0f;
 constexpr float kJumpBrightness = 1.45f;
 
 // 0 at `span.first`, 1 at `span.last`, clamped outside.
-float Progress(uint32_t frame, FrameSpan span)
-{
+float Progress(uint32_t frame, FrameSpan span) {
     if (frame <= span.first) {
         return 0.0f;
     }
@@ -22,20 +21,13 @@ float Progress(uint32_t frame, FrameSpan span)
     return static_cast<float>(frame - span.first) / static_cast<float>(span.last - span.first);
 }
 
-bool Within(uint32_t frame, FrameSpan span)
-{
-    return frame >= span.first && frame <= span.last;
-}
+bool Within(uint32_t frame, FrameSpan span) { return frame >= span.first && frame <= span.last; }
 
-float Lerp(float from, float to, float t)
-{
-    return from + (to - from) * t;
-}
+float Lerp(float from, float to, float t) { return from + (to - from) * t; }
 
 }  // namespace
 
-ScenarioState ScenarioAt(uint32_t frame)
-{
+ScenarioState ScenarioAt(uint32_t frame) {
     ScenarioState state{};
     state.motion = 1;
     state.stable = 0;
@@ -52,7 +44,8 @@ ScenarioState ScenarioAt(uint32_t frame)
         state.exposure = Lerp(1.0f, 0.5f, t);
     } else if (frame < kScenarioDarkening.first) {
         const float t = Progress(frame, FrameSpan{kScenarioExposureJump, kScenarioHeldStill.first - 1});
-        state.brightness = frame < kScenarioExposureJump ? kNormalBrightness : Lerp(kJumpBrightness, kNormalBrightness, t);
+        state.brightness =
+            frame < kScenarioExposureJump ? kNormalBrightness : Lerp(kJumpBrightness, kNormalBrightness, t);
         state.exposure = frame < kScenarioExposureJump ? 0.5f : Lerp(1.0f, 0.7f, t);
     } else {
         const float t = Progress(frame, kScenarioDarkening);
@@ -79,7 +72,8 @@ ScenarioState ScenarioAt(uint32_t frame)
     }
 
     if (Within(frame, kScenarioZoom)) {
-        state.zoomRatio = Lerp(1.0f, 28.0f, Progress(frame, FrameSpan{kScenarioZoom.first, kScenarioZoom.last - 5}));
+        state.zoomRatio =
+            Lerp(1.0f, 28.0f, Progress(frame, FrameSpan{kScenarioZoom.first, kScenarioZoom.last - 5}));
     }
     if (Within(frame, kScenarioSceneClass)) {
         state.aiType = 10;

@@ -25,16 +25,16 @@ constexpr FrameSpan kScenarioSceneClass = {250, 264};
 constexpr FrameSpan kScenarioDarkening = {232, 281};
 
 struct ScenarioState {
-    float brightness;    // scene luma factor: 1 is well exposed, below 0.3 dark, above 1 clipping
-    float exposure;      // expo * gain relative to the first frame
-    int32_t motion;      // as the gyro would report: 0 still
-    int32_t stable;      // 1 when the device is held still
+    float brightness;  // scene luma factor: 1 is well exposed, below 0.3 dark, above 1 clipping
+    float exposure;    // expo * gain relative to the first frame
+    int32_t motion;    // as the gyro would report: 0 still
+    int32_t stable;    // 1 when the device is held still
     float zoomRatio;
     int32_t aiType;
     int32_t aeLV;
-    bool faceVisible;    // a face is in the picture
-    bool faceDetected;   // the face detector delivered a result for this frame
-    float faceCenterX;   // face centre and height as fractions of the frame
+    bool faceVisible;   // a face is in the picture
+    bool faceDetected;  // the face detector delivered a result for this frame
+    float faceCenterX;  // face centre and height as fractions of the frame
     float faceCenterY;
     float faceHeight;
 };

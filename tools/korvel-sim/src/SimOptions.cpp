@@ -7,8 +7,7 @@
 namespace KorvelSim {
 namespace {
 
-bool ParseUnsigned(const std::string& text, uint64_t maximum, uint64_t& value)
-{
+bool ParseUnsigned(const std::string& text, uint64_t maximum, uint64_t& value) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
@@ -21,8 +20,7 @@ bool ParseUnsigned(const std::string& text, uint64_t maximum, uint64_t& value)
     return true;
 }
 
-bool ParseSize(const std::string& text, SimOptions& options, std::string& error)
-{
+bool ParseSize(const std::string& text, SimOptions& options, std::string& error) {
     const size_t cross = text.find('x');
     uint64_t width = 0;
     uint64_t height = 0;
@@ -40,8 +38,7 @@ bool ParseSize(const std::string& text, SimOptions& options, std::string& error)
     return true;
 }
 
-bool ParseConfig(const std::string& text, SimOptions& options, std::string& error)
-{
+bool ParseConfig(const std::string& text, SimOptions& options, std::string& error) {
     const size_t equals = text.find('=');
     uint64_t network = 0;
     if (equals == std::string::npos || !ParseUnsigned(text.substr(0, equals), kNetworkCount - 1, network) ||
@@ -61,16 +58,16 @@ bool ParseConfig(const std::string& text, SimOptions& options, std::string& erro
 
 }  // namespace
 
-const char* ValidOptionsText()
-{
+const char* ValidOptionsText() {
     return "--input FILE, --size WxH, --meta FILE, --image FILE, --frames N, --camera N, --mode N, "
-           "--manual-exposure FRAME, --single-frame, --dump, --config N=FILE, --out DIR, --quiet, --verbose, --help";
+           "--manual-exposure FRAME, --single-frame, --dump, --config N=FILE, --out DIR, --quiet, --verbose, "
+           "--help";
 }
 
-std::string UsageText()
-{
+std::string UsageText() {
     return "usage: korvel-sim [options]\n"
-           "Runs frames through libKorvel.so as the camera service does and writes curves, plots and previews.\n"
+           "Runs frames through libKorvel.so as the camera service does and writes curves, plots and "
+           "previews.\n"
            "Without an input it runs the built-in scenario (1920x1080, 300 frames).\n"
            "\n"
            "  --input FILE           raw packed 10-bit YUV 4:2:2 frames (needs --size)\n"
@@ -90,8 +87,7 @@ std::string UsageText()
            "  --help                 this text\n";
 }
 
-bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error)
-{
+bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
     options = SimOptions{};
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -124,14 +120,14 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
                 return false;
             }
             if (!ParseUnsigned(text, maximum, number) || number < minimum) {
-                error = "option " + name + " '" + text + "': expected a whole number from " + std::to_string(minimum) +
-                        " to " + std::to_string(maximum);
+                error = "option " + name + " '" + text + "': expected a whole number from " +
+                        std::to_string(minimum) + " to " + std::to_string(maximum);
                 return false;
             }
             return true;
         };
-        const bool isFlag = name == "--single-frame" || name == "--dump" || name == "--quiet" || name == "--verbose" ||
-                            name == "--help" || name == "-h";
+        const bool isFlag = name == "--single-frame" || name == "--dump" || name == "--quiet" ||
+                            name == "--verbose" || name == "--help" || name == "-h";
         if (isFlag && hasValue) {
             error = "option " + name + " takes no value";
             return false;

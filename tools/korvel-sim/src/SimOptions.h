@@ -16,9 +16,9 @@ struct ConfigChoice {
 };
 
 struct SimOptions {
-    std::string input;  // raw packed frames; needs width/height
-    std::string meta;   // JSON Lines metadata, one object per frame
-    std::string image;  // photograph for an exposure sweep
+    std::string input;   // raw packed frames; needs width/height
+    std::string meta;    // JSON Lines metadata, one object per frame
+    std::string image;   // photograph for an exposure sweep
     uint32_t width = 0;  // 0: the source's own size
     uint32_t height = 0;
     uint32_t frames = 0;  // 0: every frame of the source

@@ -27,19 +27,14 @@ constexpr int kExitRunError = 1;
 constexpr int kExitUsage = 2;
 constexpr size_t kPreviewCount = 4;
 
-int Fail(int code, const std::string& message)
-{
+int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "korvel-sim: error: %s\n", message.c_str());
     return code;
 }
 
-void Note(const std::string& message)
-{
-    std::fprintf(stderr, "korvel-sim: note: %s\n", message.c_str());
-}
+void Note(const std::string& message) { std::fprintf(stderr, "korvel-sim: note: %s\n", message.c_str()); }
 
-std::unique_ptr<FrameSource> OpenSource(const SimOptions& options, std::string& error, int& code)
-{
+std::unique_ptr<FrameSource> OpenSource(const SimOptions& options, std::string& error, int& code) {
     code = kExitRunError;
     if (!options.input.empty()) {
         auto raw = std::make_unique<RawFileSource>();
@@ -63,11 +58,11 @@ std::unique_ptr<FrameSource> OpenSource(const SimOptions& options, std::string& 
     }
     const uint32_t width = options.width != 0 ? options.width : kScenarioDefaultWidth;
     const uint32_t height = options.height != 0 ? options.height : kScenarioDefaultHeight;
-    return std::make_unique<ScenarioSource>(width, height, options.frames != 0 ? options.frames : kScenarioFrames);
+    return std::make_unique<ScenarioSource>(width, height,
+                                            options.frames != 0 ? options.frames : kScenarioFrames);
 }
 
-std::vector<uint32_t> PreviewFrames(const SimOptions& options, uint32_t frameCount)
-{
+std::vector<uint32_t> PreviewFrames(const SimOptions& options, uint32_t frameCount) {
     std::vector<uint32_t> frames;
     if (options.input.empty() && options.image.empty()) {
         for (uint32_t frame : kScenarioPreviewFrames) {
@@ -89,8 +84,7 @@ std::vector<uint32_t> PreviewFrames(const SimOptions& options, uint32_t frameCou
     return frames;
 }
 
-std::string PreviewName(uint32_t frame)
-{
+std::string PreviewName(uint32_t frame) {
     char name[48];
     std::snprintf(name, sizeof(name), "%s%04u.png", kPreviewPrefix, frame);
     return name;
@@ -98,8 +92,7 @@ std::string PreviewName(uint32_t frame)
 
 bool WriteOutputs(OutputFolder& folder, const std::vector<FrameRecord>& records,
                   const std::map<uint32_t, std::vector<uint8_t>>& previews, uint32_t width, uint32_t height,
-                  std::string& error)
-{
+                  std::string& error) {
     if (!WriteCurvesCsv(folder.Stage(kCurvesCsvName), records, error) ||
         !WriteToneCurves(folder.Stage(kToneCurvesName), records, error) ||
         !WriteToneMap(folder.Stage(kToneMapName), records, error) ||
@@ -122,8 +115,7 @@ bool WriteOutputs(OutputFolder& folder, const std::vector<FrameRecord>& records,
 
 }  // namespace
 
-int RunSimulator(const std::vector<std::string>& args)
-{
+int RunSimulator(const std::vector<std::string>& args) {
     SimOptions options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -177,15 +169,17 @@ int RunSimulator(const std::vector<std::string>& args)
     init.dumpEnable = options.dump ? 1 : 0;
     init.captureMode = options.captureMode;
     if (!driver.Create(init, error)) {
-        std::string what = "the library refused to create a handle (camera type " + std::to_string(options.cameraType) +
-                           ", capture mode " + std::to_string(options.captureMode);
+        std::string what = "the library refused to create a handle (camera type " +
+                           std::to_string(options.cameraType) + ", capture mode " +
+                           std::to_string(options.captureMode);
         for (const ConfigChoice& choice : options.configs) {
             what += ", --config " + std::to_string(choice.network) + "=" + choice.file;
         }
         return Fail(kExitRunError, what + "): " + error);
     }
 
-    const MetaDefaults defaults{options.cameraType, options.captureMode, options.singleFrame, options.manualExposureFrom};
+    const MetaDefaults defaults{options.cameraType, options.captureMode, options.singleFrame,
+                                options.manualExposureFrom};
     const std::vector<uint32_t> previewFrames = PreviewFrames(options, frameCount);
     std::map<uint32_t, std::vector<uint8_t>> previews;
     std::vector<uint8_t> packed(PackedFrameBytes(source->Width(), source->Height()));
@@ -218,7 +212,8 @@ int RunSimulator(const std::vector<std::string>& args)
         return Fail(kExitRunError, error);
     }
     if (!options.quiet) {
-        std::fputs(FormatSummary(records, source->Description(), folder.Dir(), folder.Names()).c_str(), stdout);
+        std::fputs(FormatSummary(records, source->Description(), folder.Dir(), folder.Names()).c_str(),
+                   stdout);
     }
     return 0;
 }

@@ -4,8 +4,7 @@
 
 #include "Simulator.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     return KorvelSim::RunSimulator(args);
 }

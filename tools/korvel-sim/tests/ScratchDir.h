@@ -10,8 +10,7 @@
 
 namespace KorvelSimTest {
 
-inline std::filesystem::path ScratchDir(const std::string& name)
-{
+inline std::filesystem::path ScratchDir(const std::string& name) {
     const std::filesystem::path dir =
         std::filesystem::path(KORVEL_SIM_TEST_TMP) / (name + "_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

@@ -19,16 +19,14 @@ struct SimResult {
     std::string err;
 };
 
-inline std::string ReadText(const std::filesystem::path& path)
-{
+inline std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-inline std::string Quote(const std::string& text)
-{
+inline std::string Quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -37,8 +35,7 @@ inline std::string Quote(const std::string& text)
 }
 
 // Runs the program with `args`; stdout and stderr go to files next to `scratch`.
-inline SimResult RunSim(const std::vector<std::string>& args, const std::filesystem::path& scratch)
-{
+inline SimResult RunSim(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
     std::filesystem::create_directories(scratch);
     const std::filesystem::path out = scratch / "stdout.txt";
     const std::filesystem::path err = scratch / "stderr.txt";
@@ -56,8 +53,7 @@ inline SimResult RunSim(const std::vector<std::string>& args, const std::filesys
 }
 
 // Lines of `text` that the program itself wrote (the runtime adds its own "nnx:" lines on stderr).
-inline std::vector<std::string> SimLines(const std::string& text)
-{
+inline std::vector<std::string> SimLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
     std::string line;
@@ -70,8 +66,7 @@ inline std::vector<std::string> SimLines(const std::string& text)
 }
 
 // curves.csv as rows of fields.
-inline std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path)
-{
+inline std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream stream(ReadText(path));
     std::string line;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "ConfigOverride.h"
 #include "ScratchDir.h"
@@ -15,8 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path)
-{
+std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -25,24 +24,19 @@ std::string ReadAll(const fs::path& path)
 
 class ConfigOverrideTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fs::remove_all(mDir);
         fs::create_directories(mDir);
         std::ofstream(mDir / "NetConfigLtmAiOn.txt") << "original on\n";
         std::ofstream(mReplacement) << "replacement\n";
     }
-    void TearDown() override
-    {
-        fs::remove_all(mScratch);
-    }
+    void TearDown() override { fs::remove_all(mScratch); }
     fs::path mScratch = KorvelSimTest::ScratchDir("config");
     fs::path mDir = mScratch / "korvel";
     fs::path mReplacement = mScratch / "replacement.txt";
 };
 
-TEST_F(ConfigOverrideTest, ReplacesForTheRunAndRestoresAtTheEnd)
-{
+TEST_F(ConfigOverrideTest, ReplacesForTheRunAndRestoresAtTheEnd) {
     {
         ConfigOverride overrides(mDir.string());
         std::string error;
@@ -59,8 +53,7 @@ TEST_F(ConfigOverrideTest, ReplacesForTheRunAndRestoresAtTheEnd)
     EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 1);
 }
 
-TEST_F(ConfigOverrideTest, TheInstalledFileMayBeGivenAsItsOwnReplacement)
-{
+TEST_F(ConfigOverrideTest, TheInstalledFileMayBeGivenAsItsOwnReplacement) {
     ConfigOverride overrides(mDir.string());
     std::string error;
     std::string note;
@@ -70,18 +63,18 @@ TEST_F(ConfigOverrideTest, TheInstalledFileMayBeGivenAsItsOwnReplacement)
     EXPECT_EQ(ReadAll(mDir / "NetConfigLtmAiOn.txt"), "original on\n");
 }
 
-TEST_F(ConfigOverrideTest, UnreadableReplacementLeavesTheTreeAlone)
-{
+TEST_F(ConfigOverrideTest, UnreadableReplacementLeavesTheTreeAlone) {
     ConfigOverride overrides(mDir.string());
     std::string error;
     std::string note;
-    EXPECT_FALSE(overrides.Apply(1, (mDir / "absent.txt").string(), error, note));
-    EXPECT_NE(error.find("cannot read configuration file"), std::string::npos);
+    for (const fs::path& unusable : {mDir / "absent.txt", mScratch}) {
+        EXPECT_FALSE(overrides.Apply(1, unusable.string(), error, note)) << unusable;
+        EXPECT_NE(error.find("cannot read configuration file"), std::string::npos) << unusable;
+    }
     EXPECT_EQ(ReadAll(mDir / "NetConfigLtmAiOn.txt"), "original on\n");
 }
 
-TEST_F(ConfigOverrideTest, OriginalLeftAsideByAnInterruptedRunIsPutBackFirst)
-{
+TEST_F(ConfigOverrideTest, OriginalLeftAsideByAnInterruptedRunIsPutBackFirst) {
     fs::rename(mDir / "NetConfigLtmAiOn.txt", SavedConfigPath((mDir / "NetConfigLtmAiOn.txt").string()));
     std::ofstream(mDir / "NetConfigLtmAiOn.txt") << "stale replacement\n";
     {
@@ -94,8 +87,7 @@ TEST_F(ConfigOverrideTest, OriginalLeftAsideByAnInterruptedRunIsPutBackFirst)
     EXPECT_EQ(ReadAll(mDir / "NetConfigLtmAiOn.txt"), "original on\n");
 }
 
-TEST_F(ConfigOverrideTest, TerminatingSignalRestoresBeforeTheProcessEnds)
-{
+TEST_F(ConfigOverrideTest, TerminatingSignalRestoresBeforeTheProcessEnds) {
     for (int signalNumber : {SIGINT, SIGTERM}) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);

@@ -21,30 +21,29 @@ const std::string kSize = "320x180";
 
 class SimErrors : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // A small clip of the scenario's first frames with its metadata.
         KorvelSim::ScenarioSource scenario(kWidth, kHeight, kFrames);
         std::vector<uint8_t> packed(KorvelSim::PackedFrameBytes(kWidth, kHeight));
         std::ofstream raw(mRaw, std::ios::binary);
         for (uint32_t index = 0; index < kFrames; ++index) {
-            KorvelSim::FrameMeta meta = KorvelSim::DefaultFrameMeta(KorvelSim::MetaDefaults{}, index, kWidth, kHeight);
+            KorvelSim::FrameMeta meta =
+                KorvelSim::DefaultFrameMeta(KorvelSim::MetaDefaults{}, index, kWidth, kHeight);
             std::string error;
             ASSERT_TRUE(scenario.ReadFrame(index, packed.data(), meta, error));
-            raw.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+            raw.write(reinterpret_cast<const char*>(packed.data()),
+                      static_cast<std::streamsize>(packed.size()));
             mMetaLines.push_back(KorvelSim::MetaToJson(meta).dump());
         }
     }
     void TearDown() override { fs::remove_all(mDir); }
 
-    fs::path WriteFile(const std::string& name, const std::string& text)
-    {
+    fs::path WriteFile(const std::string& name, const std::string& text) {
         std::ofstream(mDir / name, std::ios::binary) << text;
         return mDir / name;
     }
     // Expects a failed run: the exit code, exactly one line of the program naming `expected`, no outputs.
-    void ExpectOneErrorLine(const SimResult& result, int exitCode, const std::string& expected)
-    {
+    void ExpectOneErrorLine(const SimResult& result, int exitCode, const std::string& expected) {
         EXPECT_EQ(result.exitCode, exitCode) << result.err;
         const std::vector<std::string> lines = SimLines(result.err);
         ASSERT_EQ(lines.size(), 1u) << result.err;
@@ -54,8 +53,7 @@ protected:
         EXPECT_FALSE(fs::exists(mOut / "curves.csv"));
         EXPECT_TRUE(!fs::exists(mOut) || fs::is_empty(mOut));
     }
-    std::vector<std::string> RawArgs(const fs::path& raw) const
-    {
+    std::vector<std::string> RawArgs(const fs::path& raw) const {
         return {"--input", raw.string(), "--size", kSize, "--out", mOut.string()};
     }
 
@@ -65,22 +63,19 @@ protected:
     std::vector<std::string> mMetaLines;
 };
 
-TEST_F(SimErrors, UnknownOptionListsTheValidOnes)
-{
+TEST_F(SimErrors, UnknownOptionListsTheValidOnes) {
     ExpectOneErrorLine(RunSim({"--colour", "red", "--out", mOut.string()}, mDir), 2,
                        "unknown option '--colour'; valid options: --input FILE, --size WxH, --meta FILE");
 }
 
-TEST_F(SimErrors, ShortFileSaysWhichFrameIsShort)
-{
+TEST_F(SimErrors, ShortFileSaysWhichFrameIsShort) {
     const size_t frame = KorvelSim::PackedFrameBytes(kWidth, kHeight);
     fs::resize_file(mRaw, 2 * frame + 1000);
     ExpectOneErrorLine(RunSim(RawArgs(mRaw), mDir), 1,
                        "frame 2 is short: it holds 1000 of " + std::to_string(frame) + " bytes");
 }
 
-TEST_F(SimErrors, BadMetadataLineGivesLineNumberAndKey)
-{
+TEST_F(SimErrors, BadMetadataLineGivesLineNumberAndKey) {
     std::string text;
     for (uint32_t i = 0; i < kFrames; ++i) {
         text += (i == 4 ? std::string("{\"expo\": 1000, \"gain\": -3}") : mMetaLines[i]) + "\n";
@@ -91,15 +86,13 @@ TEST_F(SimErrors, BadMetadataLineGivesLineNumberAndKey)
     ExpectOneErrorLine(RunSim(args, mDir), 1, meta.string() + " line 5: key \"gain\"");
 }
 
-TEST_F(SimErrors, MetadataWithFewerLinesThanFramesIsRefused)
-{
+TEST_F(SimErrors, MetadataWithFewerLinesThanFramesIsRefused) {
     std::vector<std::string> args = RawArgs(mRaw);
     args.insert(args.end(), {"--meta", WriteFile("short.jsonl", mMetaLines[0] + "\n").string()});
     ExpectOneErrorLine(RunSim(args, mDir), 1, "has 1 lines for 12 frames");
 }
 
-TEST_F(SimErrors, RejectedConfigurationShowsTheLibrarysLineAndIsRestored)
-{
+TEST_F(SimErrors, RejectedConfigurationShowsTheLibrarysLineAndIsRestored) {
     const fs::path installed = fs::path(KorvelSim::DeviceConfigDir()) / KorvelSim::NetworkConfigName(0);
     const std::string original = ReadText(installed);
     ASSERT_FALSE(original.empty()) << installed;
@@ -111,8 +104,7 @@ TEST_F(SimErrors, RejectedConfigurationShowsTheLibrarysLineAndIsRestored)
     EXPECT_FALSE(fs::exists(KorvelSim::SavedConfigPath(installed.string())));
 }
 
-TEST_F(SimErrors, AcceptedConfigurationRunsAndIsRestoredAfter)
-{
+TEST_F(SimErrors, AcceptedConfigurationRunsAndIsRestoredAfter) {
     const fs::path installed = fs::path(KorvelSim::DeviceConfigDir()) / KorvelSim::NetworkConfigName(0);
     const std::string original = ReadText(installed);
     const fs::path copy = WriteFile("same.txt", original);
@@ -126,8 +118,7 @@ TEST_F(SimErrors, AcceptedConfigurationRunsAndIsRestoredAfter)
     EXPECT_TRUE(result.out.empty()) << "--quiet printed: " << result.out;
 }
 
-TEST_F(SimErrors, RefusedFramesAreCountedAndTheRunGoesOn)
-{
+TEST_F(SimErrors, RefusedFramesAreCountedAndTheRunGoesOn) {
     std::string text;
     for (uint32_t i = 0; i < kFrames; ++i) {
         std::string line = mMetaLines[i];

@@ -8,21 +8,22 @@ namespace KorvelSim {
 namespace {
 
 // The lines as the library formats them (function name and line filled in).
-TEST(LibraryLog, PicksNetworkPeriodWeightAndRunFromTheirLines)
-{
+TEST(LibraryLog, PicksNetworkPeriodWeightAndRunFromTheirLines) {
     LibraryLog log(false);
     char line[512];
     log.Reset();
+    std::snprintf(
+        line, sizeof(line),
+        "[%s.%-4d] [ltm+] expo %d, iso %d, shortexpo %d, shortiso %d, motion %d, stable %d, period %d, "
+        "iir_alpha last%f, zoomRatio %f, lastZoomRatio %f",
+        "StabilityMeasure", 88, 10000, 256, 2500, 256, 0, 1, 8, 0.0625, 1.0, 1.0);
+    log.OnLine(3, "KORVEL_V20240307", line);
+    std::snprintf(line, sizeof(line), "[%s.%-4d] [ltm+]  faceNum = %u, aeLV=%d, netIndex = %d", "Process",
+                  120, 1u, -20, 1);
+    log.OnLine(3, "KORVEL_V20240307", line);
     std::snprintf(line, sizeof(line),
-                  "[%s.%-4d] [ltm+] expo %d, iso %d, shortexpo %d, shortiso %d, motion %d, stable %d, period %d, "
-                  "iir_alpha last%f, zoomRatio %f, lastZoomRatio %f",
-                  "StabilityMeasure", 88, 10000, 256, 2500, 256, 0, 1, 8, 0.0625, 1.0, 1.0);
-    log.OnLine(3, "KORVEL_V20240307", line);
-    std::snprintf(line, sizeof(line), "[%s.%-4d] [ltm+]  faceNum = %u, aeLV=%d, netIndex = %d", "Process", 120, 1u,
-                  -20, 1);
-    log.OnLine(3, "KORVEL_V20240307", line);
-    std::snprintf(line, sizeof(line), "[%s.%-4d] [ltm+ ai] out of LTMNpuProcess ! callTimes = %d, result = %d",
-                  "LTMNpuProcess", 200, 16, 0);
+                  "[%s.%-4d] [ltm+ ai] out of LTMNpuProcess ! callTimes = %d, result = %d", "LTMNpuProcess",
+                  200, 16, 0);
     log.OnLine(3, "KORVEL_V20240307", line);
     EXPECT_EQ(log.Facts().period, 8);
     EXPECT_FLOAT_EQ(log.Facts().iirAlpha, 0.0625f);
@@ -36,8 +37,7 @@ TEST(LibraryLog, PicksNetworkPeriodWeightAndRunFromTheirLines)
     EXPECT_FALSE(log.Facts().networkRan);
 }
 
-TEST(LibraryLog, KeepsTheFirstErrorLineAndIgnoresLookalikesAtOtherLevels)
-{
+TEST(LibraryLog, KeepsTheFirstErrorLineAndIgnoresLookalikesAtOtherLevels) {
     LibraryLog log(false);
     log.Reset();
     log.OnLine(4, "KORVEL_V20240307", "[Process.10  ] [ltm+] ... netIndex = 3");  // INFO, not the choice line

@@ -12,13 +12,9 @@
 namespace KorvelSim {
 namespace {
 
-FrameMeta Defaults()
-{
-    return DefaultFrameMeta(MetaDefaults{}, 7, 1920, 1080);
-}
+FrameMeta Defaults() { return DefaultFrameMeta(MetaDefaults{}, 7, 1920, 1080); }
 
-TEST(MetaKeys, AppliesScalarsArraysAndFaces)
-{
+TEST(MetaKeys, AppliesScalarsArraysAndFaces) {
     FrameMeta meta = Defaults();
     std::string error;
     const auto object = nlohmann::json::parse(
@@ -34,20 +30,19 @@ TEST(MetaKeys, AppliesScalarsArraysAndFaces)
     EXPECT_EQ(meta.ae.awb[2], 3);
     EXPECT_EQ(meta.faces.faceNum, 2u);  // from the list, as faceNum is absent
     EXPECT_EQ(meta.faces.faceRect[1].height, 8u);
-    EXPECT_EQ(meta.ae.frameNum, 7u);    // untouched keys keep their defaults
+    EXPECT_EQ(meta.ae.frameNum, 7u);  // untouched keys keep their defaults
     EXPECT_EQ(meta.input.cropWidth, 1920u);
 }
 
-TEST(MetaKeys, ExplicitFaceNumWinsOverTheListLength)
-{
+TEST(MetaKeys, ExplicitFaceNumWinsOverTheListLength) {
     FrameMeta meta = Defaults();
     std::string error;
-    ASSERT_TRUE(ApplyMetaObject(nlohmann::json::parse(R"({"faceRect": [[1,2,3,4]], "faceNum": 2147483647})"), meta, error));
+    ASSERT_TRUE(ApplyMetaObject(nlohmann::json::parse(R"({"faceRect": [[1,2,3,4]], "faceNum": 2147483647})"),
+                                meta, error));
     EXPECT_EQ(meta.faces.faceNum, 2147483647u);
 }
 
-TEST(MetaKeys, BadValuesNameTheKeyAndLeaveTheRecordUnchanged)
-{
+TEST(MetaKeys, BadValuesNameTheKeyAndLeaveTheRecordUnchanged) {
     const struct {
         const char* object;
         const char* expected;
@@ -77,8 +72,7 @@ TEST(MetaKeys, BadValuesNameTheKeyAndLeaveTheRecordUnchanged)
     }
 }
 
-TEST(MetaKeys, JsonOfARecordAppliesBackToTheSameRecord)
-{
+TEST(MetaKeys, JsonOfARecordAppliesBackToTheSameRecord) {
     FrameMeta meta = Defaults();
     meta.input.zoomRatio = 1.1f;
     meta.input.atrCurve[6] = 380;
@@ -96,8 +90,7 @@ TEST(MetaKeys, JsonOfARecordAppliesBackToTheSameRecord)
 
 class MetaFileTest : public ::testing::Test {
 protected:
-    std::string Write(const std::string& text)
-    {
+    std::string Write(const std::string& text) {
         std::ofstream(mPath) << text;
         return mPath;
     }
@@ -105,8 +98,7 @@ protected:
     std::string mPath = (KorvelSimTest::ScratchDir("meta") / "meta.jsonl").string();
 };
 
-TEST_F(MetaFileTest, BadLinesNameLineAndKey)
-{
+TEST_F(MetaFileTest, BadLinesNameLineAndKey) {
     const struct {
         const char* text;
         const char* expected;
@@ -124,8 +116,7 @@ TEST_F(MetaFileTest, BadLinesNameLineAndKey)
     }
 }
 
-TEST_F(MetaFileTest, LinesApplyToTheirFramesAndTrailingBlankLinesAreFine)
-{
+TEST_F(MetaFileTest, LinesApplyToTheirFramesAndTrailingBlankLinesAreFine) {
     MetaFile file;
     std::string error;
     ASSERT_TRUE(file.Read(Write("{\"aiType\": 10}\r\n{}\n\n\n"), error)) << error;
@@ -138,8 +129,7 @@ TEST_F(MetaFileTest, LinesApplyToTheirFramesAndTrailingBlankLinesAreFine)
     EXPECT_EQ(second.ae.aiType, 0);
 }
 
-TEST_F(MetaFileTest, MissingFileIsAnError)
-{
+TEST_F(MetaFileTest, MissingFileIsAnError) {
     MetaFile file;
     std::string error;
     EXPECT_FALSE(file.Read(mPath + ".absent", error));

@@ -5,8 +5,7 @@
 namespace KorvelSim {
 namespace {
 
-TEST(Options, NoArgumentsRunTheScenarioWithDefaults)
-{
+TEST(Options, NoArgumentsRunTheScenarioWithDefaults) {
     SimOptions options;
     std::string error;
     ASSERT_TRUE(ParseOptions({}, options, error)) << error;
@@ -17,13 +16,29 @@ TEST(Options, NoArgumentsRunTheScenarioWithDefaults)
     EXPECT_EQ(options.manualExposureFrom, -1);
 }
 
-TEST(Options, EveryOptionInBothSpellings)
-{
+TEST(Options, EveryOptionInBothSpellings) {
     SimOptions options;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--input", "a.raw", "--size=640x480", "--meta", "m.jsonl", "--frames=12", "--camera", "4",
-                              "--mode", "2", "--manual-exposure", "5", "--single-frame", "--dump", "--config",
-                              "1=x.txt", "--config=3=y.txt", "--out", "o", "--quiet"},
+    ASSERT_TRUE(ParseOptions({"--input",
+                              "a.raw",
+                              "--size=640x480",
+                              "--meta",
+                              "m.jsonl",
+                              "--frames=12",
+                              "--camera",
+                              "4",
+                              "--mode",
+                              "2",
+                              "--manual-exposure",
+                              "5",
+                              "--single-frame",
+                              "--dump",
+                              "--config",
+                              "1=x.txt",
+                              "--config=3=y.txt",
+                              "--out",
+                              "o",
+                              "--quiet"},
                              options, error))
         << error;
     EXPECT_EQ(options.input, "a.raw");
@@ -45,8 +60,7 @@ TEST(Options, EveryOptionInBothSpellings)
     EXPECT_TRUE(options.quiet);
 }
 
-TEST(Options, BadCommandLinesGiveOneClearLine)
-{
+TEST(Options, BadCommandLinesGiveOneClearLine) {
     const struct {
         std::vector<std::string> args;
         const char* expected;
@@ -79,13 +93,12 @@ TEST(Options, BadCommandLinesGiveOneClearLine)
     }
 }
 
-TEST(Options, ValidListNamesEveryOptionOfTheUsage)
-{
+TEST(Options, ValidListNamesEveryOptionOfTheUsage) {
     const std::string usage = UsageText();
     const std::string valid = ValidOptionsText();
-    for (const char* name : {"--input", "--size", "--meta", "--image", "--frames", "--camera", "--mode",
-                             "--manual-exposure", "--single-frame", "--dump", "--config", "--out", "--quiet",
-                             "--verbose", "--help"}) {
+    for (const char* name :
+         {"--input", "--size", "--meta", "--image", "--frames", "--camera", "--mode", "--manual-exposure",
+          "--single-frame", "--dump", "--config", "--out", "--quiet", "--verbose", "--help"}) {
         EXPECT_NE(valid.find(name), std::string::npos) << name;
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }

@@ -7,8 +7,7 @@
 namespace KorvelSim {
 namespace {
 
-TEST(Packer, StrideIsLineBytesRoundedUpTo128)
-{
+TEST(Packer, StrideIsLineBytesRoundedUpTo128) {
     const struct {
         uint32_t width;
         uint32_t stride;
@@ -19,8 +18,7 @@ TEST(Packer, StrideIsLineBytesRoundedUpTo128)
     EXPECT_EQ(PackedFrameBytes(1920, 1080), 4864u * 1080u);
 }
 
-TEST(Packer, GroupHoldsUYVYFromTheLowestBitUp)
-{
+TEST(Packer, GroupHoldsUYVYFromTheLowestBitUp) {
     Yuv422Planes planes;
     planes.Resize(2, 1);
     planes.u[0] = 0x155;  // 01 0101 0101
@@ -43,8 +41,7 @@ TEST(Packer, GroupHoldsUYVYFromTheLowestBitUp)
     }
 }
 
-TEST(Packer, RoundTripKeepsEverySample)
-{
+TEST(Packer, RoundTripKeepsEverySample) {
     std::mt19937 random(7);
     for (uint32_t width : {2u, 6u, 130u, 1922u}) {
         Yuv422Planes planes;

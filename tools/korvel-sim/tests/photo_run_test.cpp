@@ -4,8 +4,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "PhotoSweepSource.h"
 #include "Packer10Bit.h"
+#include "PhotoSweepSource.h"
 #include "ScratchDir.h"
 #include "SimRun.h"
 
@@ -14,22 +14,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PhotoSweep, GoesFromMinusTwoToPlusTwoStopsAndBack)
-{
+TEST(PhotoSweep, GoesFromMinusTwoToPlusTwoStopsAndBack) {
     EXPECT_FLOAT_EQ(KorvelSim::PhotoSweepEv(0, 9), -2.0f);
     EXPECT_FLOAT_EQ(KorvelSim::PhotoSweepEv(4, 9), 2.0f);
     EXPECT_FLOAT_EQ(KorvelSim::PhotoSweepEv(8, 9), -2.0f);
     EXPECT_FLOAT_EQ(KorvelSim::PhotoSweepEv(2, 9), 0.0f);
 }
 
-TEST(PhotoSweep, FramesBrightenWithTheSweepAndKeepTheOddWidthOut)
-{
+TEST(PhotoSweep, FramesBrightenWithTheSweepAndKeepTheOddWidthOut) {
     const fs::path dir = ScratchDir("sweep");
     const fs::path photo = dir / "sweep.png";
     cv::Mat image(31, 65, CV_8UC3);
     for (int row = 0; row < image.rows; ++row) {
         for (int col = 0; col < image.cols; ++col) {
-            image.at<cv::Vec3b>(row, col) = cv::Vec3b(static_cast<uint8_t>(col * 3), 90, static_cast<uint8_t>(row * 8));
+            image.at<cv::Vec3b>(row, col) =
+                cv::Vec3b(static_cast<uint8_t>(col * 3), 90, static_cast<uint8_t>(row * 8));
         }
     }
     ASSERT_TRUE(cv::imwrite(photo.string(), image));
@@ -58,26 +57,26 @@ TEST(PhotoSweep, FramesBrightenWithTheSweepAndKeepTheOddWidthOut)
     fs::remove_all(dir);
 }
 
-TEST(PhotoRun, PhotographRunsThroughTheLibrary)
-{
+TEST(PhotoRun, PhotographRunsThroughTheLibrary) {
     const fs::path dir = ScratchDir("photo");
     cv::Mat image(360, 640, CV_8UC3);
     cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(255));
     cv::GaussianBlur(image, image, cv::Size(0, 0), 9.0);
     const fs::path photo = dir / "photo.jpg";
     ASSERT_TRUE(cv::imwrite(photo.string(), image));
-    const SimResult result = RunSim({"--image", photo.string(), "--frames", "16", "--out", (dir / "out").string()}, dir);
+    const SimResult result =
+        RunSim({"--image", photo.string(), "--frames", "16", "--out", (dir / "out").string()}, dir);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("16 frames from exposure sweep of"), std::string::npos) << result.out;
     EXPECT_EQ(ReadCsv(dir / "out" / "curves.csv").size(), 17u);
     fs::remove_all(dir);
 }
 
-TEST(PhotoRun, UnreadableImageIsOneErrorLine)
-{
+TEST(PhotoRun, UnreadableImageIsOneErrorLine) {
     const fs::path dir = ScratchDir("photo_bad");
     std::ofstream(dir / "not.png") << "not an image";
-    const SimResult result = RunSim({"--image", (dir / "not.png").string(), "--out", (dir / "out").string()}, dir);
+    const SimResult result =
+        RunSim({"--image", (dir / "not.png").string(), "--out", (dir / "out").string()}, dir);
     EXPECT_EQ(result.exitCode, 1);
     ASSERT_EQ(SimLines(result.err).size(), 1u) << result.err;
     EXPECT_NE(result.err.find("cannot read image"), std::string::npos) << result.err;

@@ -15,8 +15,7 @@ constexpr uint32_t kHeight = 2;
 
 class RawSourceTest : public ::testing::Test {
 protected:
-    void WriteBytes(size_t count)
-    {
+    void WriteBytes(size_t count) {
         std::ofstream out(mPath, std::ios::binary | std::ios::trunc);
         for (size_t i = 0; i < count; ++i) {
             out.put(static_cast<char>(i * 7 / PackedFrameBytes(kWidth, kHeight)));
@@ -28,8 +27,7 @@ protected:
     size_t mFrame = PackedFrameBytes(kWidth, kHeight);
 };
 
-TEST_F(RawSourceTest, ShortFileNamesTheShortFrame)
-{
+TEST_F(RawSourceTest, ShortFileNamesTheShortFrame) {
     const struct {
         size_t bytes;
         uint32_t maxFrames;
@@ -49,13 +47,13 @@ TEST_F(RawSourceTest, ShortFileNamesTheShortFrame)
     }
 }
 
-TEST_F(RawSourceTest, WholeFramesAreReadInOrderAndFramesCapsTheCount)
-{
+TEST_F(RawSourceTest, WholeFramesAreReadInOrderAndFramesCapsTheCount) {
     ASSERT_EQ(mFrame, 512u);  // stride 256 (160 rounded up) times 2 lines
     WriteBytes(3 * mFrame + 9);
     RawFileSource capped;
     std::string error;
-    ASSERT_TRUE(capped.Open(mPath, kWidth, kHeight, 2, error)) << error;  // the partial frame 3 is never reached
+    ASSERT_TRUE(capped.Open(mPath, kWidth, kHeight, 2, error))
+        << error;  // the partial frame 3 is never reached
     EXPECT_EQ(capped.FrameCount(), 2u);
 
     WriteBytes(3 * mFrame);
@@ -70,8 +68,7 @@ TEST_F(RawSourceTest, WholeFramesAreReadInOrderAndFramesCapsTheCount)
     }
 }
 
-TEST_F(RawSourceTest, MissingFileAndFolderAreRefused)
-{
+TEST_F(RawSourceTest, MissingFileAndFolderAreRefused) {
     RawFileSource source;
     std::string error;
     EXPECT_FALSE(source.Open(mPath + ".absent", kWidth, kHeight, 0, error));

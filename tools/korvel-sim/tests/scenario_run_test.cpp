@@ -3,10 +3,10 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "MetaKeys.h"
 #include "Packer10Bit.h"
 #include "ScenarioSource.h"
 #include "ScenarioTimeline.h"
-#include "MetaKeys.h"
 #include "ScratchDir.h"
 #include "SimRun.h"
 
@@ -28,8 +28,7 @@ constexpr const char* kSize = "960x540";
 
 class ScenarioRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         sDir = ScratchDir("scenario");
         sResult = RunSim({"--size", kSize, "--out", (Dir() / "out").string()}, Dir());
         sRows = ReadCsv(Dir() / "out" / "curves.csv");
@@ -38,8 +37,7 @@ protected:
     static const fs::path& Dir() { return sDir; }
 
     // Rows of the frames in `span`, checked to be successful.
-    static std::vector<std::vector<std::string>> Rows(FrameSpan span)
-    {
+    static std::vector<std::vector<std::string>> Rows(FrameSpan span) {
         std::vector<std::vector<std::string>> rows;
         for (uint32_t frame = span.first; frame <= span.last; ++frame) {
             EXPECT_EQ(sRows.at(frame + 1).at(kResultColumn), "0") << "frame " << frame;
@@ -48,8 +46,7 @@ protected:
         return rows;
     }
     // Mean gain of the lower third of the tone curve over `span`.
-    static double ShadowGain(FrameSpan span)
-    {
+    static double ShadowGain(FrameSpan span) {
         double sum = 0.0;
         int count = 0;
         for (const auto& row : Rows(span)) {
@@ -70,8 +67,7 @@ fs::path ScenarioRun::sDir;
 SimResult ScenarioRun::sResult;
 std::vector<std::vector<std::string>> ScenarioRun::sRows;
 
-TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent)
-{
+TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent) {
     ASSERT_EQ(sResult.exitCode, 0) << sResult.err;
     ASSERT_EQ(sRows.size(), KorvelSim::kScenarioFrames + 1);
     EXPECT_EQ(sRows[0].size(), static_cast<size_t>(kColumns));
@@ -89,7 +85,7 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent)
         const char* name;
         int width;
         int height;
-    } pictures[] = {{"tone_curves.png", 1600, 720},      {"tone_map.png", 1600, 560},
+    } pictures[] = {{"tone_curves.png", 1600, 720},       {"tone_map.png", 1600, 560},
                     {"saturation_curves.png", 1600, 720}, {"period_network.png", 1600, 900},
                     {"preview_0020.png", 1928, 576},      {"preview_0130.png", 1928, 576},
                     {"preview_0170.png", 1928, 576},      {"preview_0295.png", 1928, 576}};
@@ -105,9 +101,9 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent)
     const cv::Mat after = preview(cv::Rect(968, 36, 960, 540));
     EXPECT_GT(cv::mean(after)[1], cv::mean(before)[1] + 3.0) << "the dark frame's preview is not lifted";
 
-    for (const char* expected : {"300 frames from built-in scenario", "network runs: net0 ", " net1 ",
-                                 "run frames    median ", "other frames  median ", "p95", "failures: none",
-                                 "curves.csv"}) {
+    for (const char* expected :
+         {"300 frames from built-in scenario", "network runs: net0 ", " net1 ", "run frames    median ",
+          "other frames  median ", "p95", "failures: none", "curves.csv"}) {
         EXPECT_NE(sResult.out.find(expected), std::string::npos) << expected << " in:\n" << sResult.out;
     }
     for (const auto& entry : fs::directory_iterator(Dir() / "out")) {
@@ -115,16 +111,14 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent)
     }
 }
 
-TEST_F(ScenarioRun, DarkPartLiftsTheShadows)
-{
+TEST_F(ScenarioRun, DarkPartLiftsTheShadows) {
     const double dark = ShadowGain(FrameSpan{10, KorvelSim::kScenarioDark.last});
     const double bright = ShadowGain(KorvelSim::kScenarioHeldStill);
     EXPECT_GT(dark, 1.1);
     EXPECT_GT(dark, bright + 0.2);
 }
 
-TEST_F(ScenarioRun, HeldStillStretchRunsEveryEighthFrameWithWeight1Over16)
-{
+TEST_F(ScenarioRun, HeldStillStretchRunsEveryEighthFrameWithWeight1Over16) {
     for (const auto& row : Rows(KorvelSim::kScenarioHeldStill)) {
         const int frame = std::stoi(row[kFrameColumn]);
         EXPECT_EQ(row[kPeriodColumn], "8") << "frame " << frame;
@@ -133,8 +127,7 @@ TEST_F(ScenarioRun, HeldStillStretchRunsEveryEighthFrameWithWeight1Over16)
     }
 }
 
-TEST_F(ScenarioRun, ExposureJumpRunsTheNetworkOnSixFramesInARow)
-{
+TEST_F(ScenarioRun, ExposureJumpRunsTheNetworkOnSixFramesInARow) {
     const uint32_t jump = KorvelSim::kScenarioExposureJump;
     const auto rows = Rows(FrameSpan{jump, jump + 6});
     for (int i = 0; i < 6; ++i) {
@@ -145,8 +138,7 @@ TEST_F(ScenarioRun, ExposureJumpRunsTheNetworkOnSixFramesInARow)
     EXPECT_EQ(rows[6][kPeriodColumn], "4");
 }
 
-TEST_F(ScenarioRun, FaceStretchSelectsNetwork1AndNetwork0RunsBefore)
-{
+TEST_F(ScenarioRun, FaceStretchSelectsNetwork1AndNetwork0RunsBefore) {
     for (const auto& row : Rows(FrameSpan{10, KorvelSim::kScenarioFace.first - 1})) {
         EXPECT_EQ(row[kNetworkColumn], "0") << "frame " << row[kFrameColumn];
     }
@@ -155,8 +147,7 @@ TEST_F(ScenarioRun, FaceStretchSelectsNetwork1AndNetwork0RunsBefore)
     }
 }
 
-TEST_F(ScenarioRun, RawInputWithMetadataGivesTheSameCurves)
-{
+TEST_F(ScenarioRun, RawInputWithMetadataGivesTheSameCurves) {
     ASSERT_EQ(sResult.exitCode, 0);
     constexpr uint32_t kFrames = 40;
     const fs::path raw = Dir() / "clip.raw";
@@ -167,16 +158,18 @@ TEST_F(ScenarioRun, RawInputWithMetadataGivesTheSameCurves)
         std::ofstream rawOut(raw, std::ios::binary);
         std::ofstream metaOut(meta);
         for (uint32_t index = 0; index < kFrames; ++index) {
-            KorvelSim::FrameMeta frameMeta = KorvelSim::DefaultFrameMeta(KorvelSim::MetaDefaults{}, index, 960, 540);
+            KorvelSim::FrameMeta frameMeta =
+                KorvelSim::DefaultFrameMeta(KorvelSim::MetaDefaults{}, index, 960, 540);
             std::string error;
             ASSERT_TRUE(scenario.ReadFrame(index, packed.data(), frameMeta, error)) << error;
-            rawOut.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+            rawOut.write(reinterpret_cast<const char*>(packed.data()),
+                         static_cast<std::streamsize>(packed.size()));
             metaOut << KorvelSim::MetaToJson(frameMeta).dump() << '\n';
         }
     }
-    const SimResult result =
-        RunSim({"--input", raw.string(), "--size", kSize, "--meta", meta.string(), "--out", (Dir() / "raw").string()},
-               Dir() / "raw-run");
+    const SimResult result = RunSim({"--input", raw.string(), "--size", kSize, "--meta", meta.string(),
+                                     "--out", (Dir() / "raw").string()},
+                                    Dir() / "raw-run");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto rows = ReadCsv(Dir() / "raw" / "curves.csv");
     ASSERT_EQ(rows.size(), kFrames + 1);
