@@ -1,5 +1,6 @@
 #include "Simulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>

@@ -34,8 +34,40 @@ inline std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
+// The library keeps its face information and stored curves in the device tree's data folder from
+// one handle to the next; each run here leaves them as it found them, so that tests do not depend
+// on each other's order.
+class DeviceDataSnapshot {
+public:
+    DeviceDataSnapshot() {
+        for (const char* name : {"korvel_face_info.txt", "korvel_curves.txt"}) {
+            const std::filesystem::path path =
+                std::filesystem::path(KORVEL_SIM_DEVICE_ROOT) / "data/vendor/camera" / name;
+            mSaved.push_back({path, std::filesystem::exists(path), ReadText(path)});
+        }
+    }
+    ~DeviceDataSnapshot() {
+        for (const Saved& saved : mSaved) {
+            if (saved.existed) {
+                std::ofstream(saved.path, std::ios::binary | std::ios::trunc) << saved.content;
+            } else {
+                std::filesystem::remove(saved.path);
+            }
+        }
+    }
+
+private:
+    struct Saved {
+        std::filesystem::path path;
+        bool existed;
+        std::string content;
+    };
+    std::vector<Saved> mSaved;
+};
+
 // Runs the program with `args`; stdout and stderr go to files next to `scratch`.
 inline SimResult RunSim(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+    const DeviceDataSnapshot keepDeviceData;
     std::filesystem::create_directories(scratch);
     const std::filesystem::path out = scratch / "stdout.txt";
     const std::filesystem::path err = scratch / "stderr.txt";
