@@ -65,7 +65,11 @@ void Chart::DrawAxes(const std::string& title, const std::string& xLabel, const 
         PutLabel(mCanvas, TickText(value), {left.x - 58, left.y + 5}, 0.42);
     }
     cv::rectangle(mCanvas, mPlot, axis, 1);
-    PutLabel(mCanvas, title, {mPlot.x, mPlot.y - 12}, 0.6, cv::Scalar(0, 0, 0));
+    // The y label sits above the tick numbers; a long one pushes the title to the right.
+    int baseline = 0;
+    const int yLabelEnd =
+        mPlot.x - 64 + cv::getTextSize(yLabel, cv::FONT_HERSHEY_SIMPLEX, 0.45, 1, &baseline).width;
+    PutLabel(mCanvas, title, {std::max(mPlot.x, yLabelEnd + 16), mPlot.y - 12}, 0.6, cv::Scalar(0, 0, 0));
     PutLabel(mCanvas, xLabel, {mPlot.x + mPlot.width / 2 - 40, mPlot.y + mPlot.height + 42}, 0.5);
     PutLabel(mCanvas, yLabel, {mPlot.x - 64, mPlot.y - 12}, 0.45);
 }
