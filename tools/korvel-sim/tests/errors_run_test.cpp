@@ -145,3 +145,25 @@ TEST_F(SimErrors, RefusedFramesAreCountedAndTheRunGoesOn) {
 
 }  // namespace
 }  // namespace KorvelSimTest
+
+namespace KorvelSimTest {
+namespace {
+
+TEST_F(SimErrors, LibraryLogShowsOnlyWithVerboseAndNoBarOffATerminal) {
+    std::vector<std::string> args = RawArgs(mRaw);
+    args.insert(args.end(), {"--frames", "3"});
+    const SimResult plain = RunSim(args, mDir);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.err.find("KORVEL_V20240307"), std::string::npos) << plain.err;
+    EXPECT_EQ(plain.err.find('\r'), std::string::npos) << "progress bar drawn into a file";
+    EXPECT_NE(plain.out.find("3 frames from raw file"), std::string::npos) << plain.out;
+
+    args.push_back("--verbose");
+    const SimResult verbose = RunSim(args, mDir);
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("D KORVEL_V20240307: "), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("I KORVEL_V20240307: "), std::string::npos) << verbose.err;
+}
+
+}  // namespace
+}  // namespace KorvelSimTest
