@@ -165,38 +165,38 @@ size_t ElementSize(FieldType type) {
     }
 }
 
-uint8_t* FieldAddress(FrameMeta& meta, const FieldSpec& spec) {
-    uint8_t* base = spec.record == Record::Input ? reinterpret_cast<uint8_t*>(&meta.input)
+uint8_t* FieldAddress(FrameMeta& meta, const FieldSpec& field) {
+    uint8_t* base = field.record == Record::Input ? reinterpret_cast<uint8_t*>(&meta.input)
                                                  : reinterpret_cast<uint8_t*>(&meta.ae);
-    return base + spec.offset;
+    return base + field.offset;
 }
 
 const FieldSpec* FindField(const std::string& name) {
-    for (const FieldSpec& spec : kFields) {
-        if (name == spec.name) {
-            return &spec;
+    for (const FieldSpec& field : kFields) {
+        if (name == field.name) {
+            return &field;
         }
     }
     return nullptr;
 }
 
-bool ApplyField(const FieldSpec& spec, const nlohmann::json& value, FrameMeta& meta, std::string& error) {
-    uint8_t* target = FieldAddress(meta, spec);
+bool ApplyField(const FieldSpec& field, const nlohmann::json& value, FrameMeta& meta, std::string& error) {
+    uint8_t* target = FieldAddress(meta, field);
     const std::string got = value.dump();
-    if (spec.count == 1) {
-        if (!StoreElement(value, spec.type, target)) {
-            error = std::string("expected ") + TypeText(spec.type) + ", got " + got;
+    if (field.count == 1) {
+        if (!StoreElement(value, field.type, target)) {
+            error = std::string("expected ") + TypeText(field.type) + ", got " + got;
             return false;
         }
         return true;
     }
-    if (!value.is_array() || value.size() != spec.count) {
-        error = "expected a list of " + std::to_string(spec.count) + " elements, each " + TypeText(spec.type);
+    if (!value.is_array() || value.size() != field.count) {
+        error = "expected a list of " + std::to_string(field.count) + " elements, each " + TypeText(field.type);
         return false;
     }
-    for (uint32_t i = 0; i < spec.count; ++i) {
-        if (!StoreElement(value[i], spec.type, target + i * ElementSize(spec.type))) {
-            error = "element " + std::to_string(i) + ": expected " + TypeText(spec.type) + ", got " +
+    for (uint32_t i = 0; i < field.count; ++i) {
+        if (!StoreElement(value[i], field.type, target + i * ElementSize(field.type))) {
+            error = "element " + std::to_string(i) + ": expected " + TypeText(field.type) + ", got " +
                     value[i].dump();
             return false;
         }
@@ -258,8 +258,8 @@ bool ApplyMetaObject(const nlohmann::json& object, FrameMeta& meta, std::string&
             }
         } else if (key == "faceRect") {
             ok = ApplyFaceRect(item.value(), result, detail);
-        } else if (const FieldSpec* spec = FindField(key)) {
-            ok = ApplyField(*spec, item.value(), result, detail);
+        } else if (const FieldSpec* field = FindField(key)) {
+            ok = ApplyField(*field, item.value(), result, detail);
         } else {
             error = "key \"" + key + "\": not a field of the input records";
             return false;
@@ -279,17 +279,17 @@ bool ApplyMetaObject(const nlohmann::json& object, FrameMeta& meta, std::string&
 nlohmann::json MetaToJson(const FrameMeta& meta) {
     nlohmann::json object = nlohmann::json::object();
     FrameMeta copy = meta;
-    for (const FieldSpec& spec : kFields) {
-        const uint8_t* source = FieldAddress(copy, spec);
-        if (spec.count == 1) {
-            object[spec.name] = LoadElement(spec.type, source);
+    for (const FieldSpec& field : kFields) {
+        const uint8_t* source = FieldAddress(copy, field);
+        if (field.count == 1) {
+            object[field.name] = LoadElement(field.type, source);
             continue;
         }
         nlohmann::json list = nlohmann::json::array();
-        for (uint32_t i = 0; i < spec.count; ++i) {
-            list.push_back(LoadElement(spec.type, source + i * ElementSize(spec.type)));
+        for (uint32_t i = 0; i < field.count; ++i) {
+            list.push_back(LoadElement(field.type, source + i * ElementSize(field.type)));
         }
-        object[spec.name] = list;
+        object[field.name] = list;
     }
     object["faceNum"] = meta.faces.faceNum;
     nlohmann::json rects = nlohmann::json::array();
