@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace KorvelSpace {
 namespace {
@@ -27,21 +26,35 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
 
 }  // namespace
 
-AtomicWriteResult WriteFileAtomically(const char* path, const void* data, size_t size) {
+AtomicFile::AtomicFile(const char* path) : target(path), temporary(target + ".XXXXXX") {
     // A unique temporary name, so that two handles writing at once never share a half-written file.
-    std::string temporary = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&temporary[0]);
-    if (fd < 0) {
-        return AtomicWriteResult::openFailed;
+    fd = mkstemp(&temporary[0]);
+    if (fd >= 0 && fchmod(fd, PERSISTED_FILE_MODE) != 0) {
+        close(fd);
+        unlink(temporary.c_str());
+        fd = -1;
     }
-    bool ok = fchmod(fd, PERSISTED_FILE_MODE) == 0 &&
-              WriteAll(fd, static_cast<const unsigned char*>(data), size) && fsync(fd) == 0;
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd >= 0) {
+        close(fd);
+        unlink(temporary.c_str());
+    }
+}
+
+bool AtomicFile::Commit(const void* data, size_t size) {
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path) == 0) {
-        return AtomicWriteResult::written;
+    fd = -1;
+    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) {
+        return true;
     }
     unlink(temporary.c_str());
-    return AtomicWriteResult::writeFailed;
+    return false;
 }
 
 }  // namespace KorvelSpace

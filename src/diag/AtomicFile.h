@@ -1,20 +1,37 @@
 // Replaces a small file in one step: the bytes go to a fresh file beside it, which is flushed to
 // the disk and then renamed over the old one. A crash or a full disk leaves either the old file or
 // the complete new one, never a torn mix that a later read would take for valid.
+//
+// Opening (making the fresh file) and committing are separate, so that a caller can report a file
+// it cannot open before it does any of the work that goes into the file.
 #ifndef KORVEL_DIAG_ATOMIC_FILE_H
 #define KORVEL_DIAG_ATOMIC_FILE_H
 
 #include <cstddef>
+#include <string>
 
 namespace KorvelSpace {
 
-enum class AtomicWriteResult {
-    written,
-    openFailed,   // no file could be made in the target's folder; the target is untouched
-    writeFailed,  // writing, flushing or renaming failed; the target is untouched
-};
+class AtomicFile {
+public:
+    // Makes the fresh file in the target's folder; IsOpen() says whether that worked.
+    explicit AtomicFile(const char* path);
+    // Without a successful Commit the fresh file is removed and the target stays as it was.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
 
-AtomicWriteResult WriteFileAtomically(const char* path, const void* data, size_t size);
+    bool IsOpen() const { return fd >= 0; }
+    // Writes the bytes, flushes them and puts the file in the target's place. False when any of it
+    // failed (or the file was not open); the target is then untouched. The file is closed afterwards,
+    // so a second Commit fails.
+    bool Commit(const void* data, size_t size);
+
+private:
+    std::string target;
+    std::string temporary;
+    int fd = -1;  // open while the fresh file exists and is neither renamed nor removed
+};
 
 }  // namespace KorvelSpace
 

@@ -34,6 +34,11 @@ KorvelCalcCurves MakeDefaultCurves() {
 const KorvelCalcCurves g_defaultCurves = MakeDefaultCurves();
 
 KorvelResult Korvel::StroeCurves() {
+    AtomicFile file(g_curveFileName);
+    if (!file.IsOpen()) {
+        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");
+        return 1;
+    }
     float values[CURVE_FILE_FLOATS] = {};
     for (uint32_t i = 0; i < TMS_NUM; ++i) {
         values[i] = curCurves.tms[i];
@@ -46,12 +51,8 @@ KorvelResult Korvel::StroeCurves() {
                static_cast<double>(curCurves.tms[0]), static_cast<double>(curCurves.tms[TMS_NUM - 1]),
                static_cast<double>(curCurves.csn[0]), static_cast<double>(curCurves.csn[CS_NUM - 1]),
                static_cast<double>(curCurves.csp[0]), static_cast<double>(curCurves.csp[CS_NUM - 1]));
-    AtomicWriteResult written = WriteFileAtomically(g_curveFileName, values, sizeof(values));
-    if (written == AtomicWriteResult::openFailed) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");
-        return 1;
-    }
-    if (written == AtomicWriteResult::writeFailed) {
+    if (!file.Commit(values, sizeof(values))) {
+        // Nothing new is in place, so the curves still count as not stored.
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to write curveFile\n");
         return 1;
     }

@@ -27,6 +27,11 @@ void Korvel::StoreFaceRect() {
     if (preFaceInfo.faceNum == 0) {
         return;
     }
+    AtomicFile file(g_faceInfoFileName);
+    if (!file.IsOpen()) {
+        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to open faceInfoFile\n");
+        return;
+    }
     uint32_t record[FACE_RECORD_WORDS] = {};
     time_t saveTime = time(nullptr);
     uint64_t saveBits = static_cast<uint64_t>(saveTime);
@@ -44,10 +49,7 @@ void Korvel::StoreFaceRect() {
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Store faceInfo saveTime=%ld, low=%d, high=%d, roiCount=%d\n",
                static_cast<long>(saveTime), static_cast<int>(record[TIME_LOW]),
                static_cast<int>(record[TIME_HIGH]), static_cast<int>(record[FACE_NUM]));
-    AtomicWriteResult written = WriteFileAtomically(g_faceInfoFileName, record, sizeof(record));
-    if (written == AtomicWriteResult::openFailed) {
-        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to open faceInfoFile\n");
-    } else if (written == AtomicWriteResult::writeFailed) {
+    if (!file.Commit(record, sizeof(record))) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to write faceInfoFile, the previous one is kept\n");
     }
 }

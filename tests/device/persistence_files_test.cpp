@@ -14,6 +14,7 @@
 
 namespace {
 
+using KorvelTest::DataFolderAway;
 using KorvelTest::FlatCurves;
 using KorvelTest::KorvelProbe;
 using KorvelTest::LogCapture;
@@ -203,6 +204,26 @@ TEST_F(Persistence, FailedStoreKeepsThePreviousFileAndReportsIt) {
     EXPECT_EQ(korvel.StroeCurves(), 1u);
     EXPECT_TRUE(log.Contains(LOG_ERROR, "Failed to write curveFile"));
     EXPECT_TRUE(PersistedFiles::Strays().empty());
+}
+
+TEST_F(Persistence, StoresThatCannotMakeTheirFileSayOnlyThat) {
+    korvel.preFaceInfo.faceNum = 1;
+    LogCapture log;
+    {
+        DataFolderAway away;
+        ASSERT_TRUE(away.Moved());
+        korvel.StoreFaceRect();
+        EXPECT_EQ(korvel.StroeCurves(), 1u);
+    }
+    // Neither the record nor the curve values are logged for a file that was never opened.
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0].level, LOG_DEBUG);
+    EXPECT_EQ(log.Lines()[0].text(), "[ltm+ ai] Failed to open faceInfoFile");
+    EXPECT_EQ(log.Lines()[1].level, LOG_ERROR);
+    EXPECT_EQ(log.Lines()[1].text().find("[ltm+ ai] ERROR: StroeCurves(), line:"), 0u);
+    EXPECT_NE(log.Lines()[1].text().find(", Failed to open curveFile"), std::string::npos);
+    EXPECT_FALSE(PersistedFiles::Exists(PersistedFiles::FacePath()));
+    EXPECT_FALSE(PersistedFiles::Exists(PersistedFiles::CurvePath()));
 }
 
 }  // namespace

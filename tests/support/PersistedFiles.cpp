@@ -66,4 +66,12 @@ void PersistedFiles::RemoveAll() {
     }
 }
 
+DataFolderAway::DataFolderAway() : moved_(std::rename(DataDir().c_str(), (DataDir() + ".away").c_str()) == 0) {}
+
+DataFolderAway::~DataFolderAway() {
+    if (moved_) {
+        std::rename((DataDir() + ".away").c_str(), DataDir().c_str());
+    }
+}
+
 }  // namespace KorvelTest

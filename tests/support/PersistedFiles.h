@@ -26,6 +26,20 @@ public:
     static void RemoveAll();
 };
 
+// The data folder moved aside for its lifetime, so that no file can be made there (permissions
+// do not stop a test that runs as root).
+class DataFolderAway {
+public:
+    DataFolderAway();
+    ~DataFolderAway();
+    DataFolderAway(const DataFolderAway&) = delete;
+    DataFolderAway& operator=(const DataFolderAway&) = delete;
+    bool Moved() const { return moved_; }
+
+private:
+    bool moved_;
+};
+
 }  // namespace KorvelTest
 
 #endif
