@@ -28,6 +28,19 @@ T ConvertCurveValue(float x)
     }
 }
 
+// A saturated conversion plus a nonzero minimum must stay at the top, not wrap round to the
+// bottom.
+template <typename T>
+T AddOutputMin(T converted, T outputMin)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        return converted + outputMin;
+    } else {
+        return (converted > std::numeric_limits<T>::max() - outputMin) ? std::numeric_limits<T>::max()
+                                                                      : static_cast<T>(converted + outputMin);
+    }
+}
+
 }  // namespace
 
 template <typename T, uint32_t N>
@@ -39,7 +52,7 @@ void AssignOutput(const float (&curve)[N], T (&output)[N], const AssignOutputPar
             output[i] = params.outputMin;
             continue;
         }
-        T y = static_cast<T>(ConvertCurveValue<T>(x) + params.outputMin);
+        T y = AddOutputMin(ConvertCurveValue<T>(x), params.outputMin);
         y = (y < params.outputMin) ? params.outputMin : y;
         y = (y > params.outputMax) ? params.outputMax : y;
         output[i] = y;

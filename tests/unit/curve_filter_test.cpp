@@ -62,12 +62,13 @@ TEST(AssignOutput, ColourCodesTruncateAfterTheBiasAndSaturate)
     ExpectCodes<CS_NUM>(g_csOutputParams, 0.5F, cases);
 }
 
-// The offset is taken off before scaling, the minimum is added and is also the floor, and a
-// not-a-number becomes the minimum.
+// The offset is taken off before scaling, the minimum is added and is also the floor, a
+// not-a-number becomes the minimum, and a value beyond the output type stays at the maximum.
 TEST(AssignOutput, OffsetMinimumAndMaximumOfAParameterSet)
 {
     const AssignOutputParams<uint32_t> params = {2.0F, 1.0F, 10U, 20U};
-    const OutputCase cases[] = {{3.0F, 14}, {1.0F, 10}, {0.0F, 10}, {5.4F, 18}, {100.0F, 20}, {kNaN, 10}, {-kInf, 10}};
+    const OutputCase cases[] = {{3.0F, 14},   {1.0F, 10},  {0.0F, 10},  {5.4F, 18},  {100.0F, 20},
+                                {kNaN, 10},   {-kInf, 10}, {1e30F, 20}, {kInf, 20}};
     ExpectCodes<CS_NUM>(params, 0.0F, cases);
 }
 
