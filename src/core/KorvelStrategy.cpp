@@ -47,7 +47,6 @@ NetsEnableArray KorvelStrategy::GetNetsEnableArray(uint32_t cameraType, uint32_t
 
 bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoomRatio, int32_t captureMode) {
     if (faceInfo == nullptr) {
-        KORVEL_LOG(LOG_WARN, "[%s.%-4d] [ltm+] Process : pInputFaceInfo is nullptr!");
         return false;
     }
     uint32_t count = faceInfo->faceNum < KORVEL_MAX_FACES ? faceInfo->faceNum : KORVEL_MAX_FACES;
@@ -76,6 +75,9 @@ KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, con
                                          KorvelInputInfo* input, KorvelOutput* output) const {
     KorvelAeInfo& ae = *input->aeInfo;
     ae.aiType = static_cast<int32_t>(static_cast<uint32_t>(ae.aiType) & 0xFFU);
+    if (input->faceInfo == nullptr) {
+        KORVEL_LOG(LOG_WARN, "[%s.%-4d] [ltm+] Process : pInputFaceInfo is nullptr!");
+    }
     uint32_t faceFlag = HasUsableFace(input->faceInfo, frame, input->zoomRatio, ae.captureMode) ? 1 : 0;
     if (ae.frameNum % korvel.GetPeriod() == 0) {
         KORVEL_LOG(

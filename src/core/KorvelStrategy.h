@@ -45,7 +45,8 @@ public:
                          KorvelOutput* output) const override;
 };
 
-// Whether the list holds a face large enough to steer the network choice on this frame.
+// Whether the list holds a face large enough to steer the network choice on this frame; a missing
+// list holds none.
 bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoomRatio, int32_t captureMode);
 
 }  // namespace KorvelSpace

@@ -113,6 +113,28 @@ TEST(EngineFrames, FaceChoosesNetworkOneAndTheFaceTestUsesThePreparedFrameSize) 
     EXPECT_TRUE(log.Contains(LOG_DEBUG, "faceNum = 0, aeLV=200, netIndex = 1"));  // held by the lock
 }
 
+TEST(EngineFrames, MissingFaceListIsNoFaceWithAWarningFromTheStrategy) {
+    EngineRig rig;
+    auto korvel = rig.MakeEngine({0, 1});
+    NetRunFrame frame;
+    frame.AddFace(0, 0, 2000, 2000);
+    frame.input->faceInfo = nullptr;
+    frame.ae.frameNum = 8;
+    KorvelOutput output = {};
+    KorvelTest::LogCapture log;
+    ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
+    EXPECT_EQ(rig.nets[0]->runCount, 1);
+    EXPECT_EQ(rig.nets[1]->runCount, 0);
+    bool warned = false;
+    for (const KorvelTest::LogLine& line : log.Lines()) {
+        if (line.level == LOG_WARN && line.text() == "[ltm+] Process : pInputFaceInfo is nullptr!") {
+            warned = true;
+            EXPECT_EQ(line.message.rfind("[Process.", 0), 0u) << line.message;
+        }
+    }
+    EXPECT_TRUE(warned);
+}
+
 struct WidthCase {
     uint16_t width;
     uint8_t divW;

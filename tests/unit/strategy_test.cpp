@@ -83,10 +83,7 @@ TEST(FacePresenceFrame, UsesTheFrameSizeGivenAndOnlyTheFirstFaceNumRectangles) {
     EXPECT_FALSE(HasUsableFace(&faces, Frame{1080, 1920, nullptr}, 1.0F, 0));
     faces.faceNum = 0;
     EXPECT_FALSE(HasUsableFace(&faces, Frame{480, 640, nullptr}, 1.0F, 0));
-
-    KorvelTest::LogCapture log;
     EXPECT_FALSE(HasUsableFace(nullptr, Frame{480, 640, nullptr}, 1.0F, 0));
-    EXPECT_TRUE(log.Contains(LOG_WARN, "Process : pInputFaceInfo is nullptr!"));
 }
 
 }  // namespace
