@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GuardedBuffer.h"
+#include "LogCapture.h"
 #include "image/Yuv10BitUnpack.h"
 
 namespace {
@@ -157,6 +158,57 @@ TEST(Unpack10Bit, OverExposureStartsAboveEightBit252)
         UYUV10BitTo8bitY(frame.data(), luma.data(), 2, 1, 2, ratio, 1, 1);
         EXPECT_EQ(ratio, c.ratio) << c.y0 << ' ' << c.y1;
     }
+}
+
+// The denominator is (height / div_h) * (min(width, inWidth_16) / div_w) with both divisions
+// truncating, not the number of samples written: a partly taken step still writes its whole pair.
+TEST(Unpack10Bit, OverExposureRatioDenominator)
+{
+    const struct {
+        uint16_t width, height, inWidth;
+        uint8_t divW, divH;
+        float ratio;  // every sample of the frame is saturated
+    } cases[] = {
+        {8, 2, 8, 2, 1, 1.0F},          // 2 rows of pairs 0 and 2 over 2 * 4
+        {6, 1, 8, 2, 1, 4.0F / 3.0F},   // pairs at columns 0 and 4 over 6 / 2 = 3
+        {5, 3, 8, 1, 2, 6.0F / 5.0F},   // 3 pairs of row 0 over 1 * 5
+        {12, 1, 4, 1, 1, 1.0F},         // only the first inWidth_16 columns count
+        {12, 5, 8, 4, 3, 1.0F},         // the pair at column 0 of the shorter width 8, over 1 * 2
+    };
+    for (const auto& c : cases) {
+        PackedFrame frame(c.width, c.height);
+        std::memset(frame.data(), 0xFF, size_t{frame.stride()} * c.height);
+        GuardedBuffer luma(size_t(c.inWidth / c.divW) * (c.height / c.divH));
+        float ratio = -1.0F;
+        UYUV10BitTo8bitY(frame.data(), luma.data(), c.width, c.height, c.inWidth, ratio, c.divW, c.divH);
+        EXPECT_EQ(ratio, c.ratio) << c.width << 'x' << c.height << ' ' << c.inWidth << ' ' << int(c.divW) << ' '
+                                  << int(c.divH);
+    }
+}
+
+// Both unpacks log their parameters at debug level, the luma form also what it counted.
+TEST(Unpack10Bit, DebugLinesNameTheParametersAndTheCount)
+{
+    PackedFrame frame(8, 2);
+    frame.Set(1, 3, {0, 1023, 0, 1012});
+    GuardedBuffer yuv(32);
+    float ratio = 0.0F;
+    KorvelTest::LogCapture log;
+    UYUV10BitTo8bitYUV(frame.data(), yuv.data(), 8, 2, 8, 1, 1);
+    UYUV10BitTo8bitY(frame.data(), yuv.data(), 8, 2, 8, ratio, 1, 1);
+    std::vector<std::string> texts;
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.level, 3) << line.message;
+        texts.push_back(line.text());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "[ltm+ ai] UYUV10BitTo8bitYUV width:8, height:2, inWidth_16:8, div_w:1, div_h:1!",
+                         "[ltm+ ai] UYUV10BitTo8bitY width:8, height:2, inWidth_16:8, div_w:1, div_h:1!",
+                         "[ltm+ ai] oe_num:2, oe_ratio:0.125000",
+                     }));
+    ASSERT_EQ(log.Lines().size(), 3U);
+    EXPECT_EQ(log.Lines()[0].message.rfind("[UYUV10BitTo8bitYUV.", 0), 0U) << log.Lines()[0].message;
+    EXPECT_EQ(log.Lines()[2].message.rfind("[UYUV10BitTo8bitY.", 0), 0U) << log.Lines()[2].message;
 }
 
 TEST(Unpack10Bit, HorizontalStepKeepsWholePairs)
