@@ -467,6 +467,101 @@ std::vector<FailureCase> FailureCases()
 INSTANTIATE_TEST_SUITE_P(Rows, CreateFailure, testing::ValuesIn(FailureCases()),
                          [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
+struct ExpectedLine {
+    int level;
+    std::string function;  // the logging function named in the "[function.line]" prefix
+    std::string text;      // everything behind that prefix, exactly
+};
+
+// Two-channel: a successful creation and its teardown. Luma only: the raw block is refused, which
+// the luma-only set-up reports under its own name.
+struct LogSequenceCase {
+    const char* name;
+    bool twoChannel;
+    std::vector<ExpectedLine> lines;
+};
+
+// The whole log of a creation (and teardown), level, logging function and text byte for byte.
+TEST_F(AiTmcCreate, LogLinesOfCreationAndTeardown)
+{
+    const std::string config = ConfigPath();
+    const std::string model = ModelDir() + kModelName;
+    const std::string runtime = FakeNnx::InstalledPath();
+    const auto cfg = [](const std::string& key, const std::string& value) {
+        return ExpectedLine{3, "FindElement", "[ltm+] cfg :   <" + key + " = ><" + value + ">"};
+    };
+    const std::vector<ExpectedLine> readAndLoad = {
+        cfg("modelName", kModelName),
+        cfg("ipuIoType", "u8u8"),
+        cfg("nnHardWare", "GPU"),
+        cfg("aippEnable", "true"),
+    };
+    const std::vector<ExpectedLine> typedCreate = {
+        {3, "GetHandle", "[ltm+ libwrapper] GetHandle(), success to load lib " + runtime},
+        {4, "AiTmcCreateWithType", "[ltm+ ai] InitManagerConfig FINISH!"},
+        {3, "LoadModelFile", "[ltm+ ai] modelFullPath = " + model},
+        {3, "LoadModelFile", "[ltm+ ai]  Load Model File Success !"},
+    };
+    std::vector<LogSequenceCase> cases = {{"two-channel", true, {}},
+                                          {"luma only without raw block", false, {}}};
+    for (LogSequenceCase& c : cases) {
+        const bool twoChannel = c.twoChannel;
+        c.lines = readAndLoad;
+        if (!twoChannel) {
+            c.lines.push_back(cfg("netInC", "1"));
+        }
+        c.lines.push_back({3, "GetNetConfig", "[ltm+] SUCCESS GetNetConfig @ " + config + "!"});
+        c.lines.push_back({4, "AiTmcCreate", "[ltm+ ai]  Run Create Start aippEnable=1, ipuIoType=u8u8"});
+        c.lines.insert(c.lines.end(), typedCreate.begin(), typedCreate.end());
+        const std::vector<ExpectedLine> tensors = {
+            {3, "InitTensorBuffer",
+             std::string("[ltm+ ai]  Setting check input C=") + (twoChannel ? "2" : "1") +
+                 ", H=340, W=448, output len=99!"},
+            {4, "AiTmcCreateWithType", "[ltm+ ai]  create srcBufAipp begin (nil), 1!"},
+            {4, "AiTmcCreateWithType", "[ltm+ ai] create srcBufAipp begin!"},
+            {4, "AiTmcCreateWithType", "[ltm+ ai] create srcBufAipp!"},
+            {4, "AiTmcCreateWithType", "[ltm+ ai]  ipu buffer init SUCCESS! create result = 0!"},
+        };
+        c.lines.insert(c.lines.end(), tensors.begin(), tensors.end());
+        if (twoChannel) {
+            c.lines.push_back({4, "AiTmcDestroy", "[ltm+ ai] destroy START"});
+            c.lines.push_back({4, "AiTmcDestroy", "[ltm+ ai] destroy NN MANAGER START!"});
+            c.lines.push_back({4, "AiTmcDestroy", "[ltm+ ai]  ai TMC destroy FINISH !"});
+        } else {
+            c.lines.push_back({6, "AiTmcCreateAippYUV400", "[ltm+ ai] AiTmcCreateAipp getRawBuffer fail!"});
+            c.lines.push_back({6, "AiTmcCreate", "[ltm+ ai] AiTmcCreateAipp wrong!"});
+        }
+    }
+    for (const LogSequenceCase& c : cases) {
+        fake_.Reset();
+        WriteConfig(c.twoChannel ? std::vector<std::string>{"aippEnable = true"}
+                                 : std::vector<std::string>{"aippEnable = true", "netInC = 1"});
+        if (!c.twoChannel) {
+            fake_.FailCall("NNTensorAipp_getRawBuffer", 1, 0);
+        }
+        {
+            LogCapture log;
+            EXPECT_EQ(CreateFromFile(), c.twoChannel ? 0U : 1U) << c.name;
+            if (c.twoChannel) {
+                EXPECT_EQ(net_->AiTmcDestroy(), 0U) << c.name;
+            }
+            ASSERT_EQ(log.Lines().size(), c.lines.size()) << c.name;
+            for (size_t i = 0; i < c.lines.size(); ++i) {
+                const KorvelTest::LogLine& line = log.Lines()[i];
+                const ExpectedLine& expected = c.lines[i];
+                EXPECT_EQ(line.level, expected.level) << c.name << " line " << i << ": " << line.message;
+                EXPECT_EQ(line.message.rfind("[" + expected.function + ".", 0), 0U)
+                    << c.name << " line " << i << ": " << line.message;
+                const size_t behind = line.message.find("] ");
+                ASSERT_NE(behind, std::string::npos) << line.message;
+                EXPECT_EQ(line.message.substr(behind + 2), expected.text) << c.name << " line " << i;
+            }
+        }
+        (void)net_->AiTmcDestroy();
+        net_.reset();
+    }
+}
+
 TEST_F(AiTmcCreate, MissingConfigurationTouchesNothing)
 {
     (void)std::remove(ConfigPath().c_str());
