@@ -212,6 +212,25 @@ TEST_F(HandleLifecycle, RefusedUnloadKeepsTheHandleForASecondDestroy) {
     EXPECT_EQ(PersistedFiles::Read(PersistedFiles::FacePath()).size(), 172u);
 }
 
+TEST_F(HandleLifecycle, SeveralRefusedUnloadsReportTheHighestNetworksResult) {
+    rig.prepare = [](uint32_t netIndex, NiceDouble& net) {
+        EXPECT_CALL(net, AiTmcDestroy()).WillOnce(Return(netIndex == 0 ? 9 : 5)).WillRepeatedly(Return(0));
+    };
+    auto korvel = rig.MakeEngine({0, 1});
+    NetRunFrame frame;
+    frame.ae.frameNum = 10;
+    KorvelOutput output = {};
+    ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
+    ASSERT_NE(korvel->rgbFrame.buffer, nullptr);
+
+    LogCapture log;
+    EXPECT_EQ(korvel->ModelDestroy(), 5u);
+    EXPECT_TRUE(log.Contains(LOG_WARN, "sth happens when destroy aiTmcHandles[0]!"));
+    EXPECT_TRUE(log.Contains(LOG_WARN, "sth happens when destroy aiTmcHandles[1]!"));
+    EXPECT_EQ(korvel->rgbFrame.buffer, nullptr);
+    EXPECT_EQ(korvel->ModelDestroy(), 0u);
+}
+
 TEST_F(HandleLifecycle, FacesOfADestroyedHandleReachTheNextWithinASecond) {
     KorvelInitInfo info = Init(0, 0);
     ASSERT_EQ(KorvelCreateWith(&handle, &info, rig.Maker()), 0u);
