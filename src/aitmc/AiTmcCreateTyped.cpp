@@ -125,12 +125,15 @@ KorvelResult AiTmc::AiTmcCreateWithType()
         const int32_t height = kAippCreateHeight / aiTmcParam.yuv10Bit28BitDivH;
         const int32_t width = kAippCreateWidth / aiTmcParam.yuv10Bit28BitDivW;
         const int32_t channels = aiTmcParam.netInC;
+        const bool twoChannel = channels == 2;
         srcBufAipp = nnModel.NNTImageBufferCreate(modelManager, 1, height, width,
-                                                  channels == 2 ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA);
+                                                  twoChannel ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA);
         if (srcBufAipp != nullptr) {
             srcBufAippData = nnModel.NNTensorBufferGetData(srcBufAipp);
-            // Exactly the image the tensor holds: height x width x channels bytes.
-            const int64_t fillBytes = static_cast<int64_t>(height) * width * channels;
+            // Exactly the image the tensor holds. Every netInC other than 2 makes a luma-only image of
+            // one channel, so netInC itself must not size the fill.
+            const int64_t imageChannels = twoChannel ? 2 : 1;
+            const int64_t fillBytes = static_cast<int64_t>(height) * width * imageChannels;
             if (srcBufAippData != nullptr && fillBytes > 0) {
                 (void)memset_s(srcBufAippData, static_cast<rsize_t>(fillBytes), kSourcePrefill,
                                static_cast<rsize_t>(fillBytes));
