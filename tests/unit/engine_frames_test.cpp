@@ -68,6 +68,26 @@ TEST(EngineFrames, OutputFollowsTheFilteredRunsFrameByFrame) {
     EXPECT_EQ(rig.nets[1]->runCount, 0);
 }
 
+TEST(EngineFrames, FramesBelowFourTakeFullWeightWhileSettling) {
+    // A new camera type makes frame 0 unsteady; frames 1 to 5 settle with weight 0.25 and run the
+    // network every frame, but frames 1 to 3 still show this frame's curves unblended.
+    const float tones[] = {1.0F, 2.0F, 3.0F, 4.0F, 0.0F, 0.0F};
+    const uint32_t expected[] = {4096, 8192, 12288, 16384, 12288, 9216};
+    EngineRig rig;
+    auto korvel = rig.MakeEngine({0, 1});
+    NetRunFrame frame;
+    frame.input->cameraType = 1;
+    for (uint32_t frameNum = 0; frameNum < 6; ++frameNum) {
+        rig.nets[0]->runCurves = FlatCurves(tones[frameNum], 1.0F, 1.0F);
+        frame.ae.frameNum = frameNum;
+        KorvelOutput output = {};
+        ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u) << frameNum;
+        EXPECT_EQ(rig.nets[0]->runCount, static_cast<int>(frameNum) + 1);
+        EXPECT_EQ(korvel->GetIirAlpha(), frameNum == 0 ? 1.0F : 0.25F) << frameNum;
+        EXPECT_EQ(output.ltmCurves.Tms[32], expected[frameNum]) << frameNum;
+    }
+}
+
 TEST(EngineFrames, SingleFrameOutputIsThisFramesCurvesWithoutFiltering) {
     EngineRig rig;
     auto korvel = rig.MakeEngine({0, 1});
