@@ -56,7 +56,10 @@ uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16
         if (srcBufAippData == nullptr) {
             return nullptr;
         }
-        size_t bytes = static_cast<size_t>(srcH) * static_cast<size_t>(srcW) * C;
+        // Exactly the image the tensor holds: every channel count but 2 makes a one-channel luma
+        // image, so C itself must not size the fill.
+        size_t imageChannels = C == TWO_CHANNELS ? 2 : 1;
+        size_t bytes = static_cast<size_t>(srcH) * static_cast<size_t>(srcW) * imageChannels;
         (void)memset_s(srcBufAippData, bytes, SRC_PREFILL, bytes);
         KORVEL_LOG(
             LOG_DEBUG,

@@ -350,6 +350,21 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     EXPECT_EQ(net->RunImageTensor(), net->SrcBufAipp());
 }
 
+TEST_F(AiTmcRun, SourceImageOfAnyOtherChannelCountIsOneLumaPlane) {
+    // Only 2 makes a two-channel image; the pre-fill must stay inside the one-channel image.
+    for (uint16_t channels : {1, 3, 4}) {
+        SCOPED_TRACE(channels);
+        Create({"aippEnable = true", "netInC = " + std::to_string(channels)});
+        ASSERT_NE(net->AiTmcGetRunbuffer(640, 480, 640, channels), nullptr);
+        std::vector<FakeNnxCall> made = fake.CallsOf("NNTImageBufferCreate");
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made.back().args[4], 2u);  // luma only
+        EXPECT_EQ(Storage(net->SrcBufAipp()), std::vector<uint8_t>(640 * 480, 0x7F));
+        TearDown();
+        fake.Reset();
+    }
+}
+
 TEST_F(AiTmcRun, SourceImageThatCannotBeMadeGivesNoBuffer) {
     Create({"aippEnable = true"});
     fake.FailCall("NNTImageBufferCreate", 1);
