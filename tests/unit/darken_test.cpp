@@ -373,4 +373,10 @@ TEST(Darken, LogsOneDebugLinePerSelection) {
     EXPECT_EQ(log.Lines()[0].text(),
               "[ltm+ dark] aelv=42.000000, cam=0, capmode=0, gain_tms=0.000000, gain_csp=0.000000, "
               "gain_csn=0.000000, knee=0.000000, moonMode=-1");
+
+    // The light level is printed as the float the interpolation uses.
+    log.Clear();
+    RunMain(net, 16777217);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text().rfind("[ltm+ dark] aelv=16777216.000000, ", 0), 0u) << log.Lines()[0].text();
 }
