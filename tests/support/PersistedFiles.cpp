@@ -66,7 +66,8 @@ void PersistedFiles::RemoveAll() {
     }
 }
 
-DataFolderAway::DataFolderAway() : moved_(std::rename(DataDir().c_str(), (DataDir() + ".away").c_str()) == 0) {}
+DataFolderAway::DataFolderAway()
+    : moved_(std::rename(DataDir().c_str(), (DataDir() + ".away").c_str()) == 0) {}
 
 DataFolderAway::~DataFolderAway() {
     if (moved_) {
