@@ -13,6 +13,19 @@ namespace KorvelSpace {
 namespace {
 
 constexpr int32_t DUMP_CODE_VERSION = 20240307;
+constexpr int32_t TWO_CHANNELS = 2;
+constexpr int32_t IMAGE_INPUT_PLANES = 3;  // the image input holds three planes whatever netInC says
+
+// Bytes per pixel of the image dump: netInC, but never more than the image storage holds, so that
+// an odd channel count cannot read past it. The pre-processing source image has two channels for a
+// netInC of 2 and one for any other.
+template <typename In>
+int32_t ImageDumpChannels(const AiTmcParam& p) {
+    if (p.aippEnable) {
+        return p.netInC == TWO_CHANNELS ? TWO_CHANNELS : std::min<int32_t>(p.netInC, 1);
+    }
+    return std::min<int32_t>(p.netInC, IMAGE_INPUT_PLANES * static_cast<int32_t>(sizeof(In)));
+}
 
 // Every element, the last one too, is followed by ", ".
 template <typename T, size_t N>
@@ -122,7 +135,7 @@ KorvelResult AiTmc::DumpDebugPatch() const {
     // Every dump is attempted even when an earlier one failed.
     KorvelResult failed = 0;
     failed |= DebugPatchSave<uint8_t>(static_cast<const uint8_t*>(inputImgData), asShort(p.netInH),
-                                      asShort(static_cast<int32_t>(p.netInW) * p.netInC), frame, camera,
+                                      asShort(static_cast<int32_t>(p.netInW) * ImageDumpChannels<In>(p)), frame, camera,
                                       stamp, "Ipu_TmcIn1", ".idat");
     failed |= DebugPatchSave<In>(static_cast<const In*>(inputStatData), asShort(p.netInC2), 1, frame, camera,
                                  stamp, "Ipu_TmcIn2", ".gdat");

@@ -160,6 +160,39 @@ TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned) {
                                           static_cast<const uint8_t*>(object.storage) + image.size()));
 }
 
+TEST_F(DumpRun, ImageDumpNeverReachesPastTheImage) {
+    // The image input holds three planes; the pre-processing source image one plane unless netInC
+    // is 2. A larger netInC must not make the dump read past either.
+    struct Case {
+        const char* type;
+        bool aipp;
+        uint16_t channels;
+        const char* suffix;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"u8u8", false, 4, "_Ipu_TmcIn1_H340_W1344_uint8_Tp0.idat", 340 * 448 * 3},
+        {"u8u8", false, 3, "_Ipu_TmcIn1_H340_W1344_uint8_Tp0.idat", 340 * 448 * 3},
+        {"f16f16", false, 4, "_Ipu_TmcIn1_H340_W1792_uint8_Tp0.idat", 340 * 448 * 4},
+        {"u8u8", true, 3, "_Ipu_TmcIn1_H340_W448_uint8_Tp0.idat", 340 * 448},
+        {"u8u8", true, 1, "_Ipu_TmcIn1_H340_W448_uint8_Tp0.idat", 340 * 448},
+        {"u8u8", true, 2, "_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat", 340 * 448 * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " aipp " << c.aipp << " netInC " << c.channels);
+        folder.Clear();
+        Create({"dumpEnable = true", "netInC = " + std::to_string(c.channels),
+                std::string("aippEnable = ") + (c.aipp ? "true" : "false")},
+               c.type);
+        frame.Input()->cameraType = 0;
+        uint8_t* buffer = net->AiTmcGetRunbuffer(448, 340, 448, c.channels);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_EQ(net->AiTmcProcess(Frame{340, 448, buffer}, frame.Input(), curves), 0u);
+        EXPECT_EQ(folder.ReadBytes(FileEndingWith(c.suffix)).size(), c.bytes);
+        TearDown();
+    }
+}
+
 TEST_F(DumpRun, CreationParametersSwitchDumpsOn) {
     Create({}, "u8u8", 1);
     ASSERT_EQ(Process(), 0u);
