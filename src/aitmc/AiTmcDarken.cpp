@@ -62,8 +62,9 @@ void AiTmc::CalDarkenParams() {
         LOG_DEBUG,
         "[%s.%-4d] [ltm+ dark] aelv=%f, cam=%d, capmode=%d, gain_tms=%f, gain_csp=%f, gain_csn=%f, knee=%f, "
         "moonMode=%d\n",
-        static_cast<double>(static_cast<float>(info.aeLV)), info.cameraType, info.captureMode, static_cast<double>(gain_tms),
-        static_cast<double>(gain_csp), static_cast<double>(gain_csn), static_cast<double>(knee), moonMode);
+        static_cast<double>(static_cast<float>(info.aeLV)), info.cameraType, info.captureMode,
+        static_cast<double>(gain_tms), static_cast<double>(gain_csp), static_cast<double>(gain_csn),
+        static_cast<double>(knee), moonMode);
 }
 
 void AiTmc::GetWideDarkenParams(uint32_t scene, bool macro) {

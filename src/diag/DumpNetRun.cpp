@@ -135,8 +135,8 @@ KorvelResult AiTmc::DumpDebugPatch() const {
     // Every dump is attempted even when an earlier one failed.
     KorvelResult failed = 0;
     failed |= DebugPatchSave<uint8_t>(static_cast<const uint8_t*>(inputImgData), asShort(p.netInH),
-                                      asShort(static_cast<int32_t>(p.netInW) * ImageDumpChannels<In>(p)), frame, camera,
-                                      stamp, "Ipu_TmcIn1", ".idat");
+                                      asShort(static_cast<int32_t>(p.netInW) * ImageDumpChannels<In>(p)),
+                                      frame, camera, stamp, "Ipu_TmcIn1", ".idat");
     failed |= DebugPatchSave<In>(static_cast<const In*>(inputStatData), asShort(p.netInC2), 1, frame, camera,
                                  stamp, "Ipu_TmcIn2", ".gdat");
     failed |= DebugPatchSave<Out>(static_cast<const Out*>(outputData), asShort(p.netOutLen), 1, frame, camera,

@@ -378,5 +378,6 @@ TEST(Darken, LogsOneDebugLinePerSelection) {
     log.Clear();
     RunMain(net, 16777217);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].text().rfind("[ltm+ dark] aelv=16777216.000000, ", 0), 0u) << log.Lines()[0].text();
+    EXPECT_EQ(log.Lines()[0].text().rfind("[ltm+ dark] aelv=16777216.000000, ", 0), 0u)
+        << log.Lines()[0].text();
 }
