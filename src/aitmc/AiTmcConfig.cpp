@@ -59,6 +59,14 @@ KorvelResult AiTmc::GetNetConfig()
         }
         ++lineCount;
     }
+    // The engine unpacks luma alone for one channel and luma with chroma for any other count,
+    // while the pre-processing image holds two channels only for 2: any other count would make
+    // the engine write past the runtime's image on every frame.
+    const int16_t netInC = aiTmcParam.netInC;
+    if (aiTmcParam.aippEnable && netInC != 1 && netInC != 2) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] netInC %d with aippEnable, not 1 / 2 @ %s.\n", netInC, configTxt);
+        return 1;
+    }
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] SUCCESS GetNetConfig @ %s!\n", configTxt);
     return 0;
 }

@@ -353,8 +353,6 @@ TEST_F(AiTmcCreate, PreProcessingSourceImageAndRawBlock)
         {"luma only, vertical divisor 2", 1, 1, 2, 448, 340, 448, 170, 448, 340},
         // 448 is no multiple of 3: the pre-fill must stay inside the 149 x 113 image.
         {"two-channel, divisors 3", 2, 3, 3, 448, 340, 149, 113, 149, 113},
-        // Any channel count but 2 makes a one-channel luma image, and the pre-fill stays inside it.
-        {"luma only, netInC 3", 3, 1, 1, 448, 340, 448, 340, 448, 340},
     };
     for (const AippCase& c : cases) {
         fake_.Reset();

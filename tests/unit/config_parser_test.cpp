@@ -424,6 +424,10 @@ std::vector<FileCase> FileCases()
         {"Empty", "", 1, "ParseCfgStr error: <>!", 448},
         {"StopsAtFirstBadLine", "netInW = 100\nnetInC2 = 9\nnetInW = 200", 1, "parse netInC2 : <9>", 100},
         {"CrLfLines", "netInW = 120\r\nnetInH = 20\r", 0, nullptr, 120},
+        {"AippLumaOnly", "aippEnable = true\nnetInC = 1\nnetInW = 130", 0, nullptr, 130},
+        {"AippThreeChannelsFail", "aippEnable = true\nnetInC = 3\nnetInW = 130", 1,
+         "netInC 3 with aippEnable, not 1 / 2 @ ", 130},
+        {"ThreeChannelsWithoutAipp", "netInC = 3\nnetInW = 130", 0, nullptr, 130},
     };
 }
 
