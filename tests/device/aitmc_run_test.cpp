@@ -351,10 +351,11 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
 }
 
 TEST_F(AiTmcRun, SourceImageOfAnyOtherChannelCountIsOneLumaPlane) {
-    // Only 2 makes a two-channel image; the pre-fill must stay inside the one-channel image.
+    // Only 2 makes a two-channel image; whatever channel count a caller passes, the pre-fill must
+    // stay inside the one-channel image of a luma-only network.
     for (uint16_t channels : {1, 3, 4}) {
         SCOPED_TRACE(channels);
-        Create({"aippEnable = true", "netInC = " + std::to_string(channels)});
+        Create({"aippEnable = true", "netInC = 1"});
         ASSERT_NE(net->AiTmcGetRunbuffer(640, 480, 640, channels), nullptr);
         std::vector<FakeNnxCall> made = fake.CallsOf("NNTImageBufferCreate");
         ASSERT_FALSE(made.empty());

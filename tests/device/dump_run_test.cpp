@@ -162,7 +162,8 @@ TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned) {
 
 TEST_F(DumpRun, ImageDumpNeverReachesPastTheImage) {
     // The image input holds three planes; the pre-processing source image one plane unless netInC
-    // is 2. A larger netInC must not make the dump read past either.
+    // is 2 (other counts than 1 and 2 are refused with pre-processing). A larger netInC must not
+    // make the dump read past either.
     struct Case {
         const char* type;
         bool aipp;
@@ -174,7 +175,6 @@ TEST_F(DumpRun, ImageDumpNeverReachesPastTheImage) {
         {"u8u8", false, 4, "_Ipu_TmcIn1_H340_W1344_uint8_Tp0.idat", 340 * 448 * 3},
         {"u8u8", false, 3, "_Ipu_TmcIn1_H340_W1344_uint8_Tp0.idat", 340 * 448 * 3},
         {"f16f16", false, 4, "_Ipu_TmcIn1_H340_W1792_uint8_Tp0.idat", 340 * 448 * 4},
-        {"u8u8", true, 3, "_Ipu_TmcIn1_H340_W448_uint8_Tp0.idat", 340 * 448},
         {"u8u8", true, 1, "_Ipu_TmcIn1_H340_W448_uint8_Tp0.idat", 340 * 448},
         {"u8u8", true, 2, "_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat", 340 * 448 * 2},
     };
