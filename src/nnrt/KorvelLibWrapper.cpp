@@ -58,7 +58,7 @@ void* KorvelLibWrapper::GetHandle()
     return mHandle;
 }
 
-void* KorvelLibWrapper::PreFetchFunction(const std::string& name)
+void* KorvelLibWrapper::PreFetchFunction(const char* name)
 {
     auto cached = mFunctions.find(name);
     if (cached != mFunctions.end()) {
@@ -68,7 +68,7 @@ void* KorvelLibWrapper::PreFetchFunction(const std::string& name)
     if (handle == nullptr) {
         return nullptr;
     }
-    void* address = dlsym(handle, name.c_str());
+    void* address = dlsym(handle, name);
     mFunctions.emplace(name, address);
     return address;
 }

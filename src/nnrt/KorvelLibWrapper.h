@@ -4,9 +4,10 @@
 #ifndef KORVEL_NNRT_KORVEL_LIB_WRAPPER_H
 #define KORVEL_NNRT_KORVEL_LIB_WRAPPER_H
 
+#include <functional>
+#include <map>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 
 #include "core/KorvelLog.h"
 #include "core/KorvelPaths.h"
@@ -23,11 +24,12 @@ public:
     // The loader handle, opening the library on first use; null while it cannot be opened.
     void* GetHandle();
     // The address of a runtime function, or null. Remembered per name, misses too; nothing is
-    // remembered while the library cannot be opened, so a later call tries again.
-    void* PreFetchFunction(const std::string& name);
+    // remembered while the library cannot be opened, so a later call tries again. The name is
+    // taken as plain text so that a call on a remembered name builds no string.
+    void* PreFetchFunction(const char* name);
 
     template <typename R, typename... Args>
-    R Invoke(const std::string& name, Args... args)
+    R Invoke(const char* name, Args... args)
     {
         void* address = PreFetchFunction(name);
         if (address != nullptr) {
@@ -35,7 +37,7 @@ public:
             return function(args...);
         }
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load sym %s : %s", "Invoke",
-                   name.c_str(), LatestLoaderError());
+                   name, LatestLoaderError());
         return BuildDefaultResult<R>();
     }
 
@@ -59,7 +61,8 @@ private:
     static const char* LatestLoaderError();
 
     void* mHandle = nullptr;
-    std::unordered_map<std::string, void*> mFunctions;
+    // Ordered with a transparent comparison, so that a lookup by plain text needs no key string.
+    std::map<std::string, void*, std::less<>> mFunctions;
 };
 
 }  // namespace KorvelSpace
