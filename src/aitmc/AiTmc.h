@@ -21,6 +21,15 @@
 
 namespace KorvelSpace {
 
+// Size of the pre-processing source image made at creation; frames re-make it at their own size.
+// The pre-processing parameters start out describing the same size.
+constexpr int32_t AIPP_CREATE_WIDTH = 448;
+constexpr int32_t AIPP_CREATE_HEIGHT = 340;
+
+// Channels of the pre-processing source image for a configured netInC: two (luma, then U V pairs)
+// for 2, one (luma only) for any other count.
+int32_t SourceImageChannels(int32_t netInC);
+
 class AiTmc : public AiTmcInterface {
 public:
     // The path must outlive the instance: it is kept by pointer.
@@ -84,6 +93,9 @@ private:
     uint8_t* NewAippRawBlock();
     // Writes the set-up into the raw block and keeps the addresses of its frame-size fields.
     void SetUpAippRawBlock(uint8_t* raw, bool twoChannel);
+    // Makes srcBufAipp for a width x height image of the channel count's layout and pre-fills
+    // exactly that image. srcBufAipp, or else srcBufAippData, stays null when the runtime refuses.
+    void MakeSourceImage(int32_t width, int32_t height, int32_t channels);
 
 protected:
     // Protected, not private, so that tests can look inside through a derived probe.

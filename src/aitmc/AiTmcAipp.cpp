@@ -9,8 +9,6 @@ namespace KorvelSpace {
 
 namespace {
 
-constexpr int32_t kAippSourceWidth = 448;
-constexpr int32_t kAippSourceHeight = 340;
 constexpr uint8_t kInputFormatTwoChannel = 8;
 constexpr uint8_t kInputFormatLuma = 10;
 // Full-range YUV to RGB, 8 fraction bits, rows R, G, B over Y, U, V with U and V centred on 128.
@@ -23,8 +21,8 @@ void WriteAippCommon(NNAippCommonPara& common, const AiTmcParam& param, bool two
 {
     common.inputFormat = twoChannel ? kInputFormatTwoChannel : kInputFormatLuma;
     common.batchCount = 1;
-    common.srcImageW = kAippSourceWidth / param.yuv10Bit28BitDivW;
-    common.srcImageH = kAippSourceHeight / param.yuv10Bit28BitDivH;
+    common.srcImageW = AIPP_CREATE_WIDTH / param.yuv10Bit28BitDivW;
+    common.srcImageH = AIPP_CREATE_HEIGHT / param.yuv10Bit28BitDivH;
     if (!twoChannel) {
         return;
     }
@@ -42,8 +40,8 @@ void WriteAippCommon(NNAippCommonPara& common, const AiTmcParam& param, bool two
 void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param)
 {
     batch.scaleOn = 1;
-    batch.inputW = kAippSourceWidth / param.yuv10Bit28BitDivW;
-    batch.inputH = kAippSourceHeight / param.yuv10Bit28BitDivH;
+    batch.inputW = AIPP_CREATE_WIDTH / param.yuv10Bit28BitDivW;
+    batch.inputH = AIPP_CREATE_HEIGHT / param.yuv10Bit28BitDivH;
     batch.outputW = param.netInW / param.yuv10Bit28BitDivW;
     // The output height takes the horizontal divisor as well; the deployed set-ups rely on it.
     batch.outputH = param.netInH / param.yuv10Bit28BitDivW;

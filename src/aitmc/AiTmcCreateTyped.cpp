@@ -5,16 +5,10 @@
 
 #include "aitmc/AiTmc.h"
 #include "core/KorvelLog.h"
-#include "core/SafeMem.h"
 
 namespace KorvelSpace {
 
 namespace {
-
-// Size of the pre-processing source image made at creation; frames re-make it at their size.
-constexpr int32_t kAippCreateWidth = 448;
-constexpr int32_t kAippCreateHeight = 340;
-constexpr int kSourcePrefill = 0x7F;
 
 template <typename T>
 constexpr uint32_t TensorTypeCode()
@@ -122,25 +116,13 @@ KorvelResult AiTmc::AiTmcCreateWithType()
                aippEnable);
     if (srcBufAipp == nullptr && aippEnable) {
         KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp begin!");
-        const int32_t height = kAippCreateHeight / aiTmcParam.yuv10Bit28BitDivH;
-        const int32_t width = kAippCreateWidth / aiTmcParam.yuv10Bit28BitDivW;
         const int32_t channels = aiTmcParam.netInC;
-        const bool twoChannel = channels == 2;
-        srcBufAipp = nnModel.NNTImageBufferCreate(modelManager, 1, height, width,
-                                                  twoChannel ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA);
+        MakeSourceImage(AIPP_CREATE_WIDTH / aiTmcParam.yuv10Bit28BitDivW,
+                        AIPP_CREATE_HEIGHT / aiTmcParam.yuv10Bit28BitDivH, channels);
         if (srcBufAipp != nullptr) {
-            srcBufAippData = nnModel.NNTensorBufferGetData(srcBufAipp);
-            // Exactly the image the tensor holds. Every netInC other than 2 makes a luma-only image of
-            // one channel, so netInC itself must not size the fill.
-            const int64_t imageChannels = twoChannel ? 2 : 1;
-            const int64_t fillBytes = static_cast<int64_t>(height) * width * imageChannels;
-            if (srcBufAippData != nullptr && fillBytes > 0) {
-                (void)memset_s(srcBufAippData, static_cast<rsize_t>(fillBytes), kSourcePrefill,
-                               static_cast<rsize_t>(fillBytes));
-            }
             srcBufAippC = channels;
-            his_w = kAippCreateWidth;
-            his_h = kAippCreateHeight;
+            his_w = AIPP_CREATE_WIDTH;
+            his_h = AIPP_CREATE_HEIGHT;
             KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp!\n");
         }
     }

@@ -11,9 +11,25 @@ namespace {
 
 constexpr uint32_t FACE_REF_SCALE = 4;
 constexpr uint8_t SRC_PREFILL = 0x7F;
-constexpr uint16_t TWO_CHANNELS = 2;
+constexpr int32_t TWO_CHANNELS = 2;
 
 }  // namespace
+
+int32_t SourceImageChannels(int32_t netInC) { return netInC == TWO_CHANNELS ? TWO_CHANNELS : 1; }
+
+void AiTmc::MakeSourceImage(int32_t width, int32_t height, int32_t channels) {
+    const int32_t imageChannels = SourceImageChannels(channels);
+    NNImageFormat format = imageChannels == TWO_CHANNELS ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA;
+    srcBufAipp = nnModel.NNTImageBufferCreate(modelManager, 1, height, width, format);
+    if (srcBufAipp == nullptr) {
+        return;
+    }
+    srcBufAippData = nnModel.NNTensorBufferGetData(srcBufAipp);
+    const int64_t bytes = static_cast<int64_t>(height) * width * imageChannels;
+    if (srcBufAippData != nullptr && bytes > 0) {
+        (void)memset_s(srcBufAippData, static_cast<rsize_t>(bytes), SRC_PREFILL, static_cast<rsize_t>(bytes));
+    }
+}
 
 uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C) {
     // Face rectangles arrive in coordinates four times the frame size.
@@ -46,21 +62,14 @@ uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16
             runImgTensor = nullptr;
             inputImgData = nullptr;
         }
-        NNImageFormat format = C == TWO_CHANNELS ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA;
-        srcBufAipp = nnModel.NNTImageBufferCreate(modelManager, 1, srcH, srcW, format);
+        MakeSourceImage(srcW, srcH, C);
         if (srcBufAipp == nullptr) {
             runImgTensor = nullptr;
             return nullptr;
         }
-        srcBufAippData = nnModel.NNTensorBufferGetData(srcBufAipp);
         if (srcBufAippData == nullptr) {
             return nullptr;
         }
-        // Exactly the image the tensor holds: every channel count but 2 makes a one-channel luma
-        // image, so C itself must not size the fill.
-        size_t imageChannels = C == TWO_CHANNELS ? 2 : 1;
-        size_t bytes = static_cast<size_t>(srcH) * static_cast<size_t>(srcW) * imageChannels;
-        (void)memset_s(srcBufAippData, bytes, SRC_PREFILL, bytes);
         KORVEL_LOG(
             LOG_DEBUG,
             "[%s.%-4d] [ltm+ ai]  AiTmcGetRunbuffer w=%d, h=%d, org_w=%d, his_w=%d, his_h=%d, netInC=%d!\n",

@@ -13,16 +13,14 @@ namespace KorvelSpace {
 namespace {
 
 constexpr int32_t DUMP_CODE_VERSION = 20240307;
-constexpr int32_t TWO_CHANNELS = 2;
 constexpr int32_t IMAGE_INPUT_PLANES = 3;  // the image input holds three planes whatever netInC says
 
 // Bytes per pixel of the image dump: netInC, but never more than the image storage holds, so that
-// an odd channel count cannot read past it. The pre-processing source image has two channels for a
-// netInC of 2 and one for any other.
+// an odd channel count cannot read past it.
 template <typename In>
 int32_t ImageDumpChannels(const AiTmcParam& p) {
     if (p.aippEnable) {
-        return p.netInC == TWO_CHANNELS ? TWO_CHANNELS : std::min<int32_t>(p.netInC, 1);
+        return std::min<int32_t>(p.netInC, SourceImageChannels(p.netInC));
     }
     return std::min<int32_t>(p.netInC, IMAGE_INPUT_PLANES * static_cast<int32_t>(sizeof(In)));
 }
