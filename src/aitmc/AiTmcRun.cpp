@@ -3,15 +3,13 @@
 #include "aitmc/AiTmc.h"
 #include "aitmc/NetInputCook.h"
 #include "core/KorvelLog.h"
+#include "core/UsableFace.h"
 #include "diag/DumpText.h"
 
 namespace KorvelSpace {
 
 namespace {
 
-constexpr float FACE_MIN_AREA = 0.002F;
-constexpr float FACE_MAX_ZOOM = 20.0F;
-constexpr uint32_t CAPTURE_MODE_NO_FACES = 47;
 constexpr uint32_t CREATED = 1;
 constexpr int32_t RUN_TIMEOUT = 0;
 
@@ -77,11 +75,8 @@ void AiTmc::GetRunInfo(const KorvelInputInfo* input) {
     for (uint32_t i = 0; i < faceNum && i < AITMC_FACE_NUM_MAX; ++i) {
         const KorvelFaceRect& face = faces->faceRect[i];
         info.faceRect[i] = AiTmcFaceRect{face.left, face.top, face.width, face.height};
-        float area = measurable ? (static_cast<float>(face.width) / static_cast<float>(faceRefW)) *
-                                      (static_cast<float>(face.height) / static_cast<float>(faceRefH))
-                                : 0.0F;
-        if (measurable && area > FACE_MIN_AREA && input->zoomRatio < FACE_MAX_ZOOM &&
-            info.captureMode != CAPTURE_MODE_NO_FACES) {
+        if (measurable && IsUsableFace(face.width, face.height, static_cast<float>(faceRefW),
+                                       static_cast<float>(faceRefH), input->zoomRatio, ae.captureMode)) {
             info.haveFace = true;
         }
     }

@@ -4,12 +4,12 @@
 #include "aitmc/AiTmc.h"
 #include "core/KorvelLog.h"
 #include "core/SafeMem.h"
+#include "core/UsableFace.h"
 
 namespace KorvelSpace {
 
 namespace {
 
-constexpr uint32_t FACE_REF_SCALE = 4;
 constexpr uint8_t SRC_PREFILL = 0x7F;
 constexpr int32_t TWO_CHANNELS = 2;
 
@@ -32,9 +32,8 @@ void AiTmc::MakeSourceImage(int32_t width, int32_t height, int32_t channels) {
 }
 
 uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C) {
-    // Face rectangles arrive in coordinates four times the frame size.
-    faceRefW = FACE_REF_SCALE * org_w;
-    faceRefH = FACE_REF_SCALE * h;
+    faceRefW = FACE_COORDINATE_SCALE * org_w;
+    faceRefH = FACE_COORDINATE_SCALE * h;
     AiTmcParam& p = aiTmcParam;
     if (!p.aippEnable) {
         runImgTensor = inputImgTensor;

@@ -2,6 +2,7 @@
 
 #include "core/KorvelEngine.h"
 #include "core/KorvelLog.h"
+#include "core/UsableFace.h"
 
 namespace KorvelSpace {
 namespace {
@@ -14,13 +15,6 @@ constexpr NetsEnableArray MAIN_PROFESSIONAL_ENABLE = {false, false, false, false
 constexpr uint8_t MAIN_NORMAL_NUM = 2;
 constexpr uint8_t MAIN_FRONT_NUM = 1;
 constexpr uint8_t MAIN_PROFESSIONAL_NUM = 1;
-
-// A face counts when it covers more than this share of the frame (detector coordinates are four
-// times the frame size), while the zoom is below 20 and the capture mode is not 47.
-constexpr float FACE_AREA_RATIO_MIN = 0.002F;
-constexpr float FACE_ZOOM_LIMIT = 20.0F;
-constexpr int32_t NO_FACE_CAPTURE_MODE = 47;
-constexpr uint32_t FACE_COORDINATE_SCALE = 4;
 constexpr uint32_t FORCED_FULL_WEIGHT_FRAMES = 4;
 
 bool IsFrontCamera(uint32_t cameraType) { return cameraType == 4 || cameraType == 5; }
@@ -53,10 +47,8 @@ bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoo
     float frameWidth = static_cast<float>(FACE_COORDINATE_SCALE * frame.width);
     float frameHeight = static_cast<float>(FACE_COORDINATE_SCALE * frame.height);
     for (uint32_t i = 0; i < count; ++i) {
-        float widthRatio = static_cast<float>(faceInfo->faceRect[i].width) / frameWidth;
-        float heightRatio = static_cast<float>(faceInfo->faceRect[i].height) / frameHeight;
-        if (widthRatio * heightRatio > FACE_AREA_RATIO_MIN && zoomRatio < FACE_ZOOM_LIMIT &&
-            captureMode != NO_FACE_CAPTURE_MODE) {
+        const KorvelFaceRect& face = faceInfo->faceRect[i];
+        if (IsUsableFace(face.width, face.height, frameWidth, frameHeight, zoomRatio, captureMode)) {
             return true;
         }
     }
