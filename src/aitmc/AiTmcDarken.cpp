@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "aitmc/AiTmc.h"
+#include "core/CameraType.h"
 #include "core/KorvelLog.h"
 #include "core/SafeMem.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 constexpr uint32_t CAMERA_WIDE = 1;
 constexpr uint32_t CAMERA_TELE = 2;
-constexpr uint32_t CAMERA_FRONT_A = 4;
-constexpr uint32_t CAMERA_FRONT_B = 5;
 constexpr uint32_t AI_TYPE_MACRO = 3;
 constexpr uint32_t AI_TYPE_MOON = 115;
 constexpr uint32_t AI_TYPE_PET = 120;
@@ -50,7 +49,7 @@ void AiTmc::CalDarkenParams() {
         GetWideDarkenParams(info.aiType, macro);
     } else if (info.cameraType == CAMERA_TELE) {
         GetTeleDarkenParams(info.aiType, macro);
-    } else if (info.cameraType == CAMERA_FRONT_A || info.cameraType == CAMERA_FRONT_B) {
+    } else if (IsFrontCamera(info.cameraType)) {
         GetFrontDarkenParams(info.aiType, macro);
     } else if (pet) {
         GetPetParams(info.cameraType, macro);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "core/CameraType.h"
 #include "core/KorvelLog.h"
 #include "core/SafeMem.h"
 
@@ -21,8 +22,6 @@ constexpr float EV_DIFF_MAX = 1.0F;
 constexpr uint32_t ATR_EV_INDEX = 6;
 constexpr int32_t VGRID_MIN_H = 340;
 constexpr int32_t VGRID_MIN_W = 448;
-
-bool IsFrontCamera(uint32_t cameraType) { return cameraType == 4 || cameraType == 5; }
 
 // A value outside the range, NaN included, ends at the nearer bound (NaN at the lower one).
 float ClampTo(float value, float low, float high) {

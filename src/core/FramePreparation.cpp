@@ -4,6 +4,7 @@
 // semi-planar, packed RGB) into the network's own input layout (core/NetImageInput.h).
 #include <new>
 
+#include "core/CameraType.h"
 #include "core/KorvelEngine.h"
 #include "core/KorvelLog.h"
 #include "core/NetImageInput.h"
@@ -14,8 +15,6 @@ namespace KorvelSpace {
 namespace {
 
 constexpr uint16_t LUMA_ONLY_CHANNELS = 1;
-
-bool IsFrontCamera(uint32_t camType) { return camType == 4 || camType == 5; }
 
 // The frame width rounded to the nearest multiple of 16 x divW, half-way going up.
 uint16_t AippInputWidth(uint16_t width, uint8_t divW) {

@@ -1,5 +1,6 @@
 #include "core/KorvelStrategy.h"
 
+#include "core/CameraType.h"
 #include "core/KorvelEngine.h"
 #include "core/KorvelLog.h"
 #include "core/UsableFace.h"
@@ -16,8 +17,6 @@ constexpr uint8_t MAIN_NORMAL_NUM = 2;
 constexpr uint8_t MAIN_FRONT_NUM = 1;
 constexpr uint8_t MAIN_PROFESSIONAL_NUM = 1;
 constexpr uint32_t FORCED_FULL_WEIGHT_FRAMES = 4;
-
-bool IsFrontCamera(uint32_t cameraType) { return cameraType == 4 || cameraType == 5; }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Which network serves the frame. The choice is frozen while the exposure is unsteady or settling,
 // and network 1 (faces, portrait-like scenes) is kept for 30 further choices after its last reason.
+#include "core/CameraType.h"
 #include "core/KorvelEngine.h"
 #include "core/KorvelLog.h"
 
@@ -27,7 +28,7 @@ KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t ma
         netIndex = NET_PROFESSIONAL;
     } else if (capMode == 8) {
         netIndex = NET_AI_OFF;
-    } else if (camType == 4 || camType == 5) {
+    } else if (IsFrontCamera(camType)) {
         netIndex = NET_FRONT;
     } else if (IsFaceScene(aiType) || faceFlag > 0) {
         netIndex = NET_AI_ON;
