@@ -81,12 +81,9 @@ public:
     void AiMoon(KorvelCalcCurves& curves);
     void SuppressTmsBaseOnDrLevel(KorvelCalcCurves& curves);
     void SetInputOeRatio(float oeRatio, int32_t aeLV) override;
-
-    // ---- Per-frame helper declarations (owned by the per-frame code) ----
     // Copies one configured darkening table (ten entries per array) into the working table.
     void CopyDarkenTable(const float (&thd)[DARKEN_TABLE_LEN], const float (&darkRatio)[DARKEN_TABLE_LEN],
                          const float (&cspAmp)[DARKEN_TABLE_LEN], const float (&csnAmp)[DARKEN_TABLE_LEN]);
-    // ---- end of per-frame helper declarations ----
 
 private:
     // The raw block of a new pre-processing parameter set, or null.
