@@ -57,9 +57,7 @@ bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoo
 KorvelStrategyMain::KorvelStrategyMain()
     : KorvelStrategy(MAIN_NORMAL_ENABLE, MAIN_NORMAL_NUM, MAIN_FRONT_ENABLE, MAIN_FRONT_NUM,
                      MAIN_PROFESSIONAL_ENABLE, MAIN_PROFESSIONAL_NUM) {
-    OH_LOG_Print(LOG_CORE, LOG_DEBUG, KORVEL_LOG_DOMAIN, KORVEL_LOG_TAG,
-                 "[%s.%-4d] [ltm+]  Go Strategy front num:%d", "KorvelStrategyMain", __LINE__,
-                 MAIN_FRONT_NUM);
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  Go Strategy front num:%d", MAIN_FRONT_NUM);
 }
 
 KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, const YuvFrame& yuvFrame,
