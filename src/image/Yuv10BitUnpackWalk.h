@@ -12,6 +12,8 @@
 namespace KorvelSpace {
 
 struct Yuv10BitUnpackWalk {
+    static constexpr size_t kGroupBytes = 5;  // one pixel pair: U, Y0, V, Y1 at 10 bits each
+
     size_t srcStride = 0;     // bytes from one source row to the next
     size_t srcRowStep = 0;    // bytes from one taken source row to the next
     size_t srcPairStep = 0;   // bytes from one taken pixel pair to the next
@@ -37,10 +39,16 @@ struct Yuv10BitUnpackWalk {
         }
         srcStride = ALLOC_ALIGN_128(static_cast<uint32_t>(width) * 2U * 10U / 8U);
         srcRowStep = srcStride * div_h;
-        srcPairStep = 5U * static_cast<size_t>(div_w);
+        srcPairStep = kGroupBytes * static_cast<size_t>(div_w);
         lumaPlaneSize = static_cast<size_t>(inWidth_16 / div_w) * rows;
         const uint32_t columnStep = 2U * div_w;
         pairs = (count + columnStep - 1U) / columnStep;
+        // With an odd width the last pair is half a pixel pair; when the row's bytes end exactly at
+        // the stride its group runs into the next row, or past the frame on the last row. Such a
+        // group holds no complete pixel of this row, so it is not taken.
+        if (srcPairStep * (pairs - 1U) + kGroupBytes > srcStride) {
+            --pairs;
+        }
         usable = true;
     }
 

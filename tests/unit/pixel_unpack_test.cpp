@@ -331,6 +331,37 @@ TEST(Unpack10Bit, SaturatedWideRowsCountEverySample)
     }
 }
 
+// An odd width whose row bytes end exactly at the stride: the last pair's group would reach into
+// the next row, on the last row past the frame (which ends at a guard page here). That pair is
+// not taken; every pair before it is.
+TEST(Unpack10Bit, HalfPairAtATightStrideIsNotTaken)
+{
+    const struct {
+        uint16_t width;
+        uint8_t divW;
+        uint32_t takenPairs;
+    } cases[] = {{205, 1, 102}, {205, 2, 51}, {205, 3, 34}, {409, 1, 204}, {203, 1, 102}};
+    for (const auto& c : cases) {
+        PackedFrame frame(c.width, 2);
+        std::memset(frame.data(), 0xFF, 2U * frame.stride());
+        const uint16_t inWidth = uint16_t(c.width + 1);
+        const size_t rowBytes = inWidth / c.divW;
+        GuardedBuffer yuv(4 * rowBytes, kUntouched);
+        UYUV10BitTo8bitYUV(frame.data(), yuv.data(), c.width, 2, inWidth, c.divW, 1);
+        GuardedBuffer luma(2 * rowBytes, kUntouched);
+        float ratio = 0.0F;
+        UYUV10BitTo8bitY(frame.data(), luma.data(), c.width, 2, inWidth, ratio, c.divW, 1);
+        for (size_t row = 0; row < 2; ++row) {
+            const size_t written = 2 * c.takenPairs;
+            EXPECT_EQ(Slice(luma, row * rowBytes, written), std::vector<uint8_t>(written, 0xFF)) << c.width;
+            EXPECT_EQ(Slice(luma, row * rowBytes + written, rowBytes - written),
+                      std::vector<uint8_t>(rowBytes - written, kUntouched))
+                << c.width << " / " << int(c.divW);
+            EXPECT_EQ(Slice(yuv, row * rowBytes, rowBytes), Slice(luma, row * rowBytes, rowBytes)) << c.width;
+        }
+    }
+}
+
 // A divisor of 0 or a frame smaller than one sampling step writes nothing and gives ratio 0.
 TEST(Unpack10Bit, NoSamplingStepLeavesTheDestinationUntouched)
 {
