@@ -14,6 +14,16 @@ namespace {
 constexpr int16_t NET_OUT_LEN = 99;
 constexpr float DR_CLIP_MAX_AELV = 100.0F;
 
+template <uint32_t N>
+bool AllFinite(const float (&values)[N]) {
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 template <typename In, typename Out>
@@ -43,16 +53,19 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
     }
 
     CalDarkenParams();
+    // Cooked aside: finite outputs may still overflow with the gains, and an infinite point in the
+    // working curves would turn the filtered ones into NaN on the next blend.
+    KorvelCalcCurves cooked = curves;
     const Out* read = output;
     for (uint32_t i = 0; i < CS_NUM; ++i) {
         float v = NormalizeOutput<Out>(static_cast<float>(*read++), p.sigmoidOnC);
-        curves.csp[i] = v * p.gainLceCsp * oeGain + p.biasLceCsp;
-        curves.csp[i] = curves.csp[i] * gain_csp;
+        cooked.csp[i] = v * p.gainLceCsp * oeGain + p.biasLceCsp;
+        cooked.csp[i] = cooked.csp[i] * gain_csp;
     }
     for (uint32_t i = 0; i < CS_NUM; ++i) {
         float v = NormalizeOutput<Out>(static_cast<float>(*read++), p.sigmoidOnC);
-        curves.csn[i] = v * p.gainLceCsn * oeGain + p.biasLceCsn;
-        curves.csn[i] = curves.csn[i] * gain_csn;
+        cooked.csn[i] = v * p.gainLceCsn * oeGain + p.biasLceCsn;
+        cooked.csn[i] = cooked.csn[i] * gain_csn;
     }
     constexpr float points = static_cast<float>(TMS_NUM);
     for (uint32_t i = 0; i < TMS_NUM; ++i) {
@@ -60,14 +73,19 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
         float position = static_cast<float>(i);
         // Divided by 65, not 64: even the brightest point keeps some of the darkening.
         float darken = (1.0F - gain_tms) * (position * position / points / points) + gain_tms;
-        curves.tms[i] = v * p.gainCurve + p.biasCurve;
-        curves.tms[i] = curves.tms[i] * darken;
+        cooked.tms[i] = v * p.gainCurve + p.biasCurve;
+        cooked.tms[i] = cooked.tms[i] * darken;
     }
 
-    AiMoon(curves);
+    AiMoon(cooked);
     if (static_cast<float>(aiTmcInfo.aeLV) < DR_CLIP_MAX_AELV) {
-        SuppressTmsBaseOnDrLevel(curves);
+        SuppressTmsBaseOnDrLevel(cooked);
     }
+    if (!AllFinite(cooked.tms) || !AllFinite(cooked.csp) || !AllFinite(cooked.csn)) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED: cooked curves are not finite!\n");
+        return 1;
+    }
+    curves = cooked;
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] ai TMC result trans finish !\n");
     return 0;
 }

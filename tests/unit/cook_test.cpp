@@ -195,6 +195,36 @@ TEST_F(Cook, NonFiniteFloatOutputFailsAndLeavesCurvesAndDarkeningAlone) {
     }
 }
 
+// Finite outputs that overflow with the gains: an infinite working point would make the next blend
+// of the filtered curves NaN, which no later frame could blend away.
+TEST_F(Cook, OutputsThatOverflowWhenCookedFailAndLeaveTheCurvesAlone) {
+    const float top = std::numeric_limits<float>::max();
+    const struct {
+        size_t position;
+        float value;
+    } cases[] = {{0, top}, {16, -top}, {17, top}, {33, -top}, {34, top}, {98, -top}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.value << " at " << c.position);
+        for (float& point : curves.tms) {
+            point = 7.0F;
+        }
+        auto out = Segments<float>(0.5F, 0.5F, 0.5F);
+        out[c.position] = c.value;
+        KorvelTest::LogCapture log;
+        EXPECT_EQ((Run<float, float>(out)), 1u);
+        EXPECT_TRUE(log.Contains(LOG_ERROR, "CookNetResult FAILED: cooked curves are not finite!"));
+        EXPECT_EQ(curves.tms[0], 7.0F);
+        EXPECT_EQ(curves.tms[64], 7.0F);
+        EXPECT_EQ(curves.csp[0], 0.0F);
+        EXPECT_EQ(curves.csn[16], 0.0F);
+    }
+    // The same outputs are cooked as before when the gains keep them in range.
+    auto out = Segments<float>(0.5F, 0.5F, 0.5F);
+    out[34] = 1e30F;
+    ASSERT_EQ((Run<float, float>(out)), 0u);
+    EXPECT_FLOAT_EQ(curves.tms[0], 1e30F * 1.5F + 0.125F);
+}
+
 TEST_F(Cook, WrongOutputLengthFailsBeforeAnything) {
     net.Param().netOutLen = 98;
     net.SetDarkFactors(0.7F, 0.7F, 0.7F, 0.7F);
