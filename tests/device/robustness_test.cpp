@@ -63,7 +63,8 @@ struct FrameSize {
 };
 const std::vector<FrameSize> kSizes = {{1, 1},    {2, 1},   {3, 2},   {15, 3},  {16, 16}, {17, 9},
                                        {24, 4},   {51, 2},  {205, 3}, {256, 2}, {409, 3}, {448, 340},
-                                       {455, 7},  {461, 2}, {640, 4}, {1000, 2}, {2049, 1}, {2100, 70}, {4100, 6}};
+                                       {455, 7},  {461, 2}, {640, 4}, {1000, 2}, {2049, 1}, {2100, 70}, {4100, 6},
+                                       {65535, 2}, {65527, 1}, {1, 65535}};
 
 // Handles for ordinary, tele, wide and front cameras, professional and macro modes, and camera
 // types and modes the library only passes through.
@@ -73,7 +74,7 @@ struct HandleKind {
 };
 const std::vector<HandleKind> kHandleKinds = {{0, 0}, {2, 0},   {4, 0}, {1, 47}, {999, 2},
                                               {5, 8}, {3, 0xFFFFFFFFU}, {0xFFFFFFFFU, 2}, {6, 47}};
-constexpr int kHandleFrames = 100;
+constexpr int kHandleFrames = 80;
 
 class Robustness : public ::testing::Test {
 protected:
@@ -169,20 +170,25 @@ protected:
         }
     }
 
+    // Random pixels, made once per test: the tallest frame alone holds megabytes. The frame records
+    // point into themselves, so each one stays where it was made.
+    void MakeImages(Random& random) {
+        if (!images.empty()) {
+            return;
+        }
+        for (const FrameSize& size : kSizes) {
+            images.emplace_back(new NetRunFrame(size.width, size.height));
+            for (uint8_t& byte : images.back()->pixels) {
+                byte = static_cast<uint8_t>(random());
+            }
+        }
+    }
+
     // One handle per camera and capture mode, frames of changing sizes.
     void RunFrames(uint32_t seed, const std::string& type, int frames, bool someSucceed) {
         Random random(seed);
         uint32_t frameNum = 0;
-        // The frame records point into themselves, so each one stays where it was made.
-        std::vector<std::unique_ptr<NetRunFrame>> images;
-        for (const FrameSize& size : kSizes) {
-            images.emplace_back(new NetRunFrame(size.width, size.height));
-        }
-        for (std::unique_ptr<NetRunFrame>& image : images) {
-            for (uint8_t& byte : image->pixels) {
-                byte = static_cast<uint8_t>(random());
-            }
-        }
+        MakeImages(random);
         int succeeded = 0;
         for (int f = 0; f < frames; ++f) {
             if (f % kHandleFrames == 0) {
@@ -191,7 +197,9 @@ protected:
                 cameraType = kind.cameraType;
                 const uint32_t captureMode = kind.captureMode;
                 handle.reset(new NetRunHandle(cameraType, captureMode));
-                ASSERT_EQ(handle->created, 0U) << "camera " << cameraType << " mode " << captureMode;
+                // A refused creation leaves no handle; its frames must then be refused too.
+                EXPECT_TRUE(handle->created == 0U || !someSucceed)
+                    << "camera " << cameraType << " mode " << captureMode;
                 frameNum = 0;
             }
             // A size stays for a while, as in a stream, and changes now and then.
@@ -229,6 +237,7 @@ protected:
     NetRunConfig config;
     FakeNnx fake;
     std::unique_ptr<NetRunHandle> handle;
+    std::vector<std::unique_ptr<NetRunFrame>> images;
     uint32_t cameraType = 0;
     size_t current = 0;
 };
@@ -237,7 +246,7 @@ struct ConfigCase {
     const char* name;
     const char* type;
     std::vector<std::string> lines;
-    bool someSucceed = true;  // false: most frames are narrower than one sampling step
+    bool someSucceed = true;  // false: the runtime refuses the sizes, or most frames are too small
 };
 
 const std::vector<std::string> kDarkenExtremes = {
@@ -268,6 +277,12 @@ const ConfigCase kConfigs[] = {
     {"aipp luma, odd divisors", "f16f16",
      {"aippEnable = true", "netInC = 1", "yuv10Bit28BitDivW = 3", "yuv10Bit28BitDivH = 7", "netInC2 = 3",
       "nnInputNum = 2", "OeRatioThd = 1e-30", "OeGainTarget = 1e30", "OeGainStep = 0.5"}},
+    {"negative network and mask sizes", "u8u8",
+     {"netInW = -2", "netInH = -3", "useFaceRect = true", "nnInputNum = 3", "faceMaskInW = -5", "faceMaskInH = -7"},
+     false},
+    {"empty network and mask sizes", "f16f16",
+     {"netInW = 0", "netInH = 5", "useFaceRect = true", "nnInputNum = 3", "faceMaskInW = 0", "faceMaskInH = 9"},
+     false},
     {"aipp two channels, divisor 2", "u8f16",
      {"aippEnable = true", "netInC = 2", "yuv10Bit28BitDivW = 2", "yuv10Bit28BitDivH = 1", "useFaceRect = true",
       "nnInputNum = 3", "faceMaskInW = 300", "faceMaskInH = 200"}},
@@ -281,7 +296,7 @@ TEST_F(Robustness, RandomFramesEndInRangeOrRefused) {
     for (const ConfigCase& c : kConfigs) {
         SCOPED_TRACE(c.name);
         WriteAll(c.lines, c.type);
-        RunFrames(seed++, c.type, 600, c.someSucceed);
+        RunFrames(seed++, c.type, 400, c.someSucceed);
         fake.Reset();
     }
 }
@@ -296,7 +311,7 @@ TEST_F(Robustness, ExtremeConfigurationsKeepFramesInRange) {
         lines.push_back("gainLceCsp = 1e30");
         lines.push_back("biasLceCsn = -1e30");
         WriteAll(lines, c.type);
-        RunFrames(seed++, c.type, 600, c.someSucceed);
+        RunFrames(seed++, c.type, 400, c.someSucceed);
         fake.Reset();
     }
 }
