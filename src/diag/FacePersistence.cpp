@@ -69,9 +69,12 @@ void Korvel::RecoverFaceRect() {
     int64_t now = static_cast<int64_t>(time(nullptr));
     int64_t stored = static_cast<int64_t>(static_cast<uint64_t>(record[TIME_LOW]) |
                                           (static_cast<uint64_t>(record[TIME_HIGH]) << 32));
-    int64_t diff = now - stored;
+    // A foreign file may hold any time: the difference is taken modulo 2^64, which is exact
+    // whenever the stored time is not in the future.
+    uint64_t elapsed = static_cast<uint64_t>(now) - static_cast<uint64_t>(stored);
+    int64_t diff = static_cast<int64_t>(elapsed);
     uint32_t storedNum = record[FACE_NUM];
-    bool recent = now >= stored && static_cast<float>(diff) - 1.0F <= FLT_EPSILON;
+    bool recent = now >= stored && static_cast<float>(elapsed) - 1.0F <= FLT_EPSILON;
     if (recent && storedNum >= 1 && storedNum <= KORVEL_MAX_FACES) {
         txtFaceInfo.faceNum = storedNum;
         for (size_t k = 0; k < KORVEL_MAX_FACES; ++k) {

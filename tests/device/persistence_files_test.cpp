@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,20 @@ INSTANTIATE_TEST_SUITE_P(Records, FaceFileRecovery, ::testing::ValuesIn(kFaceFil
                          [](const ::testing::TestParamInfo<FaceFileCase>& param) {
                              return param.param.name;
                          });
+
+// Saved times no clock gives, as a foreign or damaged file may hold: their distance from now does
+// not fit the signed type, and none of them is recent.
+TEST_F(Persistence, FaceRecordsFromTimesFarAwayAreNotTaken) {
+    for (int64_t saved : {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min() + 1,
+                          std::numeric_limits<int64_t>::max(), int64_t{-1}}) {
+        SCOPED_TRACE(saved);
+        WriteFaceFile(saved, 3);
+        KorvelProbe fresh;
+        fresh.RecoverFaceRect();
+        EXPECT_FALSE(fresh.txtFaceInfoEnable);
+        EXPECT_EQ(fresh.txtFaceInfo.faceNum, 0u);
+    }
+}
 
 TEST_F(Persistence, MissingFaceFileIsNormal) {
     LogCapture log;
