@@ -2,6 +2,7 @@
 // look does not change while the user holds the exposure. File layout (396 bytes, 99 native
 // little-endian floats, no header): tms (65), then csn (17), then csp (17) - csn before csp, the
 // reverse of the in-memory order.
+#include <cmath>
 #include <cstdio>
 
 #include "core/KorvelEngine.h"
@@ -77,6 +78,16 @@ KorvelResult Korvel::RecoverCurves() {
                       "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile is not %u bytes long (read %u)\n",
                       static_cast<unsigned>(CURVE_FILE_BYTES), static_cast<unsigned>(bytesRead));
         return 1;
+    }
+    for (size_t i = 0; i < CURVE_FILE_FLOATS; ++i) {
+        if (!std::isfinite(values[i])) {
+            // Filtered with it, one such value would stay in the curves for the handle's life.
+            ResetCurves(g_defaultCurves);
+            KORVEL_LOG_AT(
+                LOG_ERROR,
+                "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile holds a value that is not finite\n");
+            return 1;
+        }
     }
     for (uint32_t i = 0; i < TMS_NUM; ++i) {
         curCurves.tms[i] = values[i];

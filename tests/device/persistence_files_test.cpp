@@ -179,6 +179,8 @@ struct CurveFileCase {
     size_t size;  // bytes of a file of 1.25 values; 0 with missing for no file at all
     bool missing;
     const char* message;
+    int badAt = -1;  // index of the value replaced by badValue, -1 for none
+    float badValue = 0.0F;
 };
 
 class CurveFileRecovery : public Persistence, public ::testing::WithParamInterface<CurveFileCase> {};
@@ -187,6 +189,9 @@ TEST_P(CurveFileRecovery, UnusableFilesInstallTheNeutralCurvesAndFail) {
     const CurveFileCase& c = GetParam();
     if (!c.missing) {
         std::vector<float> values(c.size / 4 + 1, 1.25F);
+        if (c.badAt >= 0) {
+            values[static_cast<size_t>(c.badAt)] = c.badValue;
+        }
         PersistedFiles::Write(PersistedFiles::CurvePath(), values.data(), c.size);
     }
     korvel.curCurves = FlatCurves(3.0F, 3.0F, 3.0F);
@@ -205,6 +210,13 @@ const CurveFileCase kCurveFiles[] = {
     {"TornAfterTheToneCurve", 260, false, "curveFile is not 396 bytes long (read 260)"},
     {"OneByteShort", 395, false, "curveFile is not 396 bytes long (read 395)"},
     {"Longer", 400, false, "curveFile is not 396 bytes long (read 400)"},
+    // A NaN restored into the working curves would stay in the filtered ones for the handle's life.
+    {"NaNInTheToneCurve", 396, false, "curveFile holds a value that is not finite", 0,
+     std::numeric_limits<float>::quiet_NaN()},
+    {"InfinityInCsn", 396, false, "curveFile holds a value that is not finite", 70,
+     std::numeric_limits<float>::infinity()},
+    {"MinusInfinityInCsp", 396, false, "curveFile holds a value that is not finite", 98,
+     -std::numeric_limits<float>::infinity()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, CurveFileRecovery, ::testing::ValuesIn(kCurveFiles),
