@@ -50,9 +50,10 @@ int32_t ExtremeInt(Random& random) {
 }
 
 float ExtremeFloat(Random& random) {
-    return Pick<float>(random, {0.0F, -0.0F, 1.0F, -1.0F, 19.99F, 20.0F, 100.0F, 1e30F, -1e30F, kInf, -kInf,
-                                kNaN, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
-                                std::uniform_real_distribution<float>(0.0F, 50.0F)(random)});
+    return Pick<float>(random,
+                       {0.0F, -0.0F, 1.0F, -1.0F, 19.99F, 20.0F, 100.0F, 1e30F, -1e30F, kInf, -kInf, kNaN,
+                        std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+                        std::uniform_real_distribution<float>(0.0F, 50.0F)(random)});
 }
 
 // Frame sizes up to a few hundred pixels keep the sanitizer run short; odd widths and widths that
@@ -61,10 +62,10 @@ struct FrameSize {
     uint16_t width;
     uint16_t height;
 };
-const std::vector<FrameSize> kSizes = {{1, 1},    {2, 1},   {3, 2},   {15, 3},  {16, 16}, {17, 9},
-                                       {24, 4},   {51, 2},  {205, 3}, {256, 2}, {409, 3}, {448, 340},
-                                       {455, 7},  {461, 2}, {640, 4}, {1000, 2}, {2049, 1}, {2100, 70}, {4100, 6},
-                                       {65535, 2}, {65527, 1}, {1, 65535}};
+const std::vector<FrameSize> kSizes = {{1, 1},    {2, 1},     {3, 2},     {15, 3},   {16, 16},  {17, 9},
+                                       {24, 4},   {51, 2},    {205, 3},   {256, 2},  {409, 3},  {448, 340},
+                                       {455, 7},  {461, 2},   {640, 4},   {1000, 2}, {2049, 1}, {2100, 70},
+                                       {4100, 6}, {65535, 2}, {65527, 1}, {1, 65535}};
 
 // Handles for ordinary, tele, wide and front cameras, professional and macro modes, and camera
 // types and modes the library only passes through.
@@ -72,7 +73,7 @@ struct HandleKind {
     uint32_t cameraType;
     uint32_t captureMode;
 };
-const std::vector<HandleKind> kHandleKinds = {{0, 0}, {2, 0},   {4, 0}, {1, 47}, {999, 2},
+const std::vector<HandleKind> kHandleKinds = {{0, 0}, {2, 0},           {4, 0},           {1, 47}, {999, 2},
                                               {5, 8}, {3, 0xFFFFFFFFU}, {0xFFFFFFFFU, 2}, {6, 47}};
 constexpr int kHandleFrames = 80;
 
@@ -102,7 +103,8 @@ protected:
         } else {
             std::vector<float> out(99);
             for (float& v : out) {
-                v = kind < 2 ? ExtremeFloat(random) : std::uniform_real_distribution<float>(-2.0F, 2.0F)(random);
+                v = kind < 2 ? ExtremeFloat(random)
+                             : std::uniform_real_distribution<float>(-2.0F, 2.0F)(random);
             }
             fake.SetOutput(out);
         }
@@ -262,30 +264,39 @@ const std::vector<std::string> kDarkenExtremes = {
 
 const ConfigCase kConfigs[] = {
     {"plain u8", "u8u8", {}},
-    {"plain f16 with all inputs", "f16f16",
+    {"plain f16 with all inputs",
+     "f16f16",
      {"nnInputNum = 3", "netInC2 = 4", "useFaceRect = true", "inputScale1 = 0", "faceRoiRatioHigh = 0"}},
-    {"u8 statistics and mask", "u8u8",
+    {"u8 statistics and mask",
+     "u8u8",
      {"nnInputNum = 3", "netInC2 = 2", "useFaceRect = true", "inputScale1 = 1e-30", "inputOffset1 = -1e30",
       "faceMaskInW = 1", "faceMaskInH = 1"}},
     {"tiny network input", "u8f16", {"netInW = 1", "netInH = 1", "sigmoidOnC = true"}},
     {"wide network input", "u8u16", {"netInW = 3000", "netInH = 2", "gainCurve = 1e30", "biasCurve = -1e30"}},
     {"aipp two channels", "u8u8", {"aippEnable = true", "netInC = 2"}},
-    {"aipp luma, large divisors", "u8u16",
+    {"aipp luma, large divisors",
+     "u8u16",
      {"aippEnable = true", "netInC = 1", "yuv10Bit28BitDivW = 255", "yuv10Bit28BitDivH = 5", "OeRatioThd = 0",
       "OeGainStep = 1e30", "OeGainGear1 = -2147483648", "OeGainGear2 = 2147483647"},
      false},
-    {"aipp luma, odd divisors", "f16f16",
+    {"aipp luma, odd divisors",
+     "f16f16",
      {"aippEnable = true", "netInC = 1", "yuv10Bit28BitDivW = 3", "yuv10Bit28BitDivH = 7", "netInC2 = 3",
       "nnInputNum = 2", "OeRatioThd = 1e-30", "OeGainTarget = 1e30", "OeGainStep = 0.5"}},
-    {"negative network and mask sizes", "u8u8",
-     {"netInW = -2", "netInH = -3", "useFaceRect = true", "nnInputNum = 3", "faceMaskInW = -5", "faceMaskInH = -7"},
+    {"negative network and mask sizes",
+     "u8u8",
+     {"netInW = -2", "netInH = -3", "useFaceRect = true", "nnInputNum = 3", "faceMaskInW = -5",
+      "faceMaskInH = -7"},
      false},
-    {"empty network and mask sizes", "f16f16",
-     {"netInW = 0", "netInH = 5", "useFaceRect = true", "nnInputNum = 3", "faceMaskInW = 0", "faceMaskInH = 9"},
+    {"empty network and mask sizes",
+     "f16f16",
+     {"netInW = 0", "netInH = 5", "useFaceRect = true", "nnInputNum = 3", "faceMaskInW = 0",
+      "faceMaskInH = 9"},
      false},
-    {"aipp two channels, divisor 2", "u8f16",
-     {"aippEnable = true", "netInC = 2", "yuv10Bit28BitDivW = 2", "yuv10Bit28BitDivH = 1", "useFaceRect = true",
-      "nnInputNum = 3", "faceMaskInW = 300", "faceMaskInH = 200"}},
+    {"aipp two channels, divisor 2",
+     "u8f16",
+     {"aippEnable = true", "netInC = 2", "yuv10Bit28BitDivW = 2", "yuv10Bit28BitDivH = 1",
+      "useFaceRect = true", "nnInputNum = 3", "faceMaskInW = 300", "faceMaskInH = 200"}},
 };
 
 }  // namespace
