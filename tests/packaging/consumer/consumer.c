@@ -4,8 +4,7 @@
 
 #include "Korvel.h"
 
-int main(void)
-{
+int main(void) {
     KorvelInitInfo init = {0};
     init.cameraType = 999;
     init.rawWidth = 4000;
