@@ -29,8 +29,10 @@ endfunction()
 
 # The file and its SONAME stay libKorvel.so, the name the camera service loads: no version suffix.
 korvel_add_library(Korvel "${KORVEL_DEVICE_ROOT}" "${PROJECT_SOURCE_DIR}/cmake/Korvel.map")
-korvel_add_library(KorvelTestRoot "${KORVEL_TEST_DEVICE_ROOT}" "${PROJECT_SOURCE_DIR}/cmake/KorvelTestRoot.map"
-                   ${KORVEL_TEST_ONLY_SOURCES})
+if(KORVEL_BUILD_TESTS)
+  korvel_add_library(KorvelTestRoot "${KORVEL_TEST_DEVICE_ROOT}" "${PROJECT_SOURCE_DIR}/cmake/KorvelTestRoot.map"
+                     ${KORVEL_TEST_ONLY_SOURCES})
+endif()
 set_target_properties(Korvel PROPERTIES PUBLIC_HEADER "${PROJECT_SOURCE_DIR}/include/Korvel.h" EXPORT_NAME Korvel)
 
 include(cmake/KorvelInstall.cmake)
