@@ -1,8 +1,11 @@
 // Files planted in the place of the library's own by someone who can write the device's folders:
 // FIFOs, oversized configurations, links out of the data folder. Each is refused as that file's
 // usual failure, at once; a call that blocks fails its test after a deadline instead of hanging.
+// Also the face file's replacement in one step when a handle is destroyed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,6 +258,63 @@ TEST_F(PlantedLinks, CurveFileLinkIsNotFollowed) {
     EXPECT_EQ(handle.Process(frame), 1U);
     EXPECT_EQ(handle.output.ltmCurves.Tms[0], kUnwritten);
     EXPECT_TRUE(log.Contains(kError, "Failed to open curveFile"));
+}
+
+// Destroying a handle replaces the face file in one step: the old file is never written over, so a
+// failed write leaves it whole and a reader that holds it open still sees it as it was.
+class FaceFileReplacement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fake.Loaded());
+        config.Write(0, {});
+        config.Write(1, {});
+        handle.reset(new NetRunHandle());
+        ASSERT_EQ(handle->created, 0U);
+        PersistedFiles::Write(PersistedFiles::FacePath(), previous.data(), previous.size());
+        // A real detector result of two faces becomes the handle's last face list.
+        frame.ae.frameNum = 5;
+        frame.AddFace(8, 8, 40, 40);
+        frame.AddFace(16, 16, 20, 20);
+        (void)handle->Process(frame);
+    }
+
+    PersistedFiles files;
+    NetRunConfig config;
+    FakeNnx fake;
+    std::unique_ptr<NetRunHandle> handle;
+    NetRunFrame frame{64, 48};
+    const std::vector<uint8_t> previous = Bytes(FaceRecord(4));
+};
+
+TEST_F(FaceFileReplacement, ReaderOfThePreviousFileKeepsItWhole) {
+    const int reader = open(PersistedFiles::FacePath().c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(KorvelDestroy(&handle->handle), 0U);
+    std::vector<uint8_t> seen(previous.size() + 1);
+    const ssize_t got = pread(reader, seen.data(), seen.size(), 0);
+    (void)close(reader);
+    seen.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    EXPECT_EQ(seen, previous);
+    const std::vector<uint8_t> stored = PersistedFiles::Read(PersistedFiles::FacePath());
+    ASSERT_EQ(stored.size(), 172U);
+    EXPECT_EQ(stored[8], 2U);
+    EXPECT_TRUE(PersistedFiles::Strays().empty());
+}
+
+// A full disk, made by a file size limit the new record does not fit in.
+TEST_F(FaceFileReplacement, FailedWriteLeavesThePreviousFileWhole) {
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    void (*savedSignal)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const KorvelResult destroyed = KorvelDestroy(&handle->handle);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    (void)signal(SIGXFSZ, savedSignal);
+    EXPECT_EQ(destroyed, 0U);
+    EXPECT_EQ(PersistedFiles::Read(PersistedFiles::FacePath()), previous);
+    EXPECT_TRUE(PersistedFiles::Strays().empty());
 }
 
 }  // namespace
