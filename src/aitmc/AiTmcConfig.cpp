@@ -44,7 +44,8 @@ KorvelResult AiTmc::GetNetConfig()
                    resolved.get(), configTxt);
         return 1;
     }
-    RegularFileReader file(resolved.get(), LastLink::FOLLOW);
+    // Not through a link put in the file's place since the check above either.
+    RegularFileReader file(resolved.get());
     resolved.reset();
     if (!file.IsOpen()) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ifstream @ %s.\n", configTxt);

@@ -13,13 +13,9 @@ bool IsRegularFile(const char* path) {
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-RegularFileReader::RegularFileReader(const char* path, LastLink lastLink) {
+RegularFileReader::RegularFileReader(const char* path) {
     // Without O_NONBLOCK the open of a FIFO would wait for a writer before the type can be seen.
-    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    if (lastLink == LastLink::REFUSE) {
-        flags |= O_NOFOLLOW;
-    }
-    fd = open(path, flags);
+    fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return;
     }

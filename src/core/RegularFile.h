@@ -1,6 +1,7 @@
-// Reading the files the library takes from the device's folders. Only a regular file is read: a
-// FIFO, a device or a folder planted in a file's place is refused at once, since opening a FIFO
-// waits for a writer for ever and a device such as /dev/zero never ends.
+// Reading the files the library takes from the device's folders. Only a regular file is read, and
+// never through a link: a FIFO, a device, a folder or a link planted in a file's place is refused
+// at once, since opening a FIFO waits for a writer for ever, a device such as /dev/zero never ends
+// and a link may lead anywhere.
 #ifndef KORVEL_CORE_REGULAR_FILE_H
 #define KORVEL_CORE_REGULAR_FILE_H
 
@@ -8,16 +9,14 @@
 
 namespace KorvelSpace {
 
-enum class LastLink { FOLLOW, REFUSE };
-
 // True when path names a regular file, links followed. For files that are handed on by path.
 bool IsRegularFile(const char* path);
 
 class RegularFileReader {
 public:
-    // Opens path for reading; IsOpen() is false when it is missing or not a regular file, and with
-    // LastLink::REFUSE when its last component is a symbolic link.
-    RegularFileReader(const char* path, LastLink lastLink);
+    // Opens path for reading; IsOpen() is false when it is missing, not a regular file or a
+    // symbolic link: every file read this way has a fixed path of its own, never a link.
+    explicit RegularFileReader(const char* path);
     ~RegularFileReader();
     RegularFileReader(const RegularFileReader&) = delete;
     RegularFileReader& operator=(const RegularFileReader&) = delete;

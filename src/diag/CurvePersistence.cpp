@@ -62,7 +62,7 @@ KorvelResult Korvel::StroeCurves() {
 
 KorvelResult Korvel::RecoverCurves() {
     // Like the face file: a link or anything but a regular file counts as no file.
-    RegularFileReader file(g_curveFileName, LastLink::REFUSE);
+    RegularFileReader file(g_curveFileName);
     if (!file.IsOpen()) {
         ResetCurves(g_defaultCurves);
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");

@@ -57,7 +57,7 @@ void Korvel::StoreFaceRect() {
 void Korvel::RecoverFaceRect() {
     // Whoever can write the data folder must not make the handle read some other file through a
     // link, nor stall it with a FIFO: both count as no file.
-    RegularFileReader file(g_faceInfoFileName, LastLink::REFUSE);
+    RegularFileReader file(g_faceInfoFileName);
     if (!file.IsOpen()) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] faceInfoFileName not exist");
         return;
