@@ -26,6 +26,9 @@ namespace KorvelSpace {
 constexpr int32_t AIPP_CREATE_WIDTH = 448;
 constexpr int32_t AIPP_CREATE_HEIGHT = 340;
 
+// What the pre-processing set-up got for its raw block.
+enum class AippRawBlock { READY, NO_MANAGER, NO_PARAMETERS, NO_RAW_BLOCK };
+
 // Channels of the pre-processing source image for a configured netInC: two (luma, then U V pairs)
 // for 2, one (luma only) for any other count.
 int32_t SourceImageChannels(int32_t netInC);
@@ -86,8 +89,8 @@ public:
                          const float (&cspAmp)[DARKEN_TABLE_LEN], const float (&csnAmp)[DARKEN_TABLE_LEN]);
 
 private:
-    // The raw block of a new pre-processing parameter set, or null.
-    uint8_t* NewAippRawBlock();
+    // Makes the pre-processing parameter set; raw is its raw block when READY, else null.
+    AippRawBlock NewAippRawBlock(uint8_t*& raw);
     // Writes the set-up into the raw block and keeps the addresses of its frame-size fields.
     void SetUpAippRawBlock(uint8_t* raw, bool twoChannel);
     // Makes srcBufAipp for a width x height image of the channel count's layout and pre-fills

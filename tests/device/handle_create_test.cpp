@@ -157,6 +157,7 @@ TEST_F(HandleCreate, FailingNetworkReleasesEverythingAndKeepsTheHandleVariable)
     const FailCase cases[] = {
         {"second load refused", "NNModelLoadFromFiles", 2, 5},
         {"second network's raw block missing", "NNTensorAipp_getRawBuffer", 2, 0},
+        {"second network's parameter set missing", "NNTensorAipp_create", 2, 0},
         {"second configuration broken", nullptr, 0, 0},
     };
     for (const FailCase& c : cases) {
@@ -180,7 +181,8 @@ TEST_F(HandleCreate, FailingNetworkReleasesEverythingAndKeepsTheHandleVariable)
 
 // The engine prepares frames in one mode for all networks: a frame for the other mode's network
 // would be written past the end of its image.
-TEST_F(HandleCreate, NetworksThatDisagreeOnPreProcessingFailTheHandle) {
+TEST_F(HandleCreate, NetworksThatDisagreeOnPreProcessingFailTheHandle)
+{
     const bool modes[][2] = {{false, true}, {true, false}};
     for (const auto& mode : modes) {
         fake_.Reset();
