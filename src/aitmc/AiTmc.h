@@ -128,6 +128,9 @@ protected:
     uint32_t faceRefW = 0;
     uint32_t faceRefH = 0;
     uint32_t createState = 0;  // 1 once AiTmcCreate has completed
+    // Set by the first AiTmcDestroy. A refused unload keeps the manager but not the tensors, so
+    // from then on frames are refused instead of reaching released runtime objects.
+    bool teardownBegun = false;
 
     // Over-exposure and darkening state of the current frame.
     float oeRatio = 0.0F;

@@ -12,6 +12,7 @@
 #include "FakeNnx.h"
 #include "Korvel.h"
 #include "LogCapture.h"
+#include "NetRunFrame.h"
 #include "core/KorvelPaths.h"
 
 namespace {
@@ -230,6 +231,35 @@ TEST_F(HandleCreate, RefusedUnloadKeepsTheHandleForAnotherDestroy)
     EXPECT_EQ(KorvelDestroy(&handle), 0U);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(fake_.LiveObjects(), 0U);
+}
+
+// The refused network keeps its manager but has released its tensors: a frame must neither reach
+// them nor make new ones.
+TEST_F(HandleCreate, FramesAfterARefusedTeardownAreRefusedWithoutRuntimeCalls)
+{
+    for (const bool aipp : {true, false}) {
+        fake_.Reset();
+        const std::string mode = std::string("aippEnable = ") + (aipp ? "true" : "false");
+        NetworkFiles::Write(0, {mode});
+        NetworkFiles::Write(1, {mode});
+        KorvelHandle handle = nullptr;
+        const KorvelInitInfo init = InitInfo(0, 0);
+        ASSERT_EQ(KorvelCreate(&handle, &init), 0U) << aipp;
+        fake_.FailCall("NNModelUnload", 1, 3);  // network 0, which the frame below chooses
+        ASSERT_EQ(KorvelDestroy(&handle), 1U) << aipp;
+        const size_t calls = fake_.CallCount();
+        KorvelTest::NetRunFrame frame;
+        KorvelOutput output = {};
+        {
+            LogCapture log;
+            EXPECT_EQ(KorvelProcess(handle, frame.Yuv(), frame.Input(), &output), 1U) << aipp;
+            EXPECT_TRUE(log.Contains(6, "teardown begun")) << aipp;
+        }
+        EXPECT_EQ(fake_.CallCount(), calls) << aipp;
+        EXPECT_EQ(fake_.Misuses(), 0U) << aipp;
+        EXPECT_EQ(KorvelDestroy(&handle), 0U) << aipp;
+        EXPECT_EQ(fake_.LiveObjects(), 0U) << aipp;
+    }
 }
 
 // Without the test's own handle on the double, destroying the handle must unload it: every
