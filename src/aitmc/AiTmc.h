@@ -89,6 +89,22 @@ public:
                          const float (&cspAmp)[DARKEN_TABLE_LEN], const float (&csnAmp)[DARKEN_TABLE_LEN]);
 
 private:
+    // What cooking one frame changes of the darkening: the factors, the working table and the
+    // moon decision. A frame that fails puts it back.
+    struct DarkenState {
+        float gainTms;
+        float gainCsp;
+        float gainCsn;
+        float knee;
+        float thd[DARKEN_TABLE_LEN];
+        float darkRatio[DARKEN_TABLE_LEN];
+        float cspAmp[DARKEN_TABLE_LEN];
+        float csnAmp[DARKEN_TABLE_LEN];
+        float tmsKnee[DARKEN_TABLE_LEN];
+        int8_t moonMode;
+    };
+    DarkenState SaveDarkenState() const;
+    void RestoreDarkenState(const DarkenState& state);
     // Makes the pre-processing parameter set; raw is its raw block when READY, else null.
     AippRawBlock NewAippRawBlock(uint8_t*& raw);
     // Writes the set-up into the raw block and keeps the addresses of its frame-size fields.
