@@ -8,7 +8,7 @@
 
 #include "Korvel.h"
 #include "aitmc/AiTmc.h"
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 #include "hilog/host_log.h"
 
 namespace {

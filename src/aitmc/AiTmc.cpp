@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "aitmc/AiTmc.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 #include "image/HalfFloat.h"
 
 namespace KorvelSpace {

@@ -8,8 +8,8 @@
 #include "aitmc/AiTmc.h"
 #include "aitmc/AiTmcConfigKeys.h"
 #include "aitmc/ConfigText.h"
-#include "core/KorvelLog.h"
-#include "core/RegularFile.h"
+#include "base/KorvelLog.h"
+#include "base/RegularFile.h"
 
 namespace KorvelSpace {
 

@@ -5,7 +5,7 @@
 
 #include "aitmc/AiTmc.h"
 #include "aitmc/NetOutput.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "aitmc/AiTmc.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 

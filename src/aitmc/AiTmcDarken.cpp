@@ -4,20 +4,14 @@
 #include <cstring>
 
 #include "aitmc/AiTmc.h"
-#include "core/CameraType.h"
-#include "core/KorvelLog.h"
-#include "core/SafeMem.h"
+#include "base/DomainCodes.h"
+#include "base/KorvelLog.h"
+#include "base/SafeMem.h"
 
 namespace KorvelSpace {
 
 namespace {
 
-constexpr uint32_t CAMERA_WIDE = 1;
-constexpr uint32_t CAMERA_TELE = 2;
-constexpr uint32_t AI_TYPE_MACRO = 3;
-constexpr uint32_t AI_TYPE_MOON = 115;
-constexpr uint32_t AI_TYPE_PET = 120;
-constexpr uint32_t CAPTURE_MODE_MACRO = 47;
 constexpr uint32_t PET_DR_LIMIT = 500;
 constexpr int8_t MOON_UNDECIDED = -1;
 constexpr int8_t MOON_MODE_0 = 0;
@@ -63,11 +57,11 @@ void AiTmc::RestoreDarkenState(const DarkenState& state) {
 
 void AiTmc::CalDarkenParams() {
     const AiTmcInfo& info = aiTmcInfo;
-    bool macro = info.aiType == AI_TYPE_MACRO || info.captureMode == CAPTURE_MODE_MACRO;
-    bool pet = info.aiType == AI_TYPE_PET && info.dr < PET_DR_LIMIT;
-    if (info.cameraType == CAMERA_WIDE) {
+    bool macro = info.aiType == kAiTypeMacro || info.captureMode == kCaptureModeMacro;
+    bool pet = info.aiType == kAiTypePet && info.dr < PET_DR_LIMIT;
+    if (info.cameraType == kCameraWide) {
         GetWideDarkenParams(info.aiType, macro);
-    } else if (info.cameraType == CAMERA_TELE) {
+    } else if (info.cameraType == kCameraTele) {
         GetTeleDarkenParams(info.aiType, macro);
     } else if (IsFrontCamera(info.cameraType)) {
         GetFrontDarkenParams(info.aiType, macro);
@@ -97,7 +91,7 @@ void AiTmc::GetWideDarkenParams(uint32_t scene, bool macro) {
 
 void AiTmc::GetTeleDarkenParams(uint32_t scene, bool macro) {
     const AiTmcParam& p = aiTmcParam;
-    bool moon = scene == AI_TYPE_MOON;
+    bool moon = scene == kAiTypeMoon;
     if (!moon && !macro) {
         CopyDarkenTable(p.TeleAELVThd, p.TeledarkRatio, p.TelecspAmp, p.TelecsnAmp);
     }
@@ -163,7 +157,7 @@ void AiTmc::InterpDarkenParams() {
 }
 
 void AiTmc::AiMoon(KorvelCalcCurves& curves) {
-    if (aiTmcInfo.cameraType != CAMERA_TELE || aiTmcInfo.aiType != AI_TYPE_MOON || moonMode != MOON_MODE_1) {
+    if (aiTmcInfo.cameraType != kCameraTele || aiTmcInfo.aiType != kAiTypeMoon || moonMode != MOON_MODE_1) {
         return;
     }
     float kneePoint = knee * static_cast<float>(TMS_NUM);

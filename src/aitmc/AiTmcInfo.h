@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/DomainCodes.h"
+
 namespace KorvelSpace {
 
 constexpr uint32_t AITMC_FACE_NUM_MAX = 10;
@@ -18,7 +20,7 @@ struct AiTmcFaceRect {
 };
 
 struct AiTmcInfo {
-    uint32_t cameraType = 999;  // from creation, then from every frame
+    uint32_t cameraType = kCameraTypeUnset;  // from creation, then from every frame
     uint32_t rawWidth = 999;    // from creation only
     uint32_t rawHeight = 999;
     uint32_t netCallTimes = 0;  // the frame number

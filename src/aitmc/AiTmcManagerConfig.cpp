@@ -1,6 +1,6 @@
 // The model manager's back-end record for the configured nnHardWare keyword.
 #include "aitmc/AiTmc.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "aitmc/AiTmc.h"
-#include "core/KorvelLog.h"
-#include "core/KorvelPaths.h"
-#include "core/RegularFile.h"
+#include "base/KorvelLog.h"
+#include "base/KorvelPaths.h"
+#include "base/RegularFile.h"
 
 namespace KorvelSpace {
 

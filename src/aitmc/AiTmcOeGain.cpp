@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "aitmc/AiTmc.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 

@@ -2,7 +2,7 @@
 // statistics and face-mask inputs, the model run on the runtime and the cooking of its output.
 #include "aitmc/AiTmc.h"
 #include "aitmc/NetInputCook.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 #include "core/UsableFace.h"
 #include "diag/DumpText.h"
 

@@ -2,8 +2,8 @@
 // the source image tensor, which follows the frame size: it is made anew only when the size or the
 // channel count changes, so steady streams allocate nothing per frame.
 #include "aitmc/AiTmc.h"
-#include "core/KorvelLog.h"
-#include "core/SafeMem.h"
+#include "base/KorvelLog.h"
+#include "base/SafeMem.h"
 #include "core/UsableFace.h"
 
 namespace KorvelSpace {

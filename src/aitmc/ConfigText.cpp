@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 

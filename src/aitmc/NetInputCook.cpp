@@ -4,9 +4,9 @@
 #include <cmath>
 #include <type_traits>
 
-#include "core/CameraType.h"
-#include "core/KorvelLog.h"
-#include "core/SafeMem.h"
+#include "base/DomainCodes.h"
+#include "base/KorvelLog.h"
+#include "base/SafeMem.h"
 
 namespace KorvelSpace {
 
@@ -95,9 +95,9 @@ SceneIndex GetSceneIndex(const AiTmcInfo& info) {
     SceneIndex scene{0, info.haveFace ? 3.0F : 4.0F};
     if (info.aiType == 0 && info.masterAIEnable != 1) {
         scene.index = 0;
-    } else if (info.haveFace || info.aiType == 2 || info.aiType == 8 || info.aiType == 118) {
+    } else if (info.haveFace || IsSceneIndex1Scene(info.aiType)) {
         scene.index = 1;
-    } else if (info.aiType == 7) {
+    } else if (info.aiType == kAiTypeSceneIndex3) {
         scene.index = 3;
     }
     return scene;

@@ -4,7 +4,7 @@
 #ifndef KORVEL_API_API_LOG_H
 #define KORVEL_API_API_LOG_H
 
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 #define KORVEL_API_LOG(name, level, format, ...)                                                         \
     do {                                                                                                 \

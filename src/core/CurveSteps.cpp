@@ -3,7 +3,7 @@
 #include "core/CurveFilter.h"
 #include "core/Depeak.h"
 #include "core/KorvelEngine.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <new>
 
-#include "core/CameraType.h"
+#include "base/DomainCodes.h"
 #include "core/KorvelEngine.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 #include "core/NetImageInput.h"
 #include "image/Yuv10BitUnpack.h"
 #include "image/YuvToRgb.h"

@@ -1,6 +1,7 @@
 #include "core/KorvelEngine.h"
 
-#include "core/KorvelLog.h"
+#include "base/DomainCodes.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 
@@ -66,7 +67,7 @@ KorvelResult Korvel::Process(const YuvFrame& yuvFrame, KorvelInputInfo* input, K
     }
     KorvelAeInfo& ae = *input->aeInfo;
     ae.vividType = 0;
-    if (input->cameraType == 3 || input->cameraType == 6) {
+    if (IsRefusedCamera(input->cameraType)) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ process] Korvel::process cameraType=%d\n",
                    static_cast<int>(input->cameraType));
         return 1;

@@ -15,8 +15,9 @@
 
 #include "Korvel.h"
 #include "aitmc/AiTmcInterface.h"
+#include "base/DomainCodes.h"
 #include "core/KorvelCalcCurves.h"
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 #include "core/KorvelStrategy.h"
 
 namespace KorvelSpace {
@@ -84,8 +85,8 @@ protected:
     std::unique_ptr<AiTmcTable> aiTmcHandles;
     uint32_t callTimes = 0;
     Frame rgbFrame = {480, 640, nullptr};
-    uint32_t cameraType = 999;
-    uint32_t captureMode = 999;
+    uint32_t cameraType = kCameraTypeUnset;
+    uint32_t captureMode = kCaptureModeUnset;
     KorvelCalcCurves curCurves;
     KorvelCalcCurves lastCurves;
     KorvelCLutCurves curClutCurves;

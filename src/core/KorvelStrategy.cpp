@@ -1,8 +1,8 @@
 #include "core/KorvelStrategy.h"
 
-#include "core/CameraType.h"
+#include "base/DomainCodes.h"
 #include "core/KorvelEngine.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 #include "core/UsableFace.h"
 
 namespace KorvelSpace {
@@ -32,7 +32,7 @@ NetsEnableArray KorvelStrategy::GetNetsEnableArray(uint32_t cameraType, uint32_t
     if (IsFrontCamera(cameraType)) {
         return frontEnable;
     }
-    if (captureMode == 2) {
+    if (captureMode == kCaptureModeProfessional) {
         return professionalEnable;
     }
     return normalEnable;

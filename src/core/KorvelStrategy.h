@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Korvel.h"
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 
 namespace KorvelSpace {
 

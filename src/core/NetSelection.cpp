@@ -1,8 +1,8 @@
 // Which network serves the frame. The choice is frozen while the exposure is unsteady or settling,
 // and network 1 (faces, portrait-like scenes) is kept for 30 further choices after its last reason.
-#include "core/CameraType.h"
+#include "base/DomainCodes.h"
 #include "core/KorvelEngine.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 namespace {
@@ -13,8 +13,6 @@ constexpr uint8_t NET_FRONT = 3;
 constexpr uint8_t NET_PROFESSIONAL = 4;
 constexpr uint16_t FACE_NET_LOCK_CHOICES = 30;
 
-bool IsFaceScene(uint32_t aiType) { return aiType == 117 || aiType == 1 || aiType == 10; }
-
 }  // namespace
 
 KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t masterAIEnable,
@@ -24,13 +22,13 @@ KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t ma
         netIndex = static_cast<uint8_t>(lastNetIndex);
         return 0;
     }
-    if (capMode == 2) {
+    if (capMode == kCaptureModeProfessional) {
         netIndex = NET_PROFESSIONAL;
-    } else if (capMode == 8) {
+    } else if (capMode == kCaptureModeAiOff) {
         netIndex = NET_AI_OFF;
     } else if (IsFrontCamera(camType)) {
         netIndex = NET_FRONT;
-    } else if (IsFaceScene(aiType) || faceFlag > 0) {
+    } else if (IsFaceNetScene(aiType) || faceFlag > 0) {
         netIndex = NET_AI_ON;
         lockFaceNetCount = FACE_NET_LOCK_CHOICES;
     } else if (lockFaceNetCount > 0 && lastNetIndex == 1.0F) {

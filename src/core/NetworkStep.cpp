@@ -1,13 +1,12 @@
 // The network run of a frame, or in professional mode with manual exposure the curve file instead:
 // a handle that starts in that mode shows the stored curves, and a switch from automatic to manual
 // exposure stores the curves of the last run once, so the look stays fixed while the user holds it.
+#include "base/DomainCodes.h"
 #include "core/KorvelEngine.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 namespace {
-
-constexpr int32_t PROFESSIONAL_CAPTURE_MODE = 2;
 
 bool IsManualExposure(const KorvelAeInfo& ae) {
     return ae.MISO != 0 || ae.MShutter != 0 || ae.manualAERatio != 0;
@@ -17,7 +16,7 @@ bool IsManualExposure(const KorvelAeInfo& ae) {
 
 KorvelResult Korvel::LTMNpuProcess(const Frame& frame, const KorvelInputInfo* input, uint8_t netIndex) {
     const KorvelAeInfo& ae = *input->aeInfo;
-    if (ae.captureMode == PROFESSIONAL_CAPTURE_MODE && IsManualExposure(ae)) {
+    if (IsCaptureMode(ae.captureMode, kCaptureModeProfessional) && IsManualExposure(ae)) {
         if (firstFrame) {
             return RecoverCurves() != 0 ? 1 : 0;
         }

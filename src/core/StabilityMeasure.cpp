@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/KorvelEngine.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 namespace {

@@ -1,11 +1,12 @@
 #include "core/UsableFace.h"
 
+#include "base/DomainCodes.h"
+
 namespace KorvelSpace {
 namespace {
 
 constexpr float FACE_AREA_RATIO_MIN = 0.002F;
 constexpr float FACE_ZOOM_LIMIT = 20.0F;
-constexpr int32_t NO_FACE_CAPTURE_MODE = 47;
 
 }  // namespace
 
@@ -14,7 +15,7 @@ bool IsUsableFace(uint32_t faceWidth, uint32_t faceHeight, float refWidth, float
     float widthRatio = static_cast<float>(faceWidth) / refWidth;
     float heightRatio = static_cast<float>(faceHeight) / refHeight;
     return widthRatio * heightRatio > FACE_AREA_RATIO_MIN && zoomRatio < FACE_ZOOM_LIMIT &&
-           captureMode != NO_FACE_CAPTURE_MODE;
+           !IsCaptureMode(captureMode, kCaptureModeMacro);
 }
 
 }  // namespace KorvelSpace

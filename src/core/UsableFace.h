@@ -11,7 +11,7 @@ namespace KorvelSpace {
 constexpr uint32_t FACE_COORDINATE_SCALE = 4;
 
 // A face of faceWidth x faceHeight, in coordinates of refWidth x refHeight, counts when it covers
-// more than 0.002 of that area, while the zoom is below 20 and the capture mode is not 47.
+// more than 0.002 of that area, while the zoom is below 20 and the capture mode is not the macro mode.
 bool IsUsableFace(uint32_t faceWidth, uint32_t faceHeight, float refWidth, float refHeight, float zoomRatio,
                   int32_t captureMode);
 

@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "core/KorvelEngine.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 #include "diag/DumpText.h"
 
 namespace KorvelSpace {

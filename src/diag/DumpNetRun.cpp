@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "aitmc/AiTmc.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 #include "diag/DumpRaw.h"
 #include "diag/DumpText.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 #include "diag/DumpText.h"
 
 namespace KorvelSpace {

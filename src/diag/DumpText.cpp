@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 
 namespace KorvelSpace {
 

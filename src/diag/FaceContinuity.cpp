@@ -2,7 +2,7 @@
 // the faces stored by the previous handle may stand in; afterwards the last list is reused for up
 // to 8 frames of a paused detector. Any real result, even an empty one, re-arms the 8 frames.
 #include "core/KorvelEngine.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 namespace {

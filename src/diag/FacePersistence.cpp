@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "core/KorvelEngine.h"
-#include "core/KorvelLog.h"
-#include "core/RegularFile.h"
+#include "base/KorvelLog.h"
+#include "base/RegularFile.h"
 #include "diag/AtomicFile.h"
 
 namespace KorvelSpace {

@@ -1,6 +1,6 @@
 #include "image/Yuv10BitUnpack.h"
 
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 #include "image/Yuv10BitUnpackRows.h"
 #include "image/Yuv10BitUnpackWalk.h"
 

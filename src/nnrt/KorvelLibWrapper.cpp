@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/RegularFile.h"
+#include "base/RegularFile.h"
 
 namespace KorvelSpace {
 
@@ -20,9 +20,9 @@ struct FreeDeleter {
 
 KorvelLibWrapper::~KorvelLibWrapper()
 {
-    if (mHandle != nullptr) {
-        (void)dlclose(mHandle);
-        mHandle = nullptr;
+    if (loaderHandle != nullptr) {
+        (void)dlclose(loaderHandle);
+        loaderHandle = nullptr;
     }
 }
 
@@ -34,8 +34,8 @@ const char* KorvelLibWrapper::LatestLoaderError()
 
 void* KorvelLibWrapper::GetHandle()
 {
-    if (mHandle != nullptr) {
-        return mHandle;
+    if (loaderHandle != nullptr) {
+        return loaderHandle;
     }
     (void)dlerror();
     std::unique_ptr<char, FreeDeleter> resolved(realpath(mLibName, nullptr));
@@ -55,21 +55,21 @@ void* KorvelLibWrapper::GetHandle()
                    "not a regular file");
         return nullptr;
     }
-    mHandle = dlopen(resolved.get(), RTLD_NOW);
+    loaderHandle = dlopen(resolved.get(), RTLD_NOW);
     resolved.reset();
-    if (mHandle != nullptr) {
+    if (loaderHandle != nullptr) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ libwrapper] %s(), success to load lib %s", "GetHandle", mLibName);
     } else {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load lib %s : %s", "GetHandle", mLibName,
                    LatestLoaderError());
     }
-    return mHandle;
+    return loaderHandle;
 }
 
 void* KorvelLibWrapper::PreFetchFunction(const char* name)
 {
-    auto cached = mFunctions.find(name);
-    if (cached != mFunctions.end()) {
+    auto cached = functions.find(name);
+    if (cached != functions.end()) {
         return cached->second;
     }
     void* handle = GetHandle();
@@ -77,7 +77,7 @@ void* KorvelLibWrapper::PreFetchFunction(const char* name)
         return nullptr;
     }
     void* address = dlsym(handle, name);
-    mFunctions.emplace(name, address);
+    functions.emplace(name, address);
     return address;
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <type_traits>
 
-#include "core/KorvelLog.h"
-#include "core/KorvelPaths.h"
+#include "base/KorvelLog.h"
+#include "base/KorvelPaths.h"
 #include "nnrt/NNRuntimeTypes.h"
 
 namespace KorvelSpace {
@@ -66,9 +66,9 @@ private:
     // The loader's pending error text, or "" when it reports none.
     static const char* LatestLoaderError();
 
-    void* mHandle = nullptr;
+    void* loaderHandle = nullptr;
     // Ordered with a transparent comparison, so that a lookup by plain text needs no key string.
-    std::map<std::string, void*, std::less<>> mFunctions;
+    std::map<std::string, void*, std::less<>> functions;
 };
 
 }  // namespace KorvelSpace

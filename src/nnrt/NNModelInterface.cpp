@@ -41,40 +41,40 @@ KORVEL_CHECK_FORWARD(NNModelManagerDestroy);
 
 NNModelManager* NNModelInterface::NNModelManagerCreateWithConfig(const NNModelManagerConfig* config)
 {
-    return mLibWrapper.Invoke<NNModelManager*>("NNModelManagerCreateWithConfig", config);
+    return libWrapper.Invoke<NNModelManager*>("NNModelManagerCreateWithConfig", config);
 }
 
 NNErrorCode NNModelInterface::NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFileDesc* files,
                                                    uint32_t fileCount)
 {
-    return mLibWrapper.Invoke<NNErrorCode>("NNModelLoadFromFiles", manager, files, fileCount);
+    return libWrapper.Invoke<NNErrorCode>("NNModelLoadFromFiles", manager, files, fileCount);
 }
 
 NNTensorBuffer* NNModelInterface::NNTensorBufferCreateWithConfig(const NNModelManager* manager,
                                                                  const NNTensorBufferDesc* desc)
 {
-    return mLibWrapper.Invoke<NNTensorBuffer*>("NNTensorBufferCreateWithConfig", manager, desc);
+    return libWrapper.Invoke<NNTensorBuffer*>("NNTensorBufferCreateWithConfig", manager, desc);
 }
 
 NNTensorBuffer* NNModelInterface::NNTImageBufferCreate(const NNModelManager* manager, int32_t batch,
                                                        int32_t height, int32_t width, NNImageFormat format)
 {
-    return mLibWrapper.Invoke<NNTensorBuffer*>("NNTImageBufferCreate", manager, batch, height, width, format);
+    return libWrapper.Invoke<NNTensorBuffer*>("NNTImageBufferCreate", manager, batch, height, width, format);
 }
 
 void* NNModelInterface::NNTensorBufferGetData(const NNTensorBuffer* tensor)
 {
-    return mLibWrapper.Invoke<void*>("NNTensorBufferGetData", tensor);
+    return libWrapper.Invoke<void*>("NNTensorBufferGetData", tensor);
 }
 
 NNTensorAippPara* NNModelInterface::NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount)
 {
-    return mLibWrapper.Invoke<NNTensorAippPara*>("NNTensorAipp_create", manager, batchCount);
+    return libWrapper.Invoke<NNTensorAippPara*>("NNTensorAipp_create", manager, batchCount);
 }
 
 void* NNModelInterface::NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
 {
-    return mLibWrapper.Invoke<void*>("NNTensorAipp_getRawBuffer", para);
+    return libWrapper.Invoke<void*>("NNTensorAipp_getRawBuffer", para);
 }
 
 NNErrorCode NNModelInterface::NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs,
@@ -83,7 +83,7 @@ NNErrorCode NNModelInterface::NNModelManager_runAippModel(const NNModelManager* 
                                                           uint32_t outputCount, int32_t timeout,
                                                           const char* modelName)
 {
-    return mLibWrapper.Invoke<NNErrorCode>("NNModelManager_runAippModel", manager, inputs, inputCount, paras,
+    return libWrapper.Invoke<NNErrorCode>("NNModelManager_runAippModel", manager, inputs, inputCount, paras,
                                            paraCount, outputs, outputCount, timeout, modelName);
 }
 
@@ -91,28 +91,28 @@ NNErrorCode NNModelInterface::NNModelRun(const NNModelManager* manager, const ch
                                          NNTensorBuffer** inputs, uint32_t inputCount, NNTensorBuffer** outputs,
                                          uint32_t outputCount, int32_t timeout)
 {
-    return mLibWrapper.Invoke<NNErrorCode>("NNModelRun", manager, modelName, inputs, inputCount, outputs,
+    return libWrapper.Invoke<NNErrorCode>("NNModelRun", manager, modelName, inputs, inputCount, outputs,
                                            outputCount, timeout);
 }
 
 void NNModelInterface::NNTensorBufferDestroy(NNTensorBuffer* tensor)
 {
-    mLibWrapper.Invoke<void>("NNTensorBufferDestroy", tensor);
+    libWrapper.Invoke<void>("NNTensorBufferDestroy", tensor);
 }
 
 void NNModelInterface::NNTensorAipp_destroy(NNTensorAippPara* para)
 {
-    mLibWrapper.Invoke<void>("NNTensorAipp_destroy", para);
+    libWrapper.Invoke<void>("NNTensorAipp_destroy", para);
 }
 
 NNErrorCode NNModelInterface::NNModelUnload(const NNModelManager* manager)
 {
-    return mLibWrapper.Invoke<NNErrorCode>("NNModelUnload", manager);
+    return libWrapper.Invoke<NNErrorCode>("NNModelUnload", manager);
 }
 
 void NNModelInterface::NNModelManagerDestroy(NNModelManager* manager)
 {
-    mLibWrapper.Invoke<void>("NNModelManagerDestroy", manager);
+    libWrapper.Invoke<void>("NNModelManagerDestroy", manager);
 }
 
 }  // namespace KorvelSpace

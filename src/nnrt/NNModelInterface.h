@@ -37,7 +37,7 @@ public:
     void NNModelManagerDestroy(NNModelManager* manager);
 
 private:
-    KorvelLibWrapper mLibWrapper;
+    KorvelLibWrapper libWrapper;
 };
 
 }  // namespace KorvelSpace

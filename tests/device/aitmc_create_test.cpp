@@ -16,7 +16,7 @@
 #include "AiTmcProbe.h"
 #include "FakeNnx.h"
 #include "LogCapture.h"
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 
 namespace {
 

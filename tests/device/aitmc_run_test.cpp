@@ -8,8 +8,8 @@
 #include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
-#include "core/KorvelLog.h"
-#include "core/KorvelPaths.h"
+#include "base/KorvelLog.h"
+#include "base/KorvelPaths.h"
 
 using namespace KorvelSpace;
 using KorvelTest::AiTmcRunProbe;

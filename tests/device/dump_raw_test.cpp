@@ -4,7 +4,7 @@
 
 #include "DumpFolder.h"
 #include "LogCapture.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 #include "diag/DumpRaw.h"
 
 using namespace KorvelSpace;

@@ -13,7 +13,7 @@
 #include "Korvel.h"
 #include "LogCapture.h"
 #include "NetRunFrame.h"
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 
 namespace {
 

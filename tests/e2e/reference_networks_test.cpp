@@ -18,7 +18,7 @@
 #include "HostDeviceTree.h"
 #include "Korvel.h"
 #include "aitmc/AiTmc.h"
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <regex>
 
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 #include "diag/DumpText.h"
 
 using namespace KorvelSpace;

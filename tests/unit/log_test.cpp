@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 namespace {
 

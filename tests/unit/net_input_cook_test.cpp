@@ -5,7 +5,7 @@
 
 #include "LogCapture.h"
 #include "aitmc/NetInputCook.h"
-#include "core/KorvelLog.h"
+#include "base/KorvelLog.h"
 
 using namespace KorvelSpace;
 

@@ -7,8 +7,8 @@
 // KORVEL_LOG_AT is for messages that name the function and line a second time ("%s(), line:%d,");
 // each macro refuses at compile time a format meant for the other. The level filter sits in the
 // platform log before any formatting, so a filtered-out DEBUG line costs one call.
-#ifndef KORVEL_CORE_KORVEL_LOG_H
-#define KORVEL_CORE_KORVEL_LOG_H
+#ifndef KORVEL_BASE_KORVEL_LOG_H
+#define KORVEL_BASE_KORVEL_LOG_H
 
 #include "hilog/log.h"
 

@@ -1,4 +1,4 @@
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 
 #ifndef KORVEL_DEVICE_ROOT
 #error "KORVEL_DEVICE_ROOT must be defined by the build (empty on a device)"

@@ -2,8 +2,8 @@
 // never through a link: a FIFO, a device, a folder or a link planted in a file's place is refused
 // at once, since opening a FIFO waits for a writer for ever, a device such as /dev/zero never ends
 // and a link may lead anywhere.
-#ifndef KORVEL_CORE_REGULAR_FILE_H
-#define KORVEL_CORE_REGULAR_FILE_H
+#ifndef KORVEL_BASE_REGULAR_FILE_H
+#define KORVEL_BASE_REGULAR_FILE_H
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 // Every fixed path the library opens or writes. The build puts its device root (empty on a
 // device) in front of each of them, and defines them in one place (KorvelPaths.cpp).
-#ifndef KORVEL_CORE_KORVEL_PATHS_H
-#define KORVEL_CORE_KORVEL_PATHS_H
+#ifndef KORVEL_BASE_KORVEL_PATHS_H
+#define KORVEL_BASE_KORVEL_PATHS_H
 
 #include <cstdint>
 
