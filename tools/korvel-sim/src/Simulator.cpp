@@ -171,7 +171,7 @@ bool WritePlotsAndPreviews(OutputFolder& folder, const RunOutcome& outcome, std:
 }
 
 // Stages report.html over everything staged so far, then commits the folder.
-bool CommitWithReport(OutputFolder& folder, const ReportContent& base, std::string& error) {
+bool CommitWithReport(OutputFolder& folder, const ReportContent& base, std::string& summary, std::string& error) {
     ReportContent content = base;
     content.files = folder.StagedNames();
     content.files.push_back(kReportName);
@@ -186,6 +186,7 @@ bool CommitWithReport(OutputFolder& folder, const ReportContent& base, std::stri
         content.summary += " tonemapped_NNNN.png (every frame)";
     }
     content.summary += "\n";
+    summary = content.summary;
     return WriteTextFile(folder.Stage(kReportName), ReportHtml(content), error) && folder.Commit(error);
 }
 
@@ -411,11 +412,9 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
                            " (korvel-sim --check-config FILE lists them)\n";
     }
     ReportContent report{request.title, request.commandLine, outcome.summary, {}, {}};
-    if (!CommitWithReport(folder, report, error)) {
+    if (!CommitWithReport(folder, report, outcome.summary, error)) {
         return Fail(kExitRunError, error);
     }
-    outcome.summary = report.summary;
-    outcome.summary += "outputs in " + folder.Dir() + "/: see " + folder.Dir() + "/" + kReportName + "\n";
     return 0;
 }
 
@@ -477,7 +476,8 @@ int RunAb(const SimOptions& options, const std::string& commandLine) {
                          summary + "\nrun A:\n" + outcomeA.summary + "\nrun B:\n" + outcomeB.summary,
                          {},
                          {{"a/report.html", "run A"}, {"b/report.html", "run B"}}};
-    if (!CommitWithReport(top, report, error)) {
+    std::string printed;
+    if (!CommitWithReport(top, report, printed, error)) {
         return Fail(kExitRunError, error);
     }
     std::fputs((summary + "outputs in " + top.Dir() + "/: see " + top.Dir() + "/" + kReportName + "\n").c_str(),
@@ -561,7 +561,9 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
         return Fail(kExitRunError, error);
     }
     ReportContent report{"korvel-sim batch", commandLine, index, {}, links};
-    if (!WriteTextFile(top.Stage(kIndexName), ReportHtml(report), error) || !CommitWithReport(top, report, error)) {
+    std::string printed;
+    if (!WriteTextFile(top.Stage(kIndexName), ReportHtml(report), error) ||
+        !CommitWithReport(top, report, printed, error)) {
         return Fail(kExitRunError, error);
     }
     std::fputs((index + "outputs in " + top.Dir() + "/: see " + top.Dir() + "/" + kIndexName + "\n").c_str(), stdout);
