@@ -32,7 +32,8 @@ double LargestDifference(const uint32_t (&a)[N], const uint32_t (&b)[N], double 
 
 }  // namespace
 
-std::vector<AbFrameDifference> CompareRuns(const std::vector<FrameRecord>& a, const std::vector<FrameRecord>& b) {
+std::vector<AbFrameDifference> CompareRuns(const std::vector<FrameRecord>& a,
+                                           const std::vector<FrameRecord>& b) {
     std::vector<AbFrameDifference> differences;
     const size_t count = std::min(a.size(), b.size());
     for (size_t i = 0; i < count; ++i) {
@@ -41,7 +42,8 @@ std::vector<AbFrameDifference> CompareRuns(const std::vector<FrameRecord>& a, co
         difference.networkDiffers = a[i].netIndex != b[i].netIndex;
         if (a[i].result == 0 && b[i].result == 0) {
             difference.compared = true;
-            difference.tms = LargestDifference(a[i].curves.Tms, b[i].curves.Tms, kTmsScale, &difference.tmsPoint);
+            difference.tms =
+                LargestDifference(a[i].curves.Tms, b[i].curves.Tms, kTmsScale, &difference.tmsPoint);
             difference.csp = LargestDifference(a[i].curves.Csp, b[i].curves.Csp, kColourScale, nullptr);
             difference.csn = LargestDifference(a[i].curves.Csn, b[i].curves.Csn, kColourScale, nullptr);
         }
@@ -89,20 +91,23 @@ std::string FormatAbSummary(const std::vector<FrameRecord>& a, const std::vector
                        " with curves in both runs, " + std::to_string(differing) + " differ";
     text += firstDiffering >= 0 ? " (first at frame " + std::to_string(firstDiffering) + ")\n" : "\n";
     if (largest != nullptr && largest->tms > 0.0) {
-        std::snprintf(line, sizeof(line),
-                      "  tone gain: largest difference %.4f at frame %u, point %d (input level %.3f), mean of the "
-                      "per-frame largest %.4f\n",
-                      largest->tms, largest->frame, largest->tmsPoint, largest->tmsPoint / 64.0,
-                      compared > 0 ? sumTms / compared : 0.0);
+        std::snprintf(
+            line, sizeof(line),
+            "  tone gain: largest difference %.4f at frame %u, point %d (input level %.3f), mean of the "
+            "per-frame largest %.4f\n",
+            largest->tms, largest->frame, largest->tmsPoint, largest->tmsPoint / 64.0,
+            compared > 0 ? sumTms / compared : 0.0);
         text += line;
     } else {
         text += "  tone gain: the same on every compared frame\n";
     }
-    std::snprintf(line, sizeof(line), "  saturation: largest difference Csp %.4f, Csn %.4f\n", largestCsp, largestCsn);
+    std::snprintf(line, sizeof(line), "  saturation: largest difference Csp %.4f, Csn %.4f\n", largestCsp,
+                  largestCsn);
     text += line;
     for (const auto& [network, entry] : perNetwork) {
-        std::snprintf(line, sizeof(line), "  on net%d (run A): %zu frames differ, largest tone gain difference %.4f\n",
-                      network, entry.first, entry.second);
+        std::snprintf(line, sizeof(line),
+                      "  on net%d (run A): %zu frames differ, largest tone gain difference %.4f\n", network,
+                      entry.first, entry.second);
         text += line;
     }
     text += "  frames where the runs chose different networks: " + std::to_string(networkDiffers) + "\n";
@@ -110,8 +115,9 @@ std::string FormatAbSummary(const std::vector<FrameRecord>& a, const std::vector
     return text;
 }
 
-bool WriteAbCurves(const std::string& path, const std::vector<FrameRecord>& a, const std::vector<FrameRecord>& b,
-                   const std::vector<AbFrameDifference>& differences, std::string& error) {
+bool WriteAbCurves(const std::string& path, const std::vector<FrameRecord>& a,
+                   const std::vector<FrameRecord>& b, const std::vector<AbFrameDifference>& differences,
+                   std::string& error) {
     const int frames = static_cast<int>(std::max<size_t>(1, differences.size()));
     cv::Mat canvas(1000, 1600, CV_8UC3, cv::Scalar(255, 255, 255));
     // The map: gain B - A per frame and curve point, blue below, red above, white equal.
@@ -121,9 +127,9 @@ bool WriteAbCurves(const std::string& path, const std::vector<FrameRecord>& a, c
             continue;
         }
         for (int point = 0; point < 65; ++point) {
-            const double delta =
-                (static_cast<double>(b[difference.frame].curves.Tms[point]) - a[difference.frame].curves.Tms[point]) /
-                kTmsScale;
+            const double delta = (static_cast<double>(b[difference.frame].curves.Tms[point]) -
+                                  a[difference.frame].curves.Tms[point]) /
+                                 kTmsScale;
             const double t = std::min(1.0, std::fabs(delta) / kGainDifferenceRange);
             const uint8_t fade = cv::saturate_cast<uint8_t>(255.0 * (1.0 - t));
             map.at<cv::Vec3b>(64 - point, static_cast<int>(difference.frame)) =
@@ -134,8 +140,8 @@ bool WriteAbCurves(const std::string& path, const std::vector<FrameRecord>& a, c
     cv::Mat resized;
     cv::resize(map, resized, mapChart.PlotArea().size(), 0, 0, cv::INTER_NEAREST);
     resized.copyTo(canvas(mapChart.PlotArea()));
-    mapChart.DrawAxes("tone gain B - A over time (red: B higher, blue: B lower; grey: no curves in one run)", "frame",
-                      "input level", 10, 4);
+    mapChart.DrawAxes("tone gain B - A over time (red: B higher, blue: B lower; grey: no curves in one run)",
+                      "frame", "input level", 10, 4);
     PutLabel(canvas, "B - A", {1496, 24}, 0.45);
     PutLabel(canvas, "+0.5 red", {1496, 60}, 0.42);
     PutLabel(canvas, "0 white", {1496, 90}, 0.42);
@@ -167,7 +173,9 @@ bool WriteAbCurves(const std::string& path, const std::vector<FrameRecord>& a, c
     lines.Line(tms, SeriesColor(0));
     lines.Line(csp, SeriesColor(1));
     lines.Line(csn, SeriesColor(2));
-    lines.Legend({{"tone gain", SeriesColor(0)}, {"Csp", SeriesColor(1)}, {"Csn", SeriesColor(2)},
+    lines.Legend({{"tone gain", SeriesColor(0)},
+                  {"Csp", SeriesColor(1)},
+                  {"Csn", SeriesColor(2)},
                   {"networks differ", cv::Scalar(160, 60, 150)}});
     return SavePicture(path, canvas, error);
 }

@@ -20,12 +20,14 @@ struct AbFrameDifference {
     bool networkDiffers = false;
 };
 
-std::vector<AbFrameDifference> CompareRuns(const std::vector<FrameRecord>& a, const std::vector<FrameRecord>& b);
+std::vector<AbFrameDifference> CompareRuns(const std::vector<FrameRecord>& a,
+                                           const std::vector<FrameRecord>& b);
 std::string FormatAbSummary(const std::vector<FrameRecord>& a, const std::vector<FrameRecord>& b,
                             const std::vector<AbFrameDifference>& differences);
 // Tone gain B - A as a map over time, and the largest differences of Tms, Csp and Csn per frame.
-bool WriteAbCurves(const std::string& path, const std::vector<FrameRecord>& a, const std::vector<FrameRecord>& b,
-                   const std::vector<AbFrameDifference>& differences, std::string& error);
+bool WriteAbCurves(const std::string& path, const std::vector<FrameRecord>& a,
+                   const std::vector<FrameRecord>& b, const std::vector<AbFrameDifference>& differences,
+                   std::string& error);
 
 }  // namespace KorvelSim
 

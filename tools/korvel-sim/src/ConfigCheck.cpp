@@ -43,13 +43,14 @@ ValueKind KindOf(const std::string& name) {
     for (const char* flag : {"sigmoidOnC", "useFaceRect", "aippEnable", "dumpEnable"}) {
         if (name == flag) return ValueKind::FLAG;
     }
-    for (const char* integer : {"nnInputNum", "netInW", "netInH", "faceMaskInW", "faceMaskInH", "netInC", "netInC2",
-                                "yuv10Bit28BitDivW", "yuv10Bit28BitDivH"}) {
+    for (const char* integer : {"nnInputNum", "netInW", "netInH", "faceMaskInW", "faceMaskInH", "netInC",
+                                "netInC2", "yuv10Bit28BitDivW", "yuv10Bit28BitDivH"}) {
         if (name == integer) return ValueKind::INTEGER;
     }
     // The darkening tables, the dynamic-range levels and the clip tables are lists.
     const size_t index = IndexOfKey(name);
-    if (index >= IndexOfKey("MainAELVThd") && index <= IndexOfKey("TmsClip2") && name != "TeleMoonSwitchThd") {
+    if (index >= IndexOfKey("MainAELVThd") && index <= IndexOfKey("TmsClip2") &&
+        name != "TeleMoonSwitchThd") {
         return ValueKind::LIST;
     }
     return ValueKind::REAL;
@@ -79,7 +80,8 @@ bool IsInteger(const std::string& text) {
 
 std::string Strip(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // The lines as the library's reader sees them: a final line feed gives one more, empty line.
@@ -101,14 +103,16 @@ void CheckValue(const std::string& name, const std::string& value, size_t lineNu
     };
     switch (KindOf(name)) {
         case ValueKind::TEXT:
-            if (name == "ipuIoType" && value != "u8u8" && value != "f16f16" && value != "u8f16" && value != "u8u16") {
-                findings.push_back({ConfigFinding::ERROR, lineNumber,
-                                    "ipuIoType '" + value + "': not u8u8, f16f16, u8f16 or u8u16; every frame fails"});
+            if (name == "ipuIoType" && value != "u8u8" && value != "f16f16" && value != "u8f16" &&
+                value != "u8u16") {
+                findings.push_back(
+                    {ConfigFinding::ERROR, lineNumber,
+                     "ipuIoType '" + value + "': not u8u8, f16f16, u8f16 or u8u16; every frame fails"});
             }
             break;
         case ValueKind::FLAG:
-            if (value != "True" && value != "true" && value != "TRUE" && value != "False" && value != "false" &&
-                value != "FALSE") {
+            if (value != "True" && value != "true" && value != "TRUE" && value != "False" &&
+                value != "false" && value != "FALSE") {
                 warn("'" + value + "' reads as false (only True, true or TRUE switch a flag on)");
             }
             break;
@@ -135,7 +139,8 @@ void CheckValue(const std::string& name, const std::string& value, size_t lineNu
             for (size_t i = 0; i < elements.size(); ++i) {
                 if (!IsReal(elements[i])) {
                     warn("value " + std::to_string(i + 1) + " '" + elements[i] +
-                         "' is not a number (values are separated by a comma and a blank); the library reads " +
+                         "' is not a number (values are separated by a comma and a blank); the library "
+                         "reads " +
                          std::to_string(std::atof(elements[i].c_str())));
                 }
             }
@@ -195,9 +200,11 @@ ConfigReport CheckConfigFile(const std::string& path) {
         const bool refused = parser.ParseCfgStr(line) != 0;
         if (line.find("//") != std::string::npos) {
             for (size_t k = 0; k < g_configKeyCount; ++k) {
-                if (line.find(g_configKeys[k].key) != std::string::npos && line.find("//") > line.find(g_configKeys[k].key)) {
-                    report.findings.push_back({ConfigFinding::WARNING, number,
-                                               KeyName(k) + ": the line holds '//', so the library skips all of it"});
+                if (line.find(g_configKeys[k].key) != std::string::npos &&
+                    line.find("//") > line.find(g_configKeys[k].key)) {
+                    report.findings.push_back(
+                        {ConfigFinding::WARNING, number,
+                         KeyName(k) + ": the line holds '//', so the library skips all of it"});
                     break;
                 }
             }
@@ -234,12 +241,12 @@ ConfigReport CheckConfigFile(const std::string& path) {
         const auto earlier = seen.find(name);
         if (earlier != seen.end()) {
             report.findings.push_back({ConfigFinding::WARNING, number,
-                                       name + " is given twice (also line " + std::to_string(earlier->second) +
-                                           "); the later value wins"});
+                                       name + " is given twice (also line " +
+                                           std::to_string(earlier->second) + "); the later value wins"});
         } else if (!lastName.empty() && index < lastIndex) {
-            report.findings.push_back({ConfigFinding::NOTE, number,
-                                       name + " comes after " + lastName +
-                                           " (the library's order of keys has it before)"});
+            report.findings.push_back(
+                {ConfigFinding::NOTE, number,
+                 name + " comes after " + lastName + " (the library's order of keys has it before)"});
         }
         seen[name] = number;
         if (index >= lastIndex) {
@@ -254,7 +261,8 @@ ConfigReport CheckConfigFile(const std::string& path) {
         }
     }
     if (!missing.empty()) {
-        report.findings.push_back({ConfigFinding::NOTE, 0, "keys not given (built-in defaults apply): " + missing});
+        report.findings.push_back(
+            {ConfigFinding::NOTE, 0, "keys not given (built-in defaults apply): " + missing});
     }
     return report;
 }
@@ -268,15 +276,15 @@ std::string FormatConfigReport(const std::string& path, const ConfigReport& repo
         const char* severity = finding.severity == ConfigFinding::ERROR     ? "error"
                                : finding.severity == ConfigFinding::WARNING ? "warning"
                                                                             : "note";
-        text += path + (finding.line > 0 ? ":" + std::to_string(finding.line) : std::string()) + ": " + severity +
-                ": " + finding.text + "\n";
+        text += path + (finding.line > 0 ? ":" + std::to_string(finding.line) : std::string()) + ": " +
+                severity + ": " + finding.text + "\n";
     }
     text += path + ": " + std::to_string(report.Count(ConfigFinding::ERROR)) + " errors, " +
             std::to_string(report.Count(ConfigFinding::WARNING)) + " warnings; " +
-            (report.libraryAccepts ? std::string("the library reads it")
-                                   : "the library refuses it: " +
-                                         (report.libraryError.empty() ? std::string("no error line")
-                                                                      : report.libraryError)) +
+            (report.libraryAccepts
+                 ? std::string("the library reads it")
+                 : "the library refuses it: " +
+                       (report.libraryError.empty() ? std::string("no error line") : report.libraryError)) +
             "\n";
     return text;
 }

@@ -20,9 +20,9 @@ struct ConfigFinding {
 };
 
 struct ConfigReport {
-    bool readable = false;       // the file could be opened
+    bool readable = false;        // the file could be opened
     bool libraryAccepts = false;  // the library's reader returned 0
-    std::string libraryError;    // its first error line otherwise
+    std::string libraryError;     // its first error line otherwise
     std::vector<ConfigFinding> findings;
     size_t Count(ConfigFinding::Severity severity) const;
 };

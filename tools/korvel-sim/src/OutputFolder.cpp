@@ -10,9 +10,9 @@ namespace {
 constexpr const char* kStagingPrefix = ".partial-";
 
 bool IsOurOutput(const std::string& name) {
-    for (const char* fixed : {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName,
-                              kPeriodNetworkName, kMetadataName, kReportName, kToneVideoName, kIndexName,
-                              kAbCurvesName, kAbSummaryName}) {
+    for (const char* fixed :
+         {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName, kPeriodNetworkName,
+          kMetadataName, kReportName, kToneVideoName, kIndexName, kAbCurvesName, kAbSummaryName}) {
         if (name == fixed) {
             return true;
         }

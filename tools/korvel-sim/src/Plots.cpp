@@ -100,7 +100,8 @@ std::vector<ChangeMarker> ChangeMarkers(const std::vector<FrameRecord>& records)
         const FrameRecord& record = records[i];
         if (record.netIndex >= 0) {
             if (lastNetwork >= 0 && record.netIndex != lastNetwork) {
-                markers.push_back({record.frame, ChangeMarker::NETWORK, "net" + std::to_string(record.netIndex)});
+                markers.push_back(
+                    {record.frame, ChangeMarker::NETWORK, "net" + std::to_string(record.netIndex)});
             }
             lastNetwork = record.netIndex;
         }
@@ -186,8 +187,9 @@ bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& recor
     cv::Mat resized;
     cv::resize(colored, resized, chart.PlotArea().size(), 0, 0, cv::INTER_NEAREST);
     resized.copyTo(canvas(chart.PlotArea()));
-    chart.DrawAxes("tone curve gain over time (grey: refused frames; lines: changes of network, period, exposure)",
-                   "frame", "input level", 10, 4);
+    chart.DrawAxes(
+        "tone curve gain over time (grey: refused frames; lines: changes of network, period, exposure)",
+        "frame", "input level", 10, 4);
     DrawMarkers(chart, ChangeMarkers(records), false);
 
     // Colour bar with the gain range.
@@ -203,7 +205,8 @@ bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& recor
     for (double tick : NiceTicks(low, high, 6)) {
         char text[32];
         std::snprintf(text, sizeof(text), "%g", tick);
-        const int y = bar.y + bar.height - static_cast<int>(std::lround((tick - low) / (high - low) * bar.height));
+        const int y =
+            bar.y + bar.height - static_cast<int>(std::lround((tick - low) / (high - low) * bar.height));
         cv::line(canvas, {bar.x + bar.width, y}, {bar.x + bar.width + 4, y}, cv::Scalar(60, 60, 60), 1);
         PutLabel(canvas, text, {bar.x + 30, y + 5}, 0.42);
     }

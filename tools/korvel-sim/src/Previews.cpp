@@ -124,8 +124,8 @@ void DrawLumaHistogram(cv::Mat& canvas, cv::Rect area, const cv::Mat& image) {
     // Share of pixels at the ends of the range, where detail is lost.
     const double total = static_cast<double>(std::max(1, gray.rows * gray.cols));
     char text[96];
-    std::snprintf(text, sizeof(text), "luma histogram: %.1f%% black, %.1f%% clipped", 100.0 * counts.front() / total,
-                  100.0 * counts.back() / total);
+    std::snprintf(text, sizeof(text), "luma histogram: %.1f%% black, %.1f%% clipped",
+                  100.0 * counts.front() / total, 100.0 * counts.back() / total);
     PutLabel(canvas, text, {area.x + 4, area.y + area.height - 3}, 0.42);
 }
 

@@ -19,7 +19,7 @@
 namespace KorvelSim {
 
 constexpr uint32_t kPreviewWidth = 960;  // each half of a preview is scaled to at most this width
-constexpr int kHistogramHeight = 110;      // the luma histogram under each half
+constexpr int kHistogramHeight = 110;    // the luma histogram under each half
 
 // `image` scaled down to at most `maxWidth` columns (kept as it is when narrower).
 cv::Mat ScaleForPreview(const cv::Mat& image, uint32_t maxWidth = kPreviewWidth);

@@ -26,8 +26,8 @@ std::string ProgressBar::Line(uint32_t done, uint32_t total, double seconds) {
     }
     const double fps = done / seconds;
     const long left = std::lround((total - std::min(done, total)) / fps);
-    std::snprintf(text, sizeof(text), "[%s] %u/%u frames, %.1f fps, %ld:%02ld left", bar.c_str(), done, total, fps,
-                  left / 60, left % 60);
+    std::snprintf(text, sizeof(text), "[%s] %u/%u frames, %.1f fps, %ld:%02ld left", bar.c_str(), done, total,
+                  fps, left / 60, left % 60);
     return text;
 }
 

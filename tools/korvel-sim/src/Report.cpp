@@ -48,8 +48,9 @@ std::string HtmlEscape(const std::string& text) {
 std::string CommandLineText(const std::vector<std::string>& args) {
     std::string line = "korvel-sim";
     for (const std::string& arg : args) {
-        const bool plain = !arg.empty() && arg.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                                 "0123456789-_=./:,+") == std::string::npos;
+        const bool plain = !arg.empty() && arg.find_first_not_of(
+                                               "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                               "0123456789-_=./:,+") == std::string::npos;
         if (plain) {
             line += " " + arg;
             continue;
@@ -83,7 +84,8 @@ std::string ReportHtml(const ReportContent& content) {
         }
     }
     std::string html =
-        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + HtmlEscape(content.title) +
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" +
+        HtmlEscape(content.title) +
         "</title>\n<style>body{font-family:sans-serif;margin:1.5em;color:#222;max-width:1700px}"
         "pre{background:#f4f4f4;padding:.8em;overflow-x:auto;font-size:13px}"
         "img{max-width:100%;border:1px solid #ccc}figure{margin:0 0 1.5em 0}"

@@ -17,8 +17,8 @@ struct ReportLink {
 struct ReportContent {
     std::string title;
     std::string commandLine;
-    std::string summary;              // preformatted text
-    std::vector<std::string> files;   // the run's files in the page's folder
+    std::string summary;               // preformatted text
+    std::vector<std::string> files;    // the run's files in the page's folder
     std::vector<ReportLink> subpages;  // reports of the runs below this folder
 };
 

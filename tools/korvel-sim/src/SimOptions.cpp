@@ -1,8 +1,8 @@
 #include "SimOptions.h"
 
-#include <cerrno>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -66,7 +66,8 @@ bool ParseSchedule(const std::string& text, SimOptions& options, std::string& er
         if (colon == std::string::npos ||
             !ParseUnsigned(step.substr(0, colon), std::numeric_limits<uint32_t>::max(), frame) ||
             !ParseReal(step.substr(colon + 1), kMinExposure, kMaxExposure, gain)) {
-            error = "--exposure-schedule '" + text + "': expected FRAME:GAIN[,FRAME:GAIN...] with gains from " +
+            error = "--exposure-schedule '" + text +
+                    "': expected FRAME:GAIN[,FRAME:GAIN...] with gains from " +
                     "1/64 to 64, e.g. 0:1,60:4,120:0.25";
             return false;
         }
@@ -88,7 +89,8 @@ bool ParseFrameList(const std::string& text, std::vector<uint32_t>& frames, std:
         const size_t comma = std::min(text.find(',', start), text.size());
         uint64_t frame = 0;
         if (!ParseUnsigned(text.substr(start, comma - start), std::numeric_limits<uint32_t>::max(), frame)) {
-            error = "--preview-frames '" + text + "': expected frame numbers separated by commas, e.g. 0,40,80";
+            error =
+                "--preview-frames '" + text + "': expected frame numbers separated by commas, e.g. 0,40,80";
             return false;
         }
         if (std::find(frames.begin(), frames.end(), frame) == frames.end()) {
@@ -129,7 +131,8 @@ InputKind InputKindOf(const std::string& path) {
         return InputKind::NONE;
     }
     std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (EndsWith(lower, ".raw") || EndsWith(lower, ".yuv")) {
         return InputKind::RAW;
     }
@@ -153,9 +156,11 @@ double ExposureGainAt(const SimOptions& options, uint32_t index) {
 
 const char* ValidOptionsText() {
     return "--input FILE|DIR, --size WxH, --meta FILE, --image FILE, --frames N, --exposure GAIN, "
-           "--exposure-schedule F:G,..., --camera N, --mode N, --manual-exposure FRAME, --single-frame, --dump, "
+           "--exposure-schedule F:G,..., --camera N, --mode N, --manual-exposure FRAME, --single-frame, "
+           "--dump, "
            "--config N=FILE, --config-dir DIR, --b-config N=FILE, --b-config-dir DIR, --batch DIR, "
-           "--tone-video avi|png, --preview-frames F,..., --check-config FILE, --out DIR, --quiet, --verbose, "
+           "--tone-video avi|png, --preview-frames F,..., --check-config FILE, --out DIR, --quiet, "
+           "--verbose, "
            "--help";
 }
 
@@ -166,7 +171,8 @@ std::string UsageText() {
            "Without an input it runs the built-in scenario (1920x1080, 300 frames).\n"
            "\n"
            "  --input FILE|DIR       a video (any format OpenCV decodes, mp4 included), a folder of\n"
-           "                         pictures, or raw packed 10-bit YUV 4:2:2 frames (.raw/.yuv, needs --size)\n"
+           "                         pictures, or raw packed 10-bit YUV 4:2:2 frames (.raw/.yuv, needs "
+           "--size)\n"
            "  --size WxH             frame size of --input; scales the scenario and --image\n"
            "  --meta FILE            JSON Lines, one object per frame, keys = input record field names\n"
            "  --image FILE           PNG or JPEG: a clip made by an exposure sweep of the photograph\n"
@@ -320,14 +326,15 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
         return false;
     }
     const bool exposed = options.exposure != 1.0 || !options.exposureSchedule.empty();
-    if (exposed && (kind == InputKind::RAW || (kind == InputKind::NONE && options.image.empty() &&
-                                               options.batch.empty()))) {
+    if (exposed && (kind == InputKind::RAW ||
+                    (kind == InputKind::NONE && options.image.empty() && options.batch.empty()))) {
         error = std::string("--exposure and --exposure-schedule apply to videos, pictures and --image; ") +
                 (kind == InputKind::RAW ? "raw frames are used as they are"
                                         : "the built-in scenario has its own exposure story");
         return false;
     }
-    if (!options.batch.empty() && (!options.input.empty() || !options.image.empty() || !options.meta.empty())) {
+    if (!options.batch.empty() &&
+        (!options.input.empty() || !options.image.empty() || !options.meta.empty())) {
         error = "--batch excludes --input, --image and --meta (each clip of the folder is its own input)";
         return false;
     }

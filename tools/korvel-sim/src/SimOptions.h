@@ -41,10 +41,10 @@ struct SimOptions {
     bool singleFrame = false;
     bool dump = false;
     std::vector<ConfigChoice> configs;
-    std::string configDir;                // every NetConfigLtm*.txt of a folder, as --config
-    std::vector<ConfigChoice> configsB;   // A/B: the second configuration set
+    std::string configDir;               // every NetConfigLtm*.txt of a folder, as --config
+    std::vector<ConfigChoice> configsB;  // A/B: the second configuration set
     std::string configDirB;
-    double exposure = 1.0;                // linear gain on video, pictures and the photograph
+    double exposure = 1.0;  // linear gain on video, pictures and the photograph
     std::vector<ExposureStep> exposureSchedule;
     ToneVideo toneVideo = ToneVideo::NONE;
     std::vector<uint32_t> previewFrames;  // empty: the source's own choice

@@ -53,7 +53,7 @@ void Note(const std::string& message) { std::fprintf(stderr, "korvel-sim: note: 
 
 // One run of the library over one source, into one output folder.
 struct RunRequest {
-    SimOptions options;                // the source and the per-frame choices
+    SimOptions options;                 // the source and the per-frame choices
     std::vector<ConfigChoice> configs;  // resolved configuration set
     std::string outDir;
     std::string commandLine;
@@ -81,7 +81,8 @@ std::unique_ptr<FrameSource> OpenSource(const SimOptions& options, std::string& 
     }
     if (kind == InputKind::VIDEO || kind == InputKind::PICTURES) {
         auto stream = std::make_unique<PictureStreamSource>();
-        const bool opened = kind == InputKind::VIDEO ? stream->OpenVideo(options, error) : stream->OpenFolder(options, error);
+        const bool opened =
+            kind == InputKind::VIDEO ? stream->OpenVideo(options, error) : stream->OpenFolder(options, error);
         if (!opened) {
             return nullptr;
         }
@@ -103,7 +104,8 @@ std::unique_ptr<FrameSource> OpenSource(const SimOptions& options, std::string& 
     }
     const uint32_t width = options.width != 0 ? options.width : kScenarioDefaultWidth;
     const uint32_t height = options.height != 0 ? options.height : kScenarioDefaultHeight;
-    return std::make_unique<ScenarioSource>(width, height, options.frames != 0 ? options.frames : kScenarioFrames);
+    return std::make_unique<ScenarioSource>(width, height,
+                                            options.frames != 0 ? options.frames : kScenarioFrames);
 }
 
 bool IsScenario(const SimOptions& options) { return options.input.empty() && options.image.empty(); }
@@ -162,8 +164,8 @@ bool WritePlotsAndPreviews(OutputFolder& folder, const RunOutcome& outcome, std:
     for (const auto& [frame, packed] : outcome.previews) {
         const FrameRecord& record = records[frame];
         if (!WritePreview(folder.Stage(FrameFileName(kPreviewPrefix, frame)), packed.data(), outcome.width,
-                          outcome.height, frame, record.result == 0 ? &record.curves : nullptr, PreviewNote(record),
-                          error)) {
+                          outcome.height, frame, record.result == 0 ? &record.curves : nullptr,
+                          PreviewNote(record), error)) {
             return false;
         }
     }
@@ -171,7 +173,8 @@ bool WritePlotsAndPreviews(OutputFolder& folder, const RunOutcome& outcome, std:
 }
 
 // Stages report.html over everything staged so far, then commits the folder.
-bool CommitWithReport(OutputFolder& folder, const ReportContent& base, std::string& summary, std::string& error) {
+bool CommitWithReport(OutputFolder& folder, const ReportContent& base, std::string& summary,
+                      std::string& error) {
     ReportContent content = base;
     content.files = folder.StagedNames();
     content.files.push_back(kReportName);
@@ -288,8 +291,8 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
             return Fail(kExitRunError, error);
         }
         if (metaFile.LineCount() < frameCount) {
-            return Fail(kExitRunError, options.meta + " has " + std::to_string(metaFile.LineCount()) + " lines for " +
-                                           std::to_string(frameCount) + " frames");
+            return Fail(kExitRunError, options.meta + " has " + std::to_string(metaFile.LineCount()) +
+                                           " lines for " + std::to_string(frameCount) + " frames");
         }
     }
     const size_t configWarnings = WarnAboutConfigs(request.configs, options.quiet);
@@ -369,7 +372,8 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
             const int32_t aeLV = meta.ae.aeLV;
             const uint32_t faceNum = meta.faces.faceNum;
             const float zoomRatio = meta.input.zoomRatio;
-            FrameRecord record = driver.Process(index, packed.data(), source->Width(), source->Height(), meta);
+            FrameRecord record =
+                driver.Process(index, packed.data(), source->Width(), source->Height(), meta);
             record.expo = expo;
             record.aeLV = aeLV;
             record.faceNum = faceNum;
@@ -472,7 +476,8 @@ int RunAb(const SimOptions& options, const std::string& commandLine) {
             return Fail(kExitRunError, error);
         }
     }
-    ReportContent report{"korvel-sim A/B comparison", commandLine,
+    ReportContent report{"korvel-sim A/B comparison",
+                         commandLine,
                          summary + "\nrun A:\n" + outcomeA.summary + "\nrun B:\n" + outcomeB.summary,
                          {},
                          {{"a/report.html", "run A"}, {"b/report.html", "run B"}}};
@@ -480,8 +485,9 @@ int RunAb(const SimOptions& options, const std::string& commandLine) {
     if (!CommitWithReport(top, report, printed, error)) {
         return Fail(kExitRunError, error);
     }
-    std::fputs((summary + "outputs in " + top.Dir() + "/: see " + top.Dir() + "/" + kReportName + "\n").c_str(),
-               stdout);
+    std::fputs(
+        (summary + "outputs in " + top.Dir() + "/: see " + top.Dir() + "/" + kReportName + "\n").c_str(),
+        stdout);
     return 0;
 }
 
@@ -513,8 +519,8 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
     }
     std::sort(items.begin(), items.end());
     if (items.empty()) {
-        return Fail(kExitRunError, "batch folder " + options.batch +
-                                       " holds no clips, picture folders or pictures");
+        return Fail(kExitRunError,
+                    "batch folder " + options.batch + " holds no clips, picture folders or pictures");
     }
     OutputFolder top;
     if (!top.Prepare(options.outDir, error)) {
@@ -549,8 +555,8 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
         for (const FrameRecord& record : outcome.records) {
             runs += record.networkRan ? 1 : 0;
         }
-        index += "  " + name + ": " + std::to_string(outcome.records.size()) + " frames, " + std::to_string(runs) +
-                 " network runs\n";
+        index += "  " + name + ": " + std::to_string(outcome.records.size()) + " frames, " +
+                 std::to_string(runs) + " network runs\n";
         links.push_back({name + "/report.html", item.filename().string()});
     }
     if (links.empty()) {
@@ -566,7 +572,8 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
         !CommitWithReport(top, report, printed, error)) {
         return Fail(kExitRunError, error);
     }
-    std::fputs((index + "outputs in " + top.Dir() + "/: see " + top.Dir() + "/" + kIndexName + "\n").c_str(), stdout);
+    std::fputs((index + "outputs in " + top.Dir() + "/: see " + top.Dir() + "/" + kIndexName + "\n").c_str(),
+               stdout);
     return failed == 0 ? 0 : kExitRunError;
 }
 

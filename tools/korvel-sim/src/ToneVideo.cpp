@@ -21,8 +21,8 @@ std::string ToneFrameCaption(const FrameRecord& record) {
     if (record.result != 0) {
         std::snprintf(text, sizeof(text), "frame %u  refused, result %u", record.frame, record.result);
     } else {
-        std::snprintf(text, sizeof(text), "frame %u  net %d%s  period %d  weight %g  exposure x%g", record.frame,
-                      record.netIndex, record.networkRan ? " (ran)" : "", record.period,
+        std::snprintf(text, sizeof(text), "frame %u  net %d%s  period %d  weight %g  exposure x%g",
+                      record.frame, record.netIndex, record.networkRan ? " (ran)" : "", record.period,
                       static_cast<double>(record.weight), record.exposureGain);
     }
     return text;
@@ -51,8 +51,8 @@ bool ToneVideoWriter::Add(const uint8_t* packed, uint32_t width, uint32_t height
         const QuietStderr quiet;
         mVideo = std::make_unique<cv::VideoWriter>();
         try {
-            mVideo->open(mVideoPath, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), kToneVideoFps,
-                         frame.size(), true);
+            mVideo->open(mVideoPath, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'),
+                         kToneVideoFps, frame.size(), true);
         } catch (const cv::Exception&) {
             mVideo->release();
         }

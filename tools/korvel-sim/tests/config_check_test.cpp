@@ -25,7 +25,8 @@ protected:
 
 bool Has(const ConfigReport& report, ConfigFinding::Severity severity, size_t line, const std::string& text) {
     for (const ConfigFinding& finding : report.findings) {
-        if (finding.severity == severity && finding.line == line && finding.text.find(text) != std::string::npos) {
+        if (finding.severity == severity && finding.line == line &&
+            finding.text.find(text) != std::string::npos) {
             return true;
         }
     }
@@ -41,11 +42,13 @@ TEST_F(ConfigCheck, EachSilentMisreadingIsWarnedAtItsLine) {
         size_t line;
         const char* expected;
     } cases[] = {
-        {"netInW = 448\ngainCurve = abc", ConfigFinding::WARNING, 2, "gainCurve: 'abc' is not a number; the library reads 0"},
+        {"netInW = 448\ngainCurve = abc", ConfigFinding::WARNING, 2,
+         "gainCurve: 'abc' is not a number; the library reads 0"},
         {"netInW = 44.8", ConfigFinding::WARNING, 1, "'44.8' is not a whole number; the library reads 44"},
         {"aippEnable = 1", ConfigFinding::WARNING, 1, "'1' reads as false"},
         {"DrLevel = 300, 500", ConfigFinding::WARNING, 1, "2 values, the list holds 3"},
-        {"TmsClip1 = 1, 2, 3, 4, 5", ConfigFinding::WARNING, 1, "5 values, the list holds 4; the library ignores the rest"},
+        {"TmsClip1 = 1, 2, 3, 4, 5", ConfigFinding::WARNING, 1,
+         "5 values, the list holds 4; the library ignores the rest"},
         {"DrLevel = 300,500, 1000", ConfigFinding::WARNING, 1, "value 1 '300,500' is not a number"},
         {"gainCurve = 1\ngainCurve = 2", ConfigFinding::WARNING, 2, "given twice (also line 1)"},
         {"gainCurve = 1 // tuned", ConfigFinding::WARNING, 1, "the library skips all of it"},
@@ -56,7 +59,8 @@ TEST_F(ConfigCheck, EachSilentMisreadingIsWarnedAtItsLine) {
         {"netInW = 448\n", ConfigFinding::ERROR, 2, "the file ends with a line feed"},
         {"bogus = 1", ConfigFinding::ERROR, 1, "ParseCfgStr error: <bogus = 1>!"},
         {"gainCurve = 1\nnetInW = 448", ConfigFinding::NOTE, 2, "netInW comes after gainCurve"},
-        {"netInW = 448", ConfigFinding::NOTE, 0, "keys not given (built-in defaults apply): modelFolder, modelName"},
+        {"netInW = 448", ConfigFinding::NOTE, 0,
+         "keys not given (built-in defaults apply): modelFolder, modelName"},
     };
     for (const auto& c : cases) {
         const ConfigReport report = Check(c.text);
@@ -71,7 +75,8 @@ TEST_F(ConfigCheck, TheLibrarysOwnVerdictOnTheWholeFile) {
 
     const ConfigReport finalFeed = Check("netInW = 448\ngainCurve = 2.25\n");
     EXPECT_FALSE(finalFeed.libraryAccepts);
-    EXPECT_NE(finalFeed.libraryError.find("ParseCfgStr error: <>!"), std::string::npos) << finalFeed.libraryError;
+    EXPECT_NE(finalFeed.libraryError.find("ParseCfgStr error: <>!"), std::string::npos)
+        << finalFeed.libraryError;
     EXPECT_NE(Dump(finalFeed).find("the library refuses it: "), std::string::npos) << Dump(finalFeed);
 
     const ConfigReport missing = CheckConfigFile((mDir / "none.txt").string());

@@ -26,8 +26,9 @@ cv::Mat ClipFrame(int index) {
     cv::Mat frame(kHeight, kWidth, CV_8UC3);
     for (int row = 0; row < kHeight; ++row) {
         for (int col = 0; col < kWidth; ++col) {
-            frame.at<cv::Vec3b>(row, col) = cv::Vec3b(static_cast<uint8_t>(40 + col / 4), static_cast<uint8_t>(60 + row / 2),
-                                                      static_cast<uint8_t>(90 + (col + row) / 6));
+            frame.at<cv::Vec3b>(row, col) =
+                cv::Vec3b(static_cast<uint8_t>(40 + col / 4), static_cast<uint8_t>(60 + row / 2),
+                          static_cast<uint8_t>(90 + (col + row) / 6));
         }
     }
     cv::circle(frame, {20 + index * 10, 90}, 30, cv::Scalar(250, 250, 250), cv::FILLED);
@@ -53,12 +54,14 @@ void ExpectReportReferencesEveryFile(const fs::path& dir) {
     ASSERT_FALSE(html.empty()) << dir;
     std::set<std::string> referenced;
     const std::regex reference("(?:href|src)=\"([^\"]+)\"");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), reference); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), reference); it != std::sregex_iterator();
+         ++it) {
         referenced.insert((*it)[1]);
     }
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name != "report.html" && name != "stdout.txt" && name != "stderr.txt") {
+        if (entry.is_regular_file() && name != "report.html" && name != "stdout.txt" &&
+            name != "stderr.txt") {
             EXPECT_TRUE(referenced.count(name) == 1) << dir << ": report.html does not reference " << name;
         }
     }
@@ -106,7 +109,8 @@ TEST_F(SimInputs, VideoClipsRunWithExposureScheduleToneVideoAndChosenPreviews) {
         }
         EXPECT_FALSE(fs::exists(out / "preview_0012.png"));
         // Frame 3 at a quarter of the light, frame 20 at four times it.
-        EXPECT_LT(MeanLumaOfLeftHalf(out / "preview_0003.png") + 40.0, MeanLumaOfLeftHalf(out / "preview_0020.png"));
+        EXPECT_LT(MeanLumaOfLeftHalf(out / "preview_0003.png") + 40.0,
+                  MeanLumaOfLeftHalf(out / "preview_0020.png"));
         cv::VideoCapture toneVideo((out / "tonemapped.avi").string());
         ASSERT_TRUE(toneVideo.isOpened());
         int frames = 0;
@@ -127,7 +131,8 @@ TEST_F(SimInputs, PictureFolderGivesOneFrameEachInNameOrderAndPngSequence) {
         if (i == 2) {
             cv::resize(frame, frame, cv::Size(2 * kWidth, 2 * kHeight));  // taken to the first one's size
         }
-        cv::imwrite((pictures / ("shot" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".jpg"))).string(), frame);
+        cv::imwrite((pictures / ("shot" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".jpg"))).string(),
+                    frame);
     }
     std::ofstream(pictures / "notes.txt") << "not a picture";
     const fs::path out = mDir / "out";
@@ -151,9 +156,10 @@ TEST_F(SimInputs, AbRunComparesTwoConfigurationSets) {
     const fs::path configB = mDir / "b.txt";
     std::ofstream(configB, std::ios::binary) << changed;
     const fs::path out = mDir / "ab";
-    const SimResult result = RunSim({"--size", "320x180", "--frames", "40", "--b-config", "0=" + configB.string(),
-                                     "--preview-frames", "20", "--out", out.string()},
-                                    mDir / "run");
+    const SimResult result =
+        RunSim({"--size", "320x180", "--frames", "40", "--b-config", "0=" + configB.string(),
+                "--preview-frames", "20", "--out", out.string()},
+               mDir / "run");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("A/B: 40 frames, 40 with curves in both runs, 40 differ"), std::string::npos)
         << result.out;
@@ -164,7 +170,8 @@ TEST_F(SimInputs, AbRunComparesTwoConfigurationSets) {
     ExpectReportReferencesEveryFile(out);
     ExpectReportReferencesEveryFile(out / "a");
     ExpectReportReferencesEveryFile(out / "b");
-    EXPECT_EQ(ReadText(installed).find("gainCurve = 1.5\n"), std::string::npos) << "B's file was left installed";
+    EXPECT_EQ(ReadText(installed).find("gainCurve = 1.5\n"), std::string::npos)
+        << "B's file was left installed";
 }
 
 TEST_F(SimInputs, BatchRunsEveryClipFolderAndPictureIntoItsOwnFolder) {
@@ -219,7 +226,9 @@ TEST_F(SimInputs, EveryNewErrorGivesOneLineNoLibraryNoiseAndLeavesTheFolderAsFou
         {{"--config-dir", (mDir / "empty").string()}, 1, "holds no NetConfigLtm*.txt"},
         {{"--config-dir", (mDir / "nowhere").string()}, 1, "does not exist"},
         {{"--batch", (mDir / "empty").string()}, 1, "holds no clips, picture folders or pictures"},
-        {{"--input", raw.string(), "--size", "320x180", "--exposure", "2"}, 2, "raw frames are used as they are"},
+        {{"--input", raw.string(), "--size", "320x180", "--exposure", "2"},
+         2,
+         "raw frames are used as they are"},
         {{"--check-config", (mDir / "nowhere.txt").string()}, 1, "cannot read configuration file"},
     };
     for (const auto& c : cases) {
@@ -229,7 +238,8 @@ TEST_F(SimInputs, EveryNewErrorGivesOneLineNoLibraryNoiseAndLeavesTheFolderAsFou
         const SimResult result = RunSim(args, mDir / "run");
         EXPECT_EQ(result.exitCode, c.exitCode) << c.args[1] << ": " << result.err;
         EXPECT_EQ(result.err.rfind("korvel-sim: error: ", 0), 0u) << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << "not one line: " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+            << "not one line: " << result.err;
         EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(out)) << c.args[1] << " made the output folder";
     }
@@ -241,7 +251,8 @@ TEST_F(SimInputs, EveryNewErrorGivesOneLineNoLibraryNoiseAndLeavesTheFolderAsFou
     const SimResult failed = RunSim({"--input", junk.string(), "--out", kept.string()}, mDir / "run");
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(ReadText(kept / "curves.csv"), "an earlier run");
-    const SimResult inTheWay = RunSim({"--frames", "2", "--size", "320x180", "--out", fileInTheWay.string()}, mDir / "run");
+    const SimResult inTheWay =
+        RunSim({"--frames", "2", "--size", "320x180", "--out", fileInTheWay.string()}, mDir / "run");
     EXPECT_EQ(inTheWay.exitCode, 1);
     EXPECT_NE(inTheWay.err.find("a file of that name is in the way"), std::string::npos) << inTheWay.err;
 }
@@ -250,9 +261,9 @@ TEST_F(SimInputs, DamagedJpegRunsWithoutTheDecodersWarnings) {
     cv::imwrite((mDir / "whole.jpg").string(), ClipFrame(3));
     std::string bytes = ReadText(mDir / "whole.jpg");
     std::ofstream(mDir / "cut.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-    const SimResult result =
-        RunSim({"--image", (mDir / "cut.jpg").string(), "--frames", "3", "--quiet", "--out", (mDir / "out").string()},
-               mDir / "run");
+    const SimResult result = RunSim({"--image", (mDir / "cut.jpg").string(), "--frames", "3", "--quiet",
+                                     "--out", (mDir / "out").string()},
+                                    mDir / "run");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(result.err.empty()) << result.err;  // no "Premature end of JPEG file"
 }

@@ -107,11 +107,29 @@ TEST(Options, BadCommandLinesGiveOneClearLine) {
 TEST(Options, ValidListNamesEveryOptionOfTheUsage) {
     const std::string usage = UsageText();
     const std::string valid = ValidOptionsText();
-    for (const char* name :
-         {"--input", "--size", "--meta", "--image", "--frames", "--camera", "--mode", "--manual-exposure",
-          "--single-frame", "--dump", "--config", "--out", "--quiet", "--verbose", "--help", "--exposure",
-          "--exposure-schedule", "--config-dir", "--b-config", "--batch", "--tone-video", "--preview-frames",
-          "--check-config"}) {
+    for (const char* name : {"--input",
+                             "--size",
+                             "--meta",
+                             "--image",
+                             "--frames",
+                             "--camera",
+                             "--mode",
+                             "--manual-exposure",
+                             "--single-frame",
+                             "--dump",
+                             "--config",
+                             "--out",
+                             "--quiet",
+                             "--verbose",
+                             "--help",
+                             "--exposure",
+                             "--exposure-schedule",
+                             "--config-dir",
+                             "--b-config",
+                             "--batch",
+                             "--tone-video",
+                             "--preview-frames",
+                             "--check-config"}) {
         EXPECT_NE(valid.find(name), std::string::npos) << name;
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
@@ -126,8 +144,8 @@ TEST(Options, InputKindExposureScheduleAndPreviewList) {
 
     SimOptions options;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--input", "v.mp4", "--exposure", "0.5", "--exposure-schedule", "0:1,10:4,20:0.25",
-                              "--preview-frames", "30,5,5", "--tone-video", "png"},
+    ASSERT_TRUE(ParseOptions({"--input", "v.mp4", "--exposure", "0.5", "--exposure-schedule",
+                              "0:1,10:4,20:0.25", "--preview-frames", "30,5,5", "--tone-video", "png"},
                              options, error))
         << error;
     const struct {

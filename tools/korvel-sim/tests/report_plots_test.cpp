@@ -17,7 +17,7 @@ TEST(Plots, TicksAreRoundOneTwoFiveSteps) {
         int target;
         std::vector<double> ticks;
     } cases[] = {
-        {0.0, 1.0, 6, {0.0, 0.2, 0.4, 0.6, 0.8, 1.0}},      // not thirds or sixths
+        {0.0, 1.0, 6, {0.0, 0.2, 0.4, 0.6, 0.8, 1.0}},  // not thirds or sixths
         {0.0, 3.0, 6, {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0}},
         {0.8, 2.4, 8, {0.8, 1.0, 1.2, 1.4, 1.6, 1.8, 2.0, 2.2, 2.4}},
         {0.0, 300.0, 10, {0, 50, 100, 150, 200, 250, 300}},
@@ -67,12 +67,13 @@ TEST(Report, PageLinksEveryFileAndQuotesTheCommandLine) {
     content.commandLine = CommandLineText({"--input", "my clip.mp4", "--out", "o"});
     EXPECT_EQ(content.commandLine, "korvel-sim --input 'my clip.mp4' --out o");
     content.summary = "a & b";
-    content.files = {"curves.csv", "tone_map.png", "preview_0001.png", "tonemapped_0000.png", "tonemapped.avi",
-                     "report.html"};
+    content.files = {"curves.csv",          "tone_map.png",   "preview_0001.png",
+                     "tonemapped_0000.png", "tonemapped.avi", "report.html"};
     content.subpages = {{"a/report.html", "run A"}};
     const std::string html = ReportHtml(content);
-    for (const char* reference : {"href=\"curves.csv\"", "src=\"tone_map.png\"", "src=\"preview_0001.png\"",
-                                  "href=\"tonemapped_0000.png\"", "href=\"tonemapped.avi\"", "href=\"a/report.html\""}) {
+    for (const char* reference :
+         {"href=\"curves.csv\"", "src=\"tone_map.png\"", "src=\"preview_0001.png\"",
+          "href=\"tonemapped_0000.png\"", "href=\"tonemapped.avi\"", "href=\"a/report.html\""}) {
         EXPECT_NE(html.find(reference), std::string::npos) << reference;
     }
     EXPECT_NE(html.find("run &lt;1&gt;"), std::string::npos);
@@ -99,7 +100,8 @@ TEST(AbCompare, FindsWhereAndHowMuchTheRunsDiffer) {
     EXPECT_NEAR(differences[2].tms, 2048 / 4095.875, 1e-9);
     EXPECT_EQ(differences[2].tmsPoint, 32);
     const std::string summary = FormatAbSummary(a, b, differences);
-    EXPECT_NE(summary.find("4 frames, 3 with curves in both runs, 1 differ (first at frame 2)"), std::string::npos)
+    EXPECT_NE(summary.find("4 frames, 3 with curves in both runs, 1 differ (first at frame 2)"),
+              std::string::npos)
         << summary;
     EXPECT_NE(summary.find("at frame 2, point 32 (input level 0.500)"), std::string::npos) << summary;
     EXPECT_NE(summary.find("different networks: 1"), std::string::npos) << summary;

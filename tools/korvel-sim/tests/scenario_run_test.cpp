@@ -102,9 +102,9 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent) {
     const cv::Mat after = preview(cv::Rect(968, 36, 960, 540));
     EXPECT_GT(cv::mean(after)[1], cv::mean(before)[1] + 3.0) << "the dark frame's preview is not lifted";
 
-    for (const char* expected :
-         {"300 frames from built-in scenario", "network runs: net0 ", " net1 ", "run frames    median ",
-          "other frames  median ", "p95", "time per network", "failures: none", "curves.csv", "report.html"}) {
+    for (const char* expected : {"300 frames from built-in scenario", "network runs: net0 ", " net1 ",
+                                 "run frames    median ", "other frames  median ", "p95", "time per network",
+                                 "failures: none", "curves.csv", "report.html"}) {
         EXPECT_NE(sResult.out.find(expected), std::string::npos) << expected << " in:\n" << sResult.out;
     }
     for (const auto& entry : fs::directory_iterator(Dir() / "out")) {
