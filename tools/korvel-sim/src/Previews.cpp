@@ -147,7 +147,13 @@ cv::Mat AfterImage(const uint8_t* packed, uint32_t width, uint32_t height, const
     if (curves == nullptr) {
         return cv::Mat(size, CV_8UC3, cv::Scalar(160, 160, 160));
     }
-    return ScaleForPreview(ApplyToneCurve(packed, width, height, curves->Tms));
+    const cv::Mat after = ApplyToneCurve(packed, width, height, curves->Tms);
+    if (after.size() == size) {
+        return after;
+    }
+    cv::Mat scaled;
+    cv::resize(after, scaled, size, 0, 0, cv::INTER_AREA);
+    return scaled;
 }
 
 bool WritePreview(const std::string& path, const uint8_t* packed, uint32_t width, uint32_t height,

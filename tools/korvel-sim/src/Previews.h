@@ -28,7 +28,7 @@ cv::Mat ComposeSideBySide(const cv::Mat& left, const cv::Mat& right, const std::
                           const std::string& rightLabel, bool histograms);
 // A 64-bin luma histogram of `image` in `area` of `canvas`, with the shares of black and clipped pixels.
 void DrawLumaHistogram(cv::Mat& canvas, cv::Rect area, const cv::Mat& image);
-// The tone-mapped image scaled for a preview; grey of `size` for a refused frame (curves null).
+// The tone-mapped image scaled to `size`; grey for a refused frame (curves null).
 cv::Mat AfterImage(const uint8_t* packed, uint32_t width, uint32_t height, const KorvelLtmCurves* curves,
                    cv::Size size);
 bool SavePicture(const std::string& path, const cv::Mat& picture, std::string& error);

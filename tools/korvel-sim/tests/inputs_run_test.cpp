@@ -85,11 +85,13 @@ protected:
 };
 
 TEST_F(SimInputs, VideoClipsRunWithExposureScheduleToneVideoAndChosenPreviews) {
+    // The mp4 is scaled up, so that the tone video's halves are scaled down.
     const struct {
         const char* name;
         int fourcc;
-    } clips[] = {{"clip.avi", cv::VideoWriter::fourcc('M', 'J', 'P', 'G')},
-                 {"clip.mp4", cv::VideoWriter::fourcc('m', 'p', '4', 'v')}};
+        const char* size;
+    } clips[] = {{"clip.avi", cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), "320x180"},
+                 {"clip.mp4", cv::VideoWriter::fourcc('m', 'p', '4', 'v'), "1280x720"}};
     for (const auto& clip : clips) {
         const fs::path path = mDir / clip.name;
         if (!WriteClip(path, clip.fourcc)) {
@@ -98,8 +100,8 @@ TEST_F(SimInputs, VideoClipsRunWithExposureScheduleToneVideoAndChosenPreviews) {
         }
         const fs::path out = mDir / (std::string("out-") + clip.name);
         const SimResult result =
-            RunSim({"--input", path.string(), "--exposure-schedule", "0:0.25,12:4", "--tone-video", "avi",
-                    "--preview-frames", "3,20", "--out", out.string()},
+            RunSim({"--input", path.string(), "--size", clip.size, "--exposure-schedule", "0:0.25,12:4",
+                    "--tone-video", "avi", "--preview-frames", "3,20", "--out", out.string()},
                    mDir / "run");
         ASSERT_EQ(result.exitCode, 0) << clip.name << ": " << result.err;
         EXPECT_NE(result.out.find("24 frames from video " + path.string()), std::string::npos) << result.out;
