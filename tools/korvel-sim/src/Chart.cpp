@@ -39,7 +39,8 @@ std::vector<double> NiceTicks(double low, double high, int target) {
     const double step = NiceStep(high - low, target);
     std::vector<double> ticks;
     for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k += 1.0) {
-        ticks.push_back(k * step);
+        const double tick = k * step;
+        ticks.push_back(std::fabs(tick) < step * 1e-9 ? 0.0 : tick);  // no "-0"
     }
     return ticks;
 }

@@ -79,13 +79,15 @@ void DrawCurvePanel(cv::Mat& canvas, cv::Rect frame, const std::vector<FrameReco
     chart.DrawAxes(title, "input level", yLabel, 8, 8);
     if (transfer) {
         chart.Line({{0.0, 0.0}, {1.0, 1.0}}, cv::Scalar(190, 190, 190), 1);
-    } else if (scale == kColourScale) {
-        chart.HLine(kSaturationNeutral, cv::Scalar(90, 90, 90), "1.5 = neutral (below: less saturation)");
-    } else {
-        chart.HLine(1.0, cv::Scalar(150, 150, 150), "gain 1");
     }
     for (size_t i = 0; i < chosen.size(); ++i) {
         chart.Line(CurvePoints(records[chosen[i]].curves.*curve, scale, transfer), SeriesColor(i));
+    }
+    // The reference lines go on top, so that their labels stay readable.
+    if (!transfer && scale == kColourScale) {
+        chart.HLine(kSaturationNeutral, cv::Scalar(90, 90, 90), "1.5 = neutral (below: less saturation)");
+    } else if (!transfer) {
+        chart.HLine(1.0, cv::Scalar(150, 150, 150), "gain 1");
     }
     chart.Legend(FrameLegend(records, chosen));
 }

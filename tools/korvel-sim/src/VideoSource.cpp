@@ -69,18 +69,26 @@ bool PictureStreamSource::OpenVideo(const SimOptions& options, std::string& erro
     cv::Mat first;
     {
         const QuietStderr quiet;
-        mVideo = std::make_unique<cv::VideoCapture>();
-        try {
-            if (mVideo->open(path, cv::CAP_ANY)) {
-                mVideo->read(first);
+        // FFmpeg for every container, OpenCV's own reader for MJPG .avi. Not every backend: the
+        // others probe cameras and picture sequences, which a file name never means here.
+        for (int backend : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG}) {
+            mVideo = std::make_unique<cv::VideoCapture>();
+            try {
+                if (mVideo->open(path, backend)) {
+                    mVideo->read(first);
+                }
+            } catch (const cv::Exception&) {
+                first.release();
             }
-        } catch (const cv::Exception&) {
-            first.release();
+            if (!first.empty()) {
+                break;
+            }
         }
     }
     if (first.empty() || first.type() != CV_8UC3) {
         error = "cannot decode video " + path +
                 " (not a format OpenCV's video reader knows; raw frames need the .raw or .yuv ending)";
+        mVideo.reset();
         return false;
     }
     const double reported = mVideo->get(cv::CAP_PROP_FRAME_COUNT);
