@@ -225,9 +225,15 @@ bool ResolveConfigs(const std::vector<ConfigChoice>& single, const std::string& 
         error = "configuration folder " + dir + " does not exist";
         return false;
     }
+    // A device tree (such as another build's BUILD_DIR/device) holds its files in the fixed folder.
+    fs::path folder = dir;
+    const fs::path inTree = folder / "chip_prod/etc/camera/cnnmodel/korvel";
+    if (fs::is_directory(inTree, code)) {
+        folder = inTree;
+    }
     size_t found = 0;
     for (uint32_t network = 0; network < kNetworkCount; ++network) {
-        const fs::path file = fs::path(dir) / NetworkConfigName(network);
+        const fs::path file = folder / NetworkConfigName(network);
         if (!fs::is_regular_file(file, code)) {
             continue;
         }

@@ -169,6 +169,7 @@ TEST_F(SimInputs, AbRunComparesTwoConfigurationSets) {
                              "b/report.html", "a/curves.csv", "b/curves.csv"}) {
         EXPECT_TRUE(fs::exists(out / name)) << name;
     }
+    EXPECT_NE(ReadText(out / "ab_summary.txt").find("largest difference"), std::string::npos);
     ExpectReportReferencesEveryFile(out);
     ExpectReportReferencesEveryFile(out / "a");
     ExpectReportReferencesEveryFile(out / "b");
@@ -210,6 +211,11 @@ TEST_F(SimInputs, EveryNewErrorGivesOneLineNoLibraryNoiseAndLeavesTheFolderAsFou
     fs::create_directories(mDir / "empty");
     fs::create_directories(mDir / "broken");
     std::ofstream(mDir / "broken" / "a.png") << "\x89PNG\r\n\x1a\n broken";
+    // A PNG whose image data fails its checksum: libpng reports it on its own.
+    cv::imwrite((mDir / "whole.png").string(), ClipFrame(1));
+    std::string png = ReadText(mDir / "whole.png");
+    png[png.size() / 2] = static_cast<char>(png[png.size() / 2] ^ 0x55);
+    std::ofstream(mDir / "corrupt.png", std::ios::binary) << png;
     const fs::path fileInTheWay = mDir / "taken";
     std::ofstream(fileInTheWay) << "x";
     const fs::path raw = mDir / "clip.raw";
@@ -225,6 +231,7 @@ TEST_F(SimInputs, EveryNewErrorGivesOneLineNoLibraryNoiseAndLeavesTheFolderAsFou
         {{"--input", (mDir / "empty").string()}, 1, "holds no pictures"},
         {{"--input", (mDir / "broken").string()}, 1, "cannot decode picture"},
         {{"--image", fakePng.string()}, 1, "cannot read image"},
+        {{"--image", (mDir / "corrupt.png").string()}, 1, "cannot read image"},
         {{"--config-dir", (mDir / "empty").string()}, 1, "holds no NetConfigLtm*.txt"},
         {{"--config-dir", (mDir / "nowhere").string()}, 1, "does not exist"},
         {{"--batch", (mDir / "empty").string()}, 1, "holds no clips, picture folders or pictures"},
