@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -78,6 +79,13 @@ bool IsInteger(const std::string& text) {
     return errno == 0 && end == text.c_str() + text.size() && value >= INT_MIN && value <= INT_MAX;
 }
 
+// What atof makes of the text, as short as it prints.
+std::string AtofText(const std::string& text) {
+    char number[48];
+    std::snprintf(number, sizeof(number), "%g", std::atof(text.c_str()));
+    return number;
+}
+
 std::string Strip(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
     return first == std::string::npos ? std::string()
@@ -124,8 +132,7 @@ void CheckValue(const std::string& name, const std::string& value, size_t lineNu
             break;
         case ValueKind::REAL:
             if (!IsReal(value)) {
-                warn("'" + value + "' is not a number; the library reads " +
-                     std::to_string(std::atof(value.c_str())));
+                warn("'" + value + "' is not a number; the library reads " + AtofText(value));
             }
             break;
         case ValueKind::LIST: {
@@ -141,7 +148,7 @@ void CheckValue(const std::string& name, const std::string& value, size_t lineNu
                     warn("value " + std::to_string(i + 1) + " '" + elements[i] +
                          "' is not a number (values are separated by a comma and a blank); the library "
                          "reads " +
-                         std::to_string(std::atof(elements[i].c_str())));
+                         AtofText(elements[i]));
                 }
             }
             const size_t length = ListLength(name);
