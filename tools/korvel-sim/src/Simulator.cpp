@@ -546,7 +546,6 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
             request.options.input = item.string();
         }
         if (InputKindOf(item.string()) == InputKind::RAW) {
-            ++failed;
             index += "  " + name + ": skipped (raw frames need --size and are not run in a batch)\n";
             continue;
         }
