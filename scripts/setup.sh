@@ -9,6 +9,7 @@ packages=(
   libopencv-dnn-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libyuv-dev nlohmann-json3-dev
   python3 python3-numpy python3-onnx
+  mate-backgrounds
 )
 
 missing=()
