@@ -52,18 +52,21 @@ CONTRAST_8BIT = (-0.02, 0.02, 0.02, -0.02)
 # Exposure index s = ln(mean luma) + ln(white level), the white level being the 8th-power mean
 # (y^8 averaged, to the power 1/8): a picture lacking both mid-tones and highlights is
 # under-exposed, one with a low mean but real highlights is merely low-key.
-EXPOSURE_LOW = math.log(0.17)  # below: lift, drive tanh(2.5 (EXPOSURE_LOW - s))
-EXPOSURE_HIGH = math.log(0.36)  # above: darken, drive tanh(1.2 (s - EXPOSURE_HIGH))
+# Logarithms are written as literals: a library logarithm may differ in its last bit between
+# machines, a literal cannot.
+EXPOSURE_LOW = -1.7719568419318752  # ln 0.17; below: lift, drive tanh(LIFT_RATE (EXPOSURE_LOW - s))
+EXPOSURE_HIGH = -1.0216512475319814  # ln 0.36; above: darken, drive tanh(DARKEN_RATE (s - EXPOSURE_HIGH))
 LIFT_RATE = 4.0
 DARKEN_RATE = 1.2
 # Contrast: r = ln(mean y^2) - 2 ln(mean y) = ln(1 + cv^2), cv the luma's coefficient of variation.
-CONTRAST_TARGET = math.log(1.0 + 0.45 * 0.45)
+CONTRAST_TARGET = 0.1844027229977793  # ln(1 + 0.45^2)
 CONTRAST_RATE = 3.0
 MOMENT_FLOOR = (1.0 / 256.0, 1.0 / 65536.0, 1e-12)  # keeps every logarithm finite on black
 
 # Face (network 1): f = mean luma over the mask; lifted while below FACE_TARGET, with a drive that
 # takes over from the picture's own as the face's area grows past a few mask cells.
 FACE_TARGET = 0.36
+LN_FACE_TARGET = -1.0216512475319814  # ln 0.36
 FACE_RATE = 2.5
 FACE_FLOOR = 0.01
 FACE_AREA_RATE = 300.0
@@ -213,7 +216,8 @@ def saturation_weights(net):
     """Gemm from the drives to the 34 saturation pre-activations."""
     names = drive_names(net)
     neutral_share = (CS_NEUTRAL - CS_LOW) / CS_SPAN
-    z0 = math.log(neutral_share / (1.0 - neutral_share))
+    z0 = -0.25131442828090605  # ln(share / (1 - share)), the logit of the neutral share 0.4375
+    assert abs(neutral_share - 0.4375) < 1e-15
     slope = CS_SPAN * neutral_share * (1.0 - neutral_share)  # d cs / d z at neutral
     patterns = {"up": net["lift"], "down": DARKEN, "contrast": net["contrast"]}
     w = np.zeros((len(names), 2 * CS_POINTS))
@@ -352,7 +356,7 @@ def build_graph(net):
         g.node("Div", ["face_sum", "face_area"], "face_mean")
         g.gemm("face_mean_floored", "face_mean", [[1.0]], [FACE_FLOOR])
         g.node("Log", ["face_mean_floored"], "face_log")
-        g.gemm("face_gap", "face_log", [[-FACE_RATE]], [FACE_RATE * math.log(FACE_TARGET)])
+        g.gemm("face_gap", "face_log", [[-FACE_RATE]], [FACE_RATE * LN_FACE_TARGET])
         g.node("Relu", ["face_gap"], "face_gap_pos")
         g.node("Tanh", ["face_gap_pos"], "face_lift")
         # Presence: tanh of the area (the floor subtracted back), 0 without a face.
@@ -413,7 +417,7 @@ def forward(net, img, stats, mask):
         mk = np.clip(mask, 0.0, 1.0)
         area = mk.mean()
         f = (cells * mk).mean() / (area + FACE_AREA_FLOOR)
-        lift = math.tanh(max(0.0, FACE_RATE * (math.log(FACE_TARGET) - math.log(f + FACE_FLOOR))))
+        lift = math.tanh(max(0.0, FACE_RATE * (LN_FACE_TARGET - math.log(f + FACE_FLOOR))))
         presence = math.tanh(FACE_AREA_RATE * area)
         up = up * (1.0 - presence) + lift * presence
         down = down * (1.0 - presence)
