@@ -158,6 +158,9 @@ std::vector<LineCase> LineCases()
          "parse nnInputNum : <0>\t, not 1 / 2 after atoi !"},
         {"NnInputNumNegativeFails", "nnInputNum = -1", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 1); },
          "parse nnInputNum : <-1>"},
+        // The run gets at most three inputs, from a three-element list.
+        {"NnInputNumFourFails", "nnInputNum = 4", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 1); },
+         "parse nnInputNum : <4>"},
         {"NetInC2Four", "netInC2 = 4", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInC2, 4); }, nullptr},
         {"NetInC2FiveFails", "netInC2 = 5", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.netInC2, 1); },
          "parse netInC2 : <5>\t, not 1 to 4 after atoi !"},
