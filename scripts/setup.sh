@@ -12,6 +12,7 @@ packages=(
   libopencv-videoio-dev
   libyuv-dev nlohmann-json3-dev
   python3 python3-numpy python3-onnx
+  mate-backgrounds
 )
 
 packages+=("$@")
