@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "aitmc/AiTmcVariant.h"
 #include "base/KorvelLog.h"
 
 namespace KorvelSpace {
@@ -26,16 +27,14 @@ KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo)
                aiTmcParam.aippEnable, aiTmcParam.ipuIoType.c_str());
 
     // An unknown type creates nothing here; every frame then fails with the "wrong type" message.
-    const std::string& ioType = aiTmcParam.ipuIoType;
-    if (ioType == "u8u8") {
-        result = AiTmcCreateWithType<uint8_t, uint8_t>();
-    } else if (ioType == "f16f16") {
-        result = AiTmcCreateWithType<float, float>();
-    } else if (ioType == "u8f16") {
-        result = AiTmcCreateWithType<uint8_t, float>();
-    } else if (ioType == "u8u16") {
-        result = AiTmcCreateWithType<uint8_t, uint16_t>();
-    }
+    ioType = ParseIpuIoType(aiTmcParam.ipuIoType);
+    result = DispatchIpuIoType(
+        ioType,
+        [this](auto types) {
+            using Types = decltype(types);
+            return AiTmcCreateWithType<typename Types::In, typename Types::Out>();
+        },
+        KorvelResult{0});
     if (result != 0) {
         return result;
     }

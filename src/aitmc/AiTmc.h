@@ -15,6 +15,7 @@
 #include "aitmc/AiTmcInfo.h"
 #include "aitmc/AiTmcInterface.h"
 #include "aitmc/AiTmcParam.h"
+#include "base/DomainCodes.h"
 #include "core/KorvelCalcCurves.h"
 #include "nnrt/NNModelInterface.h"
 #include "nnrt/NNRuntimeTypes.h"
@@ -57,7 +58,7 @@ public:
     void GetDumpEnable(bool& dumpEnable);
     void GetYuv10Bit28BitDiv(uint8_t& divW, uint8_t& divH) override;
     void GetInputWH(uint16_t& width, uint16_t& height, uint16_t& channels) override;
-    // True for "f16f16", the one variant whose image input holds floats.
+    // True for the variants whose image input holds floats (today "f16f16").
     void GetInputIsFloat(bool& isFloat) override;
 
     // Per frame: run buffer, run, result cooking, dumps.
@@ -116,6 +117,8 @@ private:
 protected:
     // Protected, not private, so that tests can look inside through a derived probe.
     AiTmcParam aiTmcParam;
+    // ipuIoType as parsed at creation; every typed step follows it.
+    IpuIoType ioType = IpuIoType::kUnknown;
     NNModelInterface nnModel;
     NNModelManager* modelManager = nullptr;  // "modelManager" in messages
     NNTensorBuffer* runImgTensor = nullptr;  // not owned: inputImgTensor or srcBufAipp, chosen per frame

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "aitmc/AiTmc.h"
+#include "aitmc/AiTmcVariant.h"
 #include "aitmc/NetOutput.h"
 #include "base/KorvelLog.h"
 
@@ -94,9 +95,8 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
     return 0;
 }
 
-template KorvelResult AiTmc::CookNetResult<uint8_t, uint8_t>(KorvelCalcCurves&);
-template KorvelResult AiTmc::CookNetResult<float, float>(KorvelCalcCurves&);
-template KorvelResult AiTmc::CookNetResult<uint8_t, float>(KorvelCalcCurves&);
-template KorvelResult AiTmc::CookNetResult<uint8_t, uint16_t>(KorvelCalcCurves&);
+#define KORVEL_INSTANTIATE_COOK(value, In, Out) template KorvelResult AiTmc::CookNetResult<In, Out>(KorvelCalcCurves&);
+KORVEL_FOR_EACH_IPU_IO_TYPE(KORVEL_INSTANTIATE_COOK)
+#undef KORVEL_INSTANTIATE_COOK
 
 }  // namespace KorvelSpace

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "aitmc/AiTmc.h"
+#include "aitmc/AiTmcVariant.h"
 #include "base/KorvelLog.h"
 
 namespace KorvelSpace {
@@ -151,17 +152,12 @@ KorvelResult AiTmc::AiTmcCreateWithType()
     return 0;
 }
 
-#define KORVEL_AITMC_CREATE_VARIANT(In, Out)                                                                 \
+#define KORVEL_INSTANTIATE_CREATE(value, In, Out)                                                            \
     template KorvelResult DataTypeCheck<In, Out>();                                                          \
     template KorvelResult InitTensorBuffer<In, Out>(NNTensorBufferDesc&, NNTensorBufferDesc&,                \
                                                     NNTensorBufferDesc&, NNTensorBufferDesc&, const AiTmcParam&); \
-    template KorvelResult AiTmc::AiTmcCreateWithType<In, Out>()
-
-KORVEL_AITMC_CREATE_VARIANT(uint8_t, uint8_t);
-KORVEL_AITMC_CREATE_VARIANT(float, float);
-KORVEL_AITMC_CREATE_VARIANT(uint8_t, float);
-KORVEL_AITMC_CREATE_VARIANT(uint8_t, uint16_t);
-
-#undef KORVEL_AITMC_CREATE_VARIANT
+    template KorvelResult AiTmc::AiTmcCreateWithType<In, Out>();
+KORVEL_FOR_EACH_IPU_IO_TYPE(KORVEL_INSTANTIATE_CREATE)
+#undef KORVEL_INSTANTIATE_CREATE
 
 }  // namespace KorvelSpace

@@ -1,5 +1,9 @@
 #include "aitmc/AiTmc.h"
 
+#include <type_traits>
+
+#include "aitmc/AiTmcVariant.h"
+
 namespace KorvelSpace {
 
 void AiTmc::GetAippEnable(bool& aippEnable)
@@ -27,7 +31,8 @@ void AiTmc::GetInputWH(uint16_t& width, uint16_t& height, uint16_t& channels)
 
 void AiTmc::GetInputIsFloat(bool& isFloat)
 {
-    isFloat = aiTmcParam.ipuIoType == "f16f16";
+    isFloat = DispatchIpuIoType(
+        ioType, [](auto types) { return std::is_floating_point<typename decltype(types)::In>::value; }, false);
 }
 
 }  // namespace KorvelSpace

@@ -1,6 +1,7 @@
 // One network run on a frame: the run information from the input records, the info dump, the
 // statistics and face-mask inputs, the model run on the runtime and the cooking of its output.
 #include "aitmc/AiTmc.h"
+#include "aitmc/AiTmcVariant.h"
 #include "aitmc/NetInputCook.h"
 #include "base/KorvelLog.h"
 #include "core/UsableFace.h"
@@ -83,21 +84,17 @@ void AiTmc::GetRunInfo(const KorvelInputInfo* input) {
 }
 
 KorvelResult AiTmc::AiTmcOnline(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) {
-    const std::string& type = aiTmcParam.ipuIoType;
-    if (type == "u8u8") {
-        return AiTmcOnlineWithType<uint8_t, uint8_t>(frame, input, curves);
+    if (ioType == IpuIoType::kUnknown) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcOnline wrong type %s !\n", aiTmcParam.ipuIoType.c_str());
+        return 1;
     }
-    if (type == "f16f16") {
-        return AiTmcOnlineWithType<float, float>(frame, input, curves);
-    }
-    if (type == "u8f16") {
-        return AiTmcOnlineWithType<uint8_t, float>(frame, input, curves);
-    }
-    if (type == "u8u16") {
-        return AiTmcOnlineWithType<uint8_t, uint16_t>(frame, input, curves);
-    }
-    KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcOnline wrong type %s !\n", type.c_str());
-    return 1;
+    return DispatchIpuIoType(
+        ioType,
+        [&](auto types) {
+            using Types = decltype(types);
+            return AiTmcOnlineWithType<typename Types::In, typename Types::Out>(frame, input, curves);
+        },
+        KorvelResult{1});
 }
 
 template <typename In, typename Out>
@@ -146,13 +143,9 @@ KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInf
     return result;
 }
 
-template KorvelResult AiTmc::AiTmcOnlineWithType<uint8_t, uint8_t>(const Frame&, const KorvelInputInfo*,
-                                                                   KorvelCalcCurves&);
-template KorvelResult AiTmc::AiTmcOnlineWithType<float, float>(const Frame&, const KorvelInputInfo*,
-                                                               KorvelCalcCurves&);
-template KorvelResult AiTmc::AiTmcOnlineWithType<uint8_t, float>(const Frame&, const KorvelInputInfo*,
-                                                                 KorvelCalcCurves&);
-template KorvelResult AiTmc::AiTmcOnlineWithType<uint8_t, uint16_t>(const Frame&, const KorvelInputInfo*,
-                                                                    KorvelCalcCurves&);
+#define KORVEL_INSTANTIATE_ONLINE(value, In, Out) \
+    template KorvelResult AiTmc::AiTmcOnlineWithType<In, Out>(const Frame&, const KorvelInputInfo*, KorvelCalcCurves&);
+KORVEL_FOR_EACH_IPU_IO_TYPE(KORVEL_INSTANTIATE_ONLINE)
+#undef KORVEL_INSTANTIATE_ONLINE
 
 }  // namespace KorvelSpace

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "aitmc/AiTmc.h"
+#include "aitmc/AiTmcVariant.h"
 #include "base/KorvelLog.h"
 #include "diag/DumpRaw.h"
 #include "diag/DumpText.h"
@@ -146,9 +147,8 @@ KorvelResult AiTmc::DumpDebugPatch() const {
     return failed != 0 ? 1 : 0;
 }
 
-template KorvelResult AiTmc::DumpDebugPatch<uint8_t, uint8_t>() const;
-template KorvelResult AiTmc::DumpDebugPatch<float, float>() const;
-template KorvelResult AiTmc::DumpDebugPatch<uint8_t, float>() const;
-template KorvelResult AiTmc::DumpDebugPatch<uint8_t, uint16_t>() const;
+#define KORVEL_INSTANTIATE_TENSOR_DUMP(value, In, Out) template KorvelResult AiTmc::DumpDebugPatch<In, Out>() const;
+KORVEL_FOR_EACH_IPU_IO_TYPE(KORVEL_INSTANTIATE_TENSOR_DUMP)
+#undef KORVEL_INSTANTIATE_TENSOR_DUMP
 
 }  // namespace KorvelSpace
