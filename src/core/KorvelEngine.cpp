@@ -86,6 +86,11 @@ KorvelResult Korvel::Process(const YuvFrame& yuvFrame, KorvelInputInfo* input, K
     }
     callTimes = ae.frameNum;
     StabilityMeasure(input);
+    // The strategy gets the engine's own network-side frame: read only to the strategy, yet not
+    // constant during the call, since PreProcess (FramePreparation.cpp), which the strategy calls
+    // half-way, sets its size and run buffer on run frames. So the face test before it measures
+    // faces against the size of the latest prepared run (640 x 480 before the first), and the
+    // network run after it reads this frame's buffer.
     KorvelResult result = strategy->Process(*this, rgbFrame, yuvFrame, input, output);
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ process] Korvel::process finish %d times frame=%d\n",
                static_cast<int>(callTimes), static_cast<int>(ae.frameNum));

@@ -84,6 +84,9 @@ protected:
     std::unique_ptr<KorvelStrategy> strategy;
     std::unique_ptr<AiTmcTable> aiTmcHandles;
     uint32_t callTimes = 0;
+    // The network-side frame: size and run buffer of the chosen network's image input. PreProcess
+    // sets them on run frames only, ModelDestroy clears the buffer; Process hands the frame to the
+    // strategy by reference, so the strategy's steps after PreProcess see the new values.
     Frame rgbFrame = {480, 640, nullptr};
     uint32_t cameraType = kCameraTypeUnset;
     uint32_t captureMode = kCaptureModeUnset;
@@ -91,6 +94,11 @@ protected:
     KorvelCalcCurves lastCurves;
     KorvelCLutCurves curClutCurves;
     KorvelCLutCurves lastClutCurves;
+    // True until the first filtered curve set exists. IirProcess (CurveSteps.cpp) clears it when it
+    // copies that set instead of blending; a frame marked singleFrame skips the filter, and a frame
+    // that fails before it ends early, so both leave it set. While it is set every frame is a run
+    // frame (IsRunFrame), the network is chosen afresh even at period 1 (GetNetIndex), and in
+    // professional mode with manual exposure the curve file is read, not written (LTMNpuProcess).
     bool firstFrame = true;
     bool firstClutFrame = true;
     uint16_t holdCount = 0;

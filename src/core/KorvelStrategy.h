@@ -23,6 +23,7 @@ public:
     KorvelStrategy(const KorvelStrategy&) = delete;
     KorvelStrategy& operator=(const KorvelStrategy&) = delete;
 
+    // frame is the engine's network-side frame: korvel.PreProcess changes it during the call.
     virtual KorvelResult Process(Korvel& korvel, const Frame& frame, const YuvFrame& yuvFrame,
                                  KorvelInputInfo* input, KorvelOutput* output) const = 0;
 
