@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "AiTmcRunProbe.h"
+#include "AiTmcProbe.h"
 #include "DumpFolder.h"
 #include "FakeNnx.h"
 #include "KorvelProbe.h"
@@ -16,7 +16,7 @@
 #include "diag/DumpText.h"
 
 using namespace KorvelSpace;
-using KorvelTest::AiTmcRunProbe;
+using KorvelTest::AiTmcProbe;
 using KorvelTest::DumpFolder;
 using KorvelTest::FakeNnx;
 using KorvelTest::NetRunConfig;
@@ -33,7 +33,7 @@ protected:
     void Create(const std::vector<std::string>& lines, const std::string& ipuIoType = "u8u8",
                 uint32_t initDump = 0) {
         config.Write(0, lines, ipuIoType);
-        net.reset(new AiTmcRunProbe(g_netConfigPaths[0]));
+        net.reset(new AiTmcProbe(g_netConfigPaths[0]));
         KorvelInitInfo init = {};
         init.rawWidth = 4000;
         init.rawHeight = 3000;
@@ -52,7 +52,7 @@ protected:
     }
     // The dump names of this run, without the folder, after the common prefix.
     std::vector<std::string> Suffixes() {
-        std::string prefix = "korVel_" + net->Info().netTimeStamp + "_f" + std::to_string(frame.ae.frameNum);
+        std::string prefix = "korVel_" + net->aiTmcInfo.netTimeStamp + "_f" + std::to_string(frame.ae.frameNum);
         std::vector<std::string> suffixes;
         for (const std::string& name : folder.Files()) {
             EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0) << name;
@@ -73,7 +73,7 @@ protected:
     DumpFolder folder;
     NetRunConfig config;
     FakeNnx fake;
-    std::unique_ptr<AiTmcRunProbe> net;
+    std::unique_ptr<AiTmcProbe> net;
     NetRunFrame frame;
     KorvelCalcCurves curves;
 };
@@ -84,7 +84,7 @@ TEST_F(DumpRun, NoFilesWhileDumpsAreOff) {
     Create({"useFaceRect = true"});
     ASSERT_EQ(Process(), 0u);
     EXPECT_TRUE(folder.Files().empty());
-    EXPECT_EQ(net->Info().netTimeStamp, "???");
+    EXPECT_EQ(net->aiTmcInfo.netTimeStamp, "???");
 }
 
 TEST_F(DumpRun, OneInfoFileAndARawFilePerTensorWithTypedNames) {
@@ -154,7 +154,7 @@ TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned) {
     std::vector<uint8_t> image =
         folder.ReadBytes(FileEndingWith("_f120_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat"));
     FakeNnxObject object = {};
-    ASSERT_TRUE(fake.Object(net->ImageTensor(), object));
+    ASSERT_TRUE(fake.Object(net->inputImgTensor, object));
     ASSERT_GE(object.storageSize, image.size());
     EXPECT_EQ(image, std::vector<uint8_t>(static_cast<const uint8_t*>(object.storage),
                                           static_cast<const uint8_t*>(object.storage) + image.size()));
@@ -197,8 +197,8 @@ TEST_F(DumpRun, CreationParametersSwitchDumpsOn) {
     Create({}, "u8u8", 1);
     ASSERT_EQ(Process(), 0u);
     EXPECT_EQ(folder.Files().size(), 4u);
-    EXPECT_NE(net->Info().netTimeStamp, "???");
-    EXPECT_EQ(net->Info().netTimeStamp.size(), 15u);
+    EXPECT_NE(net->aiTmcInfo.netTimeStamp, "???");
+    EXPECT_EQ(net->aiTmcInfo.netTimeStamp.size(), 15u);
 }
 
 TEST_F(DumpRun, InfoFileLayout) {
@@ -334,10 +334,10 @@ TEST_F(DumpRun, MissingFolderFailsTheNetworkStep) {
 TEST_F(DumpRun, FailedTensorDumpStopsTheCookingButNotTheOtherDumps) {
     Create({"dumpEnable = true"});
     std::vector<uint8_t> output(99, 255);
-    net->SetOutput(output.data());
-    net->Info().netTimeStamp = "T";
-    net->Info().netCallTimes = 5;
-    net->Info().cameraType = 0;
+    net->outputData = output.data();
+    net->aiTmcInfo.netTimeStamp = "T";
+    net->aiTmcInfo.netCallTimes = 5;
+    net->aiTmcInfo.cameraType = 0;
     // A folder in the way of the output's file makes just that dump fail.
     std::filesystem::create_directory(DumpFolder::Path() + "/korVel_T_f5_Ipu_TmcOut_H99_W1_uint8_Tp0.odat");
     for (float& point : curves.tms) {

@@ -1,4 +1,6 @@
-// A network instance whose inner state tests may read (the members are protected in AiTmc).
+// A network instance whose inner state tests read and set by the members' own names (they are
+// protected in AiTmc). Nothing of it touches the runtime unless the test calls AiTmcCreate, so
+// the per-frame steps can run on test buffers put in place of the tensor storage.
 #ifndef KORVEL_TESTS_SUPPORT_AI_TMC_PROBE_H
 #define KORVEL_TESTS_SUPPORT_AI_TMC_PROBE_H
 
@@ -8,15 +10,21 @@ namespace KorvelTest {
 
 class AiTmcProbe : public KorvelSpace::AiTmc {
 public:
-    using AiTmc::AiTmc;
+    explicit AiTmcProbe(const char* configPath = "/nonexistent/korvel-probe.txt") : AiTmc(configPath) {}
+
+    // Configuration, run information and the variant parsed at creation.
+    using AiTmc::aiTmcInfo;
+    using AiTmc::aiTmcParam;
+    using AiTmc::ioType;
+    // Runtime objects and their storage.
     using AiTmc::aippBatchInH;
     using AiTmc::aippBatchInW;
     using AiTmc::aippPara;
     using AiTmc::aippSrcH;
     using AiTmc::aippSrcW;
-    using AiTmc::aiTmcInfo;
-    using AiTmc::aiTmcParam;
     using AiTmc::createState;
+    using AiTmc::faceRefH;
+    using AiTmc::faceRefW;
     using AiTmc::his_h;
     using AiTmc::his_w;
     using AiTmc::inputFaceData;
@@ -26,13 +34,31 @@ public:
     using AiTmc::inputStatData;
     using AiTmc::inputStatTensor;
     using AiTmc::modelManager;
-    using AiTmc::moonMode;
     using AiTmc::outputData;
     using AiTmc::outputTensor;
     using AiTmc::runImgTensor;
     using AiTmc::srcBufAipp;
     using AiTmc::srcBufAippC;
     using AiTmc::srcBufAippData;
+    // Over-exposure and darkening state.
+    using AiTmc::curDarkRatio;
+    using AiTmc::curTmsKnee;
+    using AiTmc::gain_csn;
+    using AiTmc::gain_csp;
+    using AiTmc::gain_tms;
+    using AiTmc::knee;
+    using AiTmc::moonMode;
+    using AiTmc::oe_gain_target;
+    using AiTmc::oeGain;
+    using AiTmc::oeGainBase;
+
+    void SetDarkFactors(float tms, float csp, float csn, float newKnee)
+    {
+        gain_tms = tms;
+        gain_csp = csp;
+        gain_csn = csn;
+        knee = newKnee;
+    }
 };
 
 }  // namespace KorvelTest

@@ -4,12 +4,12 @@
 #include <limits>
 #include <vector>
 
-#include "AiTmcRunProbe.h"
+#include "AiTmcProbe.h"
 #include "LogCapture.h"
 #include "aitmc/NetOutput.h"
 
 using namespace KorvelSpace;
-using KorvelTest::AiTmcRunProbe;
+using KorvelTest::AiTmcProbe;
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<Out> Segments(Out csp, Out csn, Out tms) {
 class Cook : public ::testing::Test {
 protected:
     void SetUp() override {
-        AiTmcParam& p = net.Param();
+        AiTmcParam& p = net.aiTmcParam;
         p.gainLceCsp = 2.0F;
         p.biasLceCsp = 0.5F;
         p.gainLceCsn = 3.0F;
@@ -44,13 +44,13 @@ protected:
         p.gainCurve = 1.5F;
         p.biasCurve = 0.125F;
         SetMainFactors(p, 1.0F, 0.5F, 2.0F);
-        net.SetOeGain(1.25F);
-        net.Info().aeLV = 200;
+        net.oeGain = 1.25F;
+        net.aiTmcInfo.aeLV = 200;
     }
 
     template <typename In, typename Out>
     KorvelResult Run(std::vector<Out>& out) {
-        net.SetOutput(out.data());
+        net.outputData = out.data();
         return net.CookNetResult<In, Out>(curves);
     }
 
@@ -64,7 +64,7 @@ protected:
         }
     }
 
-    AiTmcRunProbe net;
+    AiTmcProbe net;
     KorvelCalcCurves curves;
 };
 
@@ -121,37 +121,37 @@ TEST_F(Cook, OutputsAreReadInOrderCspCsnTms) {
 }
 
 TEST_F(Cook, ToneDarkeningGrowsWithThePointIndexOverSixtyFiveSquared) {
-    net.Param().gainCurve = 1.0F;
-    net.Param().biasCurve = 0.0F;
-    SetMainFactors(net.Param(), 0.5F, 1.0F, 1.0F);
+    net.aiTmcParam.gainCurve = 1.0F;
+    net.aiTmcParam.biasCurve = 0.0F;
+    SetMainFactors(net.aiTmcParam, 0.5F, 1.0F, 1.0F);
     auto out = Segments<uint8_t>(255, 255, 255);
     ASSERT_EQ((Run<uint8_t, uint8_t>(out)), 0u);
     EXPECT_FLOAT_EQ(curves.tms[0], 0.5F);
     EXPECT_FLOAT_EQ(curves.tms[13], 0.5F + 0.5F * 169.0F / 4225.0F);
     EXPECT_NEAR(curves.tms[64], 0.98473F, 1e-5F);
 
-    SetMainFactors(net.Param(), 1.0F, 1.0F, 1.0F);
+    SetMainFactors(net.aiTmcParam, 1.0F, 1.0F, 1.0F);
     ASSERT_EQ((Run<uint8_t, uint8_t>(out)), 0u);
     EXPECT_EQ(curves.tms[0], 1.0F);
     EXPECT_EQ(curves.tms[64], 1.0F);
 }
 
 TEST_F(Cook, SigmoidTurnsZeroIntoOneHalfBeforeGainAndBias) {
-    net.Param().sigmoidOnC = true;
+    net.aiTmcParam.sigmoidOnC = true;
     auto out = Segments<uint8_t>(0, 0, 0);
     ASSERT_EQ((Run<uint8_t, uint8_t>(out)), 0u);
     ExpectSegments((0.5F * 2.5F + 0.5F) * 0.5F, (0.5F * 3.75F - 0.25F) * 2.0F, 0.5F * 1.5F + 0.125F);
 }
 
 TEST_F(Cook, OverExposureGainScalesOnlyTheSaturationGainTerms) {
-    net.SetOeGain(2.0F);
+    net.oeGain = 2.0F;
     auto out = Segments<uint8_t>(255, 255, 255);
     ASSERT_EQ((Run<uint8_t, uint8_t>(out)), 0u);
     ExpectSegments((2.0F * 2.0F + 0.5F) * 0.5F, (3.0F * 2.0F - 0.25F) * 2.0F, 1.625F);
 }
 
 TEST_F(Cook, DynamicRangeClipRunsBelowLightLevelHundredOnly) {
-    net.Info().dr = 2000;                          // above the last level: clip to TmsClip2 = 1, 2, 3, 4.5
+    net.aiTmcInfo.dr = 2000;                          // above the last level: clip to TmsClip2 = 1, 2, 3, 4.5
     auto out = Segments<float>(1.0F, 1.0F, 2.0F);  // tms 3.125 everywhere
     struct Case {
         int32_t aeLV;
@@ -160,7 +160,7 @@ TEST_F(Cook, DynamicRangeClipRunsBelowLightLevelHundredOnly) {
     };
     for (const Case& c : {Case{99, 1.0F, 3.0F}, Case{100, 3.125F, 3.125F}, Case{-40, 1.0F, 3.0F}}) {
         SCOPED_TRACE(c.aeLV);
-        net.Info().aeLV = c.aeLV;
+        net.aiTmcInfo.aeLV = c.aeLV;
         ASSERT_EQ((Run<uint8_t, float>(out)), 0u);
         EXPECT_FLOAT_EQ(curves.tms[0], c.tms0);
         EXPECT_FLOAT_EQ(curves.tms[2], c.tms2);
@@ -190,7 +190,7 @@ TEST_F(Cook, NonFiniteFloatOutputFailsAndLeavesCurvesAndDarkeningAlone) {
             EXPECT_EQ(curves.tms[0], 7.0F);
             EXPECT_EQ(curves.tms[64], 7.0F);
             EXPECT_EQ(curves.csp[0], 0.0F);
-            EXPECT_EQ(net.GainTms(), 0.7F);
+            EXPECT_EQ(net.gain_tms, 0.7F);
         }
     }
 }
@@ -214,8 +214,8 @@ TEST_F(Cook, OutputsThatOverflowWhenCookedFailAndLeaveTheCurvesAlone) {
         KorvelTest::LogCapture log;
         EXPECT_EQ((Run<float, float>(out)), 1u);
         EXPECT_TRUE(log.Contains(LOG_ERROR, "CookNetResult FAILED: cooked curves are not finite!"));
-        EXPECT_EQ(net.GainTms(), 0.7F);  // the darkening of the failed frame is not kept
-        EXPECT_EQ(net.Knee(), 0.7F);
+        EXPECT_EQ(net.gain_tms, 0.7F);  // the darkening of the failed frame is not kept
+        EXPECT_EQ(net.knee, 0.7F);
         EXPECT_EQ(curves.tms[0], 7.0F);
         EXPECT_EQ(curves.tms[64], 7.0F);
         EXPECT_EQ(curves.csp[0], 0.0F);
@@ -229,14 +229,14 @@ TEST_F(Cook, OutputsThatOverflowWhenCookedFailAndLeaveTheCurvesAlone) {
 }
 
 TEST_F(Cook, WrongOutputLengthFailsBeforeAnything) {
-    net.Param().netOutLen = 98;
+    net.aiTmcParam.netOutLen = 98;
     net.SetDarkFactors(0.7F, 0.7F, 0.7F, 0.7F);
     auto out = Segments<uint8_t>(255, 255, 255);
     KorvelTest::LogCapture log;
     EXPECT_EQ((Run<uint8_t, uint8_t>(out)), 1u);
     EXPECT_TRUE(log.Contains(LOG_ERROR, "tmcOutLen unmeet expected netOutLen in size!"));
     EXPECT_EQ(curves.tms[0], 0.0F);
-    EXPECT_EQ(net.GainTms(), 0.7F);
+    EXPECT_EQ(net.gain_tms, 0.7F);
 }
 
 TEST(NetOutput, FullScaleAndLogistic) {

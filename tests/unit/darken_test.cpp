@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "AiTmcRunProbe.h"
+#include "AiTmcProbe.h"
 #include "LogCapture.h"
 
 using KorvelSpace::DARKEN_TABLE_LEN;
 using KorvelSpace::KorvelCalcCurves;
 using KorvelSpace::TMS_NUM;
-using KorvelTest::AiTmcRunProbe;
+using KorvelTest::AiTmcProbe;
 
 namespace {
 
@@ -30,20 +30,20 @@ Table Constant(float value) {
 }
 
 // A main-camera frame at the light level, then the darkening of that frame.
-void RunMain(AiTmcRunProbe& net, int32_t aeLV) {
-    net.Info().cameraType = 0;
-    net.Info().aeLV = aeLV;
+void RunMain(AiTmcProbe& net, int32_t aeLV) {
+    net.aiTmcInfo.cameraType = 0;
+    net.aiTmcInfo.aeLV = aeLV;
     net.CalDarkenParams();
 }
 
 }  // namespace
 
 TEST(Darken, InterpolatesTheTableAtTheLightLevel) {
-    AiTmcRunProbe net;
-    Set(net.Param().MainAELVThd, kTens);
-    Set(net.Param().MaindarkRatio, kTenths);
-    Set(net.Param().MaincspAmp, {2, 4, 6, 8, 10, 12, 14, 16, 18, 20});
-    Set(net.Param().MaincsnAmp, {1, 1, 1, 1, 1, 1, 1, 1, 1, 3});
+    AiTmcProbe net;
+    Set(net.aiTmcParam.MainAELVThd, kTens);
+    Set(net.aiTmcParam.MaindarkRatio, kTenths);
+    Set(net.aiTmcParam.MaincspAmp, {2, 4, 6, 8, 10, 12, 14, 16, 18, 20});
+    Set(net.aiTmcParam.MaincsnAmp, {1, 1, 1, 1, 1, 1, 1, 1, 1, 3});
     struct Case {
         int32_t aeLV;
         float tms;
@@ -60,42 +60,42 @@ TEST(Darken, InterpolatesTheTableAtTheLightLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aeLV);
         RunMain(net, c.aeLV);
-        EXPECT_FLOAT_EQ(net.GainTms(), c.tms);
-        EXPECT_FLOAT_EQ(net.GainCsp(), c.csp);
-        EXPECT_FLOAT_EQ(net.GainCsn(), c.csn);
-        EXPECT_FLOAT_EQ(net.Knee(), 0.0F);
+        EXPECT_FLOAT_EQ(net.gain_tms, c.tms);
+        EXPECT_FLOAT_EQ(net.gain_csp, c.csp);
+        EXPECT_FLOAT_EQ(net.gain_csn, c.csn);
+        EXPECT_FLOAT_EQ(net.knee, 0.0F);
     }
 }
 
 TEST(Darken, BuiltInTableDecidesAtItsSecondEntryAndZeroesEveryFactor) {
-    AiTmcRunProbe net;
+    AiTmcProbe net;
     for (int32_t aeLV : {-100, 0, 150, 200, 1000}) {
         SCOPED_TRACE(aeLV);
         net.SetDarkFactors(0.7F, 0.7F, 0.7F, 0.7F);
         RunMain(net, aeLV);
-        EXPECT_EQ(net.GainTms(), 0.0F);
-        EXPECT_EQ(net.GainCsp(), 0.0F);
-        EXPECT_EQ(net.GainCsn(), 0.0F);
-        EXPECT_EQ(net.Knee(), 0.0F);
+        EXPECT_EQ(net.gain_tms, 0.0F);
+        EXPECT_EQ(net.gain_csp, 0.0F);
+        EXPECT_EQ(net.gain_csn, 0.0F);
+        EXPECT_EQ(net.knee, 0.0F);
     }
 }
 
 TEST(Darken, EqualFirstThresholdsGiveTheFirstEntryAtEveryLevel) {
-    AiTmcRunProbe net;
-    Set(net.Param().MainAELVThd, {10, 10, 20, 30, 40, 50, 60, 70, 80, 90});
-    Set(net.Param().MaindarkRatio, kTenths);
-    Set(net.Param().MaincspAmp, Constant(2.0F));
-    Set(net.Param().MaincsnAmp, Constant(3.0F));
+    AiTmcProbe net;
+    Set(net.aiTmcParam.MainAELVThd, {10, 10, 20, 30, 40, 50, 60, 70, 80, 90});
+    Set(net.aiTmcParam.MaindarkRatio, kTenths);
+    Set(net.aiTmcParam.MaincspAmp, Constant(2.0F));
+    Set(net.aiTmcParam.MaincsnAmp, Constant(3.0F));
     for (int32_t aeLV : {-5, 10, 15, 55, 500}) {
         SCOPED_TRACE(aeLV);
         RunMain(net, aeLV);
-        EXPECT_FLOAT_EQ(net.GainTms(), 0.1F);
+        EXPECT_FLOAT_EQ(net.gain_tms, 0.1F);
     }
 }
 
 TEST(Darken, TableIsChosenByCameraAndScene) {
-    AiTmcRunProbe net;
-    auto& p = net.Param();
+    AiTmcProbe net;
+    auto& p = net.aiTmcParam;
     // Every table ramps from 0 to 90 with its own constant dark ratio, so gain_tms names the table.
     struct Source {
         float (&thd)[DARKEN_TABLE_LEN];
@@ -128,21 +128,21 @@ TEST(Darken, TableIsChosenByCameraAndScene) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "camera " << c.cameraType << " aiType " << c.aiType << " mode "
                                           << c.captureMode << " dr " << c.dr);
-        net.Info().cameraType = c.cameraType;
-        net.Info().aiType = c.aiType;
-        net.Info().captureMode = c.captureMode;
-        net.Info().dr = c.dr;
-        net.Info().aeLV = 50;
+        net.aiTmcInfo.cameraType = c.cameraType;
+        net.aiTmcInfo.aiType = c.aiType;
+        net.aiTmcInfo.captureMode = c.captureMode;
+        net.aiTmcInfo.dr = c.dr;
+        net.aiTmcInfo.aeLV = 50;
         net.CalDarkenParams();
-        EXPECT_FLOAT_EQ(net.GainTms(), c.mark);
+        EXPECT_FLOAT_EQ(net.gain_tms, c.mark);
     }
-    EXPECT_EQ(net.MoonMode(), -1);
+    EXPECT_EQ(net.moonMode, -1);
 }
 
 class MoonMode : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto& p = net.Param();
+        auto& p = net.aiTmcParam;
         p.TeleMoonSwitchThd = 20.0F;
         Set(p.TeleAELVThd, kTens);
         Set(p.TeledarkRatio, Constant(0.14F));
@@ -153,50 +153,50 @@ protected:
         Set(p.TeleMoontmsKnee, Constant(0.5F));
     }
     void Frame(uint32_t aiType, int32_t aeLV) {
-        net.Info().cameraType = 2;
-        net.Info().aiType = aiType;
-        net.Info().aeLV = aeLV;
+        net.aiTmcInfo.cameraType = 2;
+        net.aiTmcInfo.aiType = aiType;
+        net.aiTmcInfo.aeLV = aeLV;
         net.CalDarkenParams();
     }
-    AiTmcRunProbe net;
+    AiTmcProbe net;
 };
 
 TEST_F(MoonMode, DarkFirstMoonFrameEntersModeOneForGood) {
     Frame(115, 10);
-    EXPECT_EQ(net.MoonMode(), 1);
-    EXPECT_FLOAT_EQ(net.GainTms(), 0.6F);
-    EXPECT_FLOAT_EQ(net.Knee(), 0.5F);
+    EXPECT_EQ(net.moonMode, 1);
+    EXPECT_FLOAT_EQ(net.gain_tms, 0.6F);
+    EXPECT_FLOAT_EQ(net.knee, 0.5F);
     Frame(115, 100);
-    EXPECT_EQ(net.MoonMode(), 1);
-    EXPECT_FLOAT_EQ(net.GainTms(), 0.6F);
+    EXPECT_EQ(net.moonMode, 1);
+    EXPECT_FLOAT_EQ(net.gain_tms, 0.6F);
 }
 
 TEST_F(MoonMode, BrightFirstMoonFrameStaysInModeZeroWhenTheLightDrops) {
     Frame(115, 30);
-    EXPECT_EQ(net.MoonMode(), 0);
-    EXPECT_FLOAT_EQ(net.GainTms(), 0.3F);
-    EXPECT_FLOAT_EQ(net.Knee(), 0.0F);  // mode 0 leaves the knee table alone
+    EXPECT_EQ(net.moonMode, 0);
+    EXPECT_FLOAT_EQ(net.gain_tms, 0.3F);
+    EXPECT_FLOAT_EQ(net.knee, 0.0F);  // mode 0 leaves the knee table alone
     Frame(115, 5);
-    EXPECT_EQ(net.MoonMode(), 0);
-    EXPECT_FLOAT_EQ(net.GainTms(), 0.3F);
+    EXPECT_EQ(net.moonMode, 0);
+    EXPECT_FLOAT_EQ(net.gain_tms, 0.3F);
 }
 
 TEST_F(MoonMode, LaterMoonFramesKeepWhateverTableThePreviousFrameLeft) {
     Frame(115, 30);
     Frame(0, 30);  // an ordinary tele frame takes the tele table
-    EXPECT_FLOAT_EQ(net.GainTms(), 0.14F);
+    EXPECT_FLOAT_EQ(net.gain_tms, 0.14F);
     Frame(115, 30);
-    EXPECT_FLOAT_EQ(net.GainTms(), 0.14F);
+    EXPECT_FLOAT_EQ(net.gain_tms, 0.14F);
 }
 
 TEST(MoonRamp, ReplacesTheToneCurveOnlyInTeleMoonModeOne) {
-    AiTmcRunProbe net;
-    net.Param().TeleMoonSwitchThd = 20.0F;
-    net.Info().cameraType = 2;
-    net.Info().aiType = 115;
-    net.Info().aeLV = 10;
+    AiTmcProbe net;
+    net.aiTmcParam.TeleMoonSwitchThd = 20.0F;
+    net.aiTmcInfo.cameraType = 2;
+    net.aiTmcInfo.aiType = 115;
+    net.aiTmcInfo.aeLV = 10;
     net.CalDarkenParams();  // decides mode 1
-    ASSERT_EQ(net.MoonMode(), 1);
+    ASSERT_EQ(net.moonMode, 1);
 
     struct Case {
         float gainTms;
@@ -220,14 +220,14 @@ TEST(MoonRamp, ReplacesTheToneCurveOnlyInTeleMoonModeOne) {
 
     for (uint32_t aiType : {0u, 114u}) {
         KorvelCalcCurves untouched;
-        net.Info().aiType = aiType;
+        net.aiTmcInfo.aiType = aiType;
         net.AiMoon(untouched);
         EXPECT_EQ(untouched.tms[10], 0.0F);
     }
 }
 
 TEST(DrClip, LowersTheFourDarkestPointsByBand) {
-    AiTmcRunProbe net;  // DrLevel 300, 500, 1000; TmsClip1 1, 3, 5, 7; TmsClip2 1, 2, 3, 4.5
+    AiTmcProbe net;  // DrLevel 300, 500, 1000; TmsClip1 1, 3, 5, 7; TmsClip2 1, 2, 3, 4.5
     struct Case {
         uint32_t dr;
         std::array<float, 4> expected;
@@ -243,7 +243,7 @@ TEST(DrClip, LowersTheFourDarkestPointsByBand) {
         for (float& point : curves.tms) {
             point = 10.0F;
         }
-        net.Info().dr = c.dr;
+        net.aiTmcInfo.dr = c.dr;
         net.SuppressTmsBaseOnDrLevel(curves);
         for (uint32_t j = 0; j < 4; ++j) {
             EXPECT_FLOAT_EQ(curves.tms[j], c.expected[j]) << j;
@@ -253,13 +253,13 @@ TEST(DrClip, LowersTheFourDarkestPointsByBand) {
 }
 
 TEST(DrClip, NeverRaisesThePoints) {
-    AiTmcRunProbe net;
+    AiTmcProbe net;
     KorvelCalcCurves curves;
     const float start[4] = {0.5F, 2.5F, 3.0F, 9.0F};
     for (uint32_t j = 0; j < 4; ++j) {
         curves.tms[j] = start[j];
     }
-    net.Info().dr = 2000;
+    net.aiTmcInfo.dr = 2000;
     net.SuppressTmsBaseOnDrLevel(curves);
     EXPECT_EQ(curves.tms[0], 0.5F);
     EXPECT_EQ(curves.tms[1], 2.0F);
@@ -268,8 +268,8 @@ TEST(DrClip, NeverRaisesThePoints) {
 }
 
 TEST(OeGain, StepsTowardsTheTargetOneStepPerFrame) {
-    AiTmcRunProbe net;
-    auto& p = net.Param();
+    AiTmcProbe net;
+    auto& p = net.aiTmcParam;
     p.OeRatioThd = 0.25F;
     p.OeGainStep = 0.25F;
     p.OeGainTarget = 3.0F;
@@ -277,40 +277,40 @@ TEST(OeGain, StepsTowardsTheTargetOneStepPerFrame) {
     const float expected[] = {1.25F, 1.5F, 1.5F, 1.5F};
     for (float gain : expected) {
         net.SetInputOeRatio(0.625F, 300);
-        EXPECT_FLOAT_EQ(net.OeGainTarget(), 1.5F);
-        EXPECT_FLOAT_EQ(net.OeGain(), gain);
+        EXPECT_FLOAT_EQ(net.oe_gain_target, 1.5F);
+        EXPECT_FLOAT_EQ(net.oeGain, gain);
     }
     // Below the threshold the gain walks back to the base and the target stays.
     const float back[] = {1.25F, 1.0F, 1.0F};
     for (float gain : back) {
         net.SetInputOeRatio(0.1F, 300);
-        EXPECT_FLOAT_EQ(net.OeGain(), gain);
-        EXPECT_FLOAT_EQ(net.OeGainTarget(), 1.5F);
+        EXPECT_FLOAT_EQ(net.oeGain, gain);
+        EXPECT_FLOAT_EQ(net.oe_gain_target, 1.5F);
     }
 }
 
 TEST(OeGain, TargetIsCappedAndAnUnevenTargetIsCircled) {
-    AiTmcRunProbe net;
-    auto& p = net.Param();
+    AiTmcProbe net;
+    auto& p = net.aiTmcParam;
     p.OeRatioThd = 0.25F;
     p.OeGainStep = 0.25F;
     p.OeGainTarget = 1.4F;
     const float expected[] = {1.25F, 1.5F, 1.25F, 1.5F};
     for (float gain : expected) {
         net.SetInputOeRatio(1.0F, 300);
-        EXPECT_FLOAT_EQ(net.OeGainTarget(), 1.4F);
-        EXPECT_FLOAT_EQ(net.OeGain(), gain);
+        EXPECT_FLOAT_EQ(net.oe_gain_target, 1.4F);
+        EXPECT_FLOAT_EQ(net.oeGain, gain);
     }
 }
 
 TEST(OeGain, SpecimenTargetOfTwoWholeStepsOfATenth) {
-    AiTmcRunProbe net;
-    net.Param().OeRatioThd = 0.25F;
-    net.Param().OeGainStep = 0.1F;
-    net.Param().OeGainTarget = 2.0F;
+    AiTmcProbe net;
+    net.aiTmcParam.OeRatioThd = 0.25F;
+    net.aiTmcParam.OeGainStep = 0.1F;
+    net.aiTmcParam.OeGainTarget = 2.0F;
     net.SetInputOeRatio(0.625F, 300);
-    EXPECT_FLOAT_EQ(net.OeGainTarget(), 1.2F);
-    EXPECT_FLOAT_EQ(net.OeGain(), 1.1F);
+    EXPECT_FLOAT_EQ(net.oe_gain_target, 1.2F);
+    EXPECT_FLOAT_EQ(net.oeGain, 1.1F);
 }
 
 TEST(OeGain, BaseFollowsTheLightLevelBetweenTheGears) {
@@ -327,46 +327,46 @@ TEST(OeGain, BaseFollowsTheLightLevelBetweenTheGears) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lv);
-        AiTmcRunProbe net;
-        net.Param().OeGainGear1 = c.gear1;
-        net.Param().OeGainGear2 = c.gear2;
-        net.Param().OeGainMin = 1.0F;
-        net.Param().OeGainMid = 2.0F;
+        AiTmcProbe net;
+        net.aiTmcParam.OeGainGear1 = c.gear1;
+        net.aiTmcParam.OeGainGear2 = c.gear2;
+        net.aiTmcParam.OeGainMin = 1.0F;
+        net.aiTmcParam.OeGainMid = 2.0F;
         net.SetInputOeRatio(0.0F, c.lv);
-        EXPECT_FLOAT_EQ(net.OeGainBase(), c.base);
+        EXPECT_FLOAT_EQ(net.oeGainBase, c.base);
     }
 }
 
 TEST(OeGain, ZeroThresholdTargetsTheConfiguredLimit) {
     for (float ratio : {0.0F, 0.5F, 1e30F}) {
         SCOPED_TRACE(ratio);
-        AiTmcRunProbe net;
-        net.Param().OeRatioThd = 0.0F;
-        net.Param().OeGainStep = 0.25F;
-        net.Param().OeGainTarget = 1.5F;
+        AiTmcProbe net;
+        net.aiTmcParam.OeRatioThd = 0.0F;
+        net.aiTmcParam.OeGainStep = 0.25F;
+        net.aiTmcParam.OeGainTarget = 1.5F;
         net.SetInputOeRatio(ratio, 300);
-        EXPECT_EQ(net.OeGainTarget(), 1.5F);
-        EXPECT_EQ(net.OeGain(), 1.25F);
+        EXPECT_EQ(net.oe_gain_target, 1.5F);
+        EXPECT_EQ(net.oeGain, 1.25F);
     }
     // A tiny threshold gives a quotient no integer holds: capped the same way.
-    AiTmcRunProbe tiny;
-    tiny.Param().OeRatioThd = 1e-38F;
-    tiny.Param().OeGainStep = 0.25F;
-    tiny.Param().OeGainTarget = 1.5F;
+    AiTmcProbe tiny;
+    tiny.aiTmcParam.OeRatioThd = 1e-38F;
+    tiny.aiTmcParam.OeGainStep = 0.25F;
+    tiny.aiTmcParam.OeGainTarget = 1.5F;
     tiny.SetInputOeRatio(1000.0F, 300);
-    EXPECT_EQ(tiny.OeGainTarget(), 1.5F);
+    EXPECT_EQ(tiny.oe_gain_target, 1.5F);
 }
 
 TEST(OeGain, DefaultStepKeepsTheGainAtOne) {
-    AiTmcRunProbe net;
+    AiTmcProbe net;
     for (float ratio : {0.0F, 1.0F, 50.0F}) {
         net.SetInputOeRatio(ratio, 300);
-        EXPECT_EQ(net.OeGain(), 1.0F);
+        EXPECT_EQ(net.oeGain, 1.0F);
     }
 }
 
 TEST(Darken, LogsOneDebugLinePerSelection) {
-    AiTmcRunProbe net;
+    AiTmcProbe net;
     KorvelTest::LogCapture log;
     RunMain(net, 42);
     ASSERT_EQ(log.Lines().size(), 1u);
