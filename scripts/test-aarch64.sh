@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the library for aarch64 with Debian's cross compiler, as the device gets it (no device root,
-# no host runtime, no tools), with its unit and device tests, and runs the tests under qemu-aarch64
+# no host runtime, no tools), with its unit and test-tree tests, and runs the tests under qemu-aarch64
 # through CTest. Installs what it needs first: the cross compiler, qemu-user and the arm64 builds
 # of the libraries the tests link.
 set -euo pipefail

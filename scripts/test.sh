@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds from scratch and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the library's unit and device tests built
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the library's unit and test-tree tests built
 # for aarch64 under emulation.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -11,7 +11,7 @@
  *   both start filled with 0xCD bytes
  *   raw pre-processing block: FAKENNX_RAW_BLOCK_SIZE bytes, each FAKENNX_RAW_BLOCK_FILL at start
  *
- * Tests reach these functions through tests/support/FakeNnx.h, which opens the installed copy
+ * Tests reach these functions through tests/support/FakeNnxHandle.h, which opens the installed copy
  * itself, so that the library's later open of the same path hits the same loaded object.
  *
  * A second build, libnnx_partial.so, leaves out NNModelManagerCreateWithConfig and NNModelRun;

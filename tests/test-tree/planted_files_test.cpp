@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "Korvel.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
@@ -32,7 +32,7 @@
 
 namespace {
 
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::LogCapture;
 using KorvelTest::NetRunConfig;
 using KorvelTest::NetRunFrame;
@@ -107,7 +107,7 @@ TEST_P(PlantedFiles, AreRefusedWithoutBlocking) {
         config.Write(net, {});
     }
     std::unique_ptr<ScopedRuntime> runtime;
-    if (c.path == FakeNnx::InstalledPath()) {
+    if (c.path == FakeNnxHandle::InstalledPath()) {
         runtime.reset(new ScopedRuntime(ScopedRuntime::Kind::FIFO));
     } else {
         (void)std::remove(c.path.c_str());
@@ -153,7 +153,7 @@ TEST_P(PlantedFiles, AreRefusedWithoutBlocking) {
 }
 
 std::vector<PlantedFile> PlantedFileCases() {
-    const std::string runtime = FakeNnx::InstalledPath();
+    const std::string runtime = FakeNnxHandle::InstalledPath();
     return {
         {"ConfigurationFifo", ConfigPath(), Plant::FIFO, 0, 1, 0, kError,
          "Failed to ifstream @ " + ConfigPath()},
@@ -204,7 +204,7 @@ protected:
     }
     PersistedFiles files;
     NetRunConfig config;
-    FakeNnx fake;
+    FakeNnxHandle fake;
 };
 
 // A fresh record behind the link would make the first frames use its faces; the next store
@@ -280,7 +280,7 @@ protected:
 
     PersistedFiles files;
     NetRunConfig config;
-    FakeNnx fake;
+    FakeNnxHandle fake;
     std::unique_ptr<NetRunHandle> handle;
     NetRunFrame frame{64, 48};
     const std::vector<uint8_t> previous = Bytes(FaceRecord(4));

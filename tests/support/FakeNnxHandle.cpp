@@ -1,4 +1,4 @@
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -36,7 +36,7 @@ bool InstallCopy(const std::string& source, const std::string& destination)
 
 }  // namespace
 
-FakeNnx::FakeNnx()
+FakeNnxHandle::FakeNnxHandle()
 {
     handle_ = dlopen(InstalledPath().c_str(), RTLD_NOW);
     if (handle_ == nullptr) {
@@ -61,7 +61,7 @@ FakeNnx::FakeNnx()
     reset_();
 }
 
-FakeNnx::~FakeNnx()
+FakeNnxHandle::~FakeNnxHandle()
 {
     if (handle_ != nullptr) {
         reset_();
@@ -69,17 +69,17 @@ FakeNnx::~FakeNnx()
     }
 }
 
-void FakeNnx::Reset()
+void FakeNnxHandle::Reset()
 {
     reset_();
 }
 
-size_t FakeNnx::CallCount() const
+size_t FakeNnxHandle::CallCount() const
 {
     return callCount_();
 }
 
-std::vector<FakeNnxCall> FakeNnx::Calls() const
+std::vector<FakeNnxCall> FakeNnxHandle::Calls() const
 {
     std::vector<FakeNnxCall> calls;
     for (size_t i = 0; i < callCount_(); ++i) {
@@ -88,7 +88,7 @@ std::vector<FakeNnxCall> FakeNnx::Calls() const
     return calls;
 }
 
-std::vector<FakeNnxCall> FakeNnx::CallsOf(const std::string& function) const
+std::vector<FakeNnxCall> FakeNnxHandle::CallsOf(const std::string& function) const
 {
     std::vector<FakeNnxCall> calls;
     for (size_t i = 0; i < callCount_(); ++i) {
@@ -99,57 +99,57 @@ std::vector<FakeNnxCall> FakeNnx::CallsOf(const std::string& function) const
     return calls;
 }
 
-size_t FakeNnx::CountOf(const std::string& function) const
+size_t FakeNnxHandle::CountOf(const std::string& function) const
 {
     return countOf_(function.c_str());
 }
 
-void FakeNnx::FailCall(const std::string& function, uint32_t nth, int32_t code)
+void FakeNnxHandle::FailCall(const std::string& function, uint32_t nth, int32_t code)
 {
     failCall_(function.c_str(), nth, code);
 }
 
-void FakeNnx::SetOutput(const void* bytes, size_t size)
+void FakeNnxHandle::SetOutput(const void* bytes, size_t size)
 {
     setOutput_(bytes, size);
 }
 
-bool FakeNnx::Object(const void* handle, FakeNnxObject& info) const
+bool FakeNnxHandle::Object(const void* handle, FakeNnxObject& info) const
 {
     return object_(handle, &info) != 0;
 }
 
-size_t FakeNnx::LiveObjects() const
+size_t FakeNnxHandle::LiveObjects() const
 {
     return liveObjects_();
 }
 
-size_t FakeNnx::Misuses() const
+size_t FakeNnxHandle::Misuses() const
 {
     return misuses_();
 }
 
-std::string FakeNnx::InstalledPath()
+std::string FakeNnxHandle::InstalledPath()
 {
     return std::string(kTestDeviceRoot) + "/vendor/lib64/libnnx.so";
 }
 
-std::string FakeNnx::FullBuildPath()
+std::string FakeNnxHandle::FullBuildPath()
 {
     return std::string(kBinaryDir) + "/tests/fakennx/libnnx_fake.so";
 }
 
-std::string FakeNnx::PartialBuildPath()
+std::string FakeNnxHandle::PartialBuildPath()
 {
     return std::string(kBinaryDir) + "/tests/fakennx/libnnx_partial.so";
 }
 
-std::string FakeNnx::BuildWithoutPath(const std::string& function)
+std::string FakeNnxHandle::BuildWithoutPath(const std::string& function)
 {
     return std::string(kBinaryDir) + "/tests/fakennx/libnnx_without_" + function + ".so";
 }
 
-bool FakeNnx::InstalledIsOpen()
+bool FakeNnxHandle::InstalledIsOpen()
 {
     void* handle = dlopen(InstalledPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) {
@@ -161,14 +161,14 @@ bool FakeNnx::InstalledIsOpen()
 
 ScopedRuntime::ScopedRuntime(Kind kind, const std::string& missingFunction)
 {
-    const std::string installed = FakeNnx::InstalledPath();
+    const std::string installed = FakeNnxHandle::InstalledPath();
     switch (kind) {
         case Kind::MISSING:
             (void)std::remove(installed.c_str());
             break;
         case Kind::SYMLINK:
             linkTarget_ = installed + ".target";
-            (void)InstallCopy(FakeNnx::FullBuildPath(), linkTarget_);
+            (void)InstallCopy(FakeNnxHandle::FullBuildPath(), linkTarget_);
             (void)std::remove(installed.c_str());
             (void)symlink(linkTarget_.c_str(), installed.c_str());
             break;
@@ -177,19 +177,19 @@ ScopedRuntime::ScopedRuntime(Kind kind, const std::string& missingFunction)
             (void)mkfifo(installed.c_str(), 0644);
             break;
         case Kind::PARTIAL:
-            (void)InstallCopy(FakeNnx::PartialBuildPath(), installed);
+            (void)InstallCopy(FakeNnxHandle::PartialBuildPath(), installed);
             break;
         case Kind::WITHOUT:
-            (void)InstallCopy(FakeNnx::BuildWithoutPath(missingFunction), installed);
+            (void)InstallCopy(FakeNnxHandle::BuildWithoutPath(missingFunction), installed);
             break;
     }
 }
 
 ScopedRuntime::~ScopedRuntime()
 {
-    const std::string installed = FakeNnx::InstalledPath();
+    const std::string installed = FakeNnxHandle::InstalledPath();
     (void)std::remove(installed.c_str());
-    (void)InstallCopy(FakeNnx::FullBuildPath(), installed);
+    (void)InstallCopy(FakeNnxHandle::FullBuildPath(), installed);
     if (!linkTarget_.empty()) {
         (void)std::remove(linkTarget_.c_str());
     }

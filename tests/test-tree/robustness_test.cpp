@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
 #include "NetRunHandle.h"
 #include "RandomRecords.h"
 
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::NetRunConfig;
 using KorvelTest::NetRunFrame;
 using KorvelTest::NetRunHandle;
@@ -153,7 +153,7 @@ protected:
     }
 
     NetRunConfig config;
-    FakeNnx fake;
+    FakeNnxHandle fake;
     std::unique_ptr<NetRunHandle> handle;
     std::vector<std::unique_ptr<NetRunFrame>> images;
     uint32_t cameraType = 0;

@@ -1,6 +1,6 @@
 // Test-side handle on the runtime double installed in the tests' device tree.
 //
-//   KorvelTest::FakeNnx fake;            // opens the installed double and resets it
+//   KorvelTest::FakeNnxHandle fake;            // opens the installed double and resets it
 //   ASSERT_TRUE(fake.Loaded());
 //   fake.FailCall("NNModelUnload", 1, 7);  // the next unload returns 7
 //   ... create and run networks through KorvelTestRoot ...
@@ -11,10 +11,10 @@
 // The object opens the very file the library opens, before the library does, so both reach one
 // loaded copy with one state. The records and rules are described in tests/fakennx/FakeNnxControl.h.
 // ScopedRuntime swaps the installed file (missing, a link, a FIFO, the partial build, a build
-// without one function); use it only while no FakeNnx object and no library instance holds the
+// without one function); use it only while no FakeNnxHandle object and no library instance holds the
 // double open.
-#ifndef KORVEL_TESTS_SUPPORT_FAKE_NNX_H
-#define KORVEL_TESTS_SUPPORT_FAKE_NNX_H
+#ifndef KORVEL_TESTS_SUPPORT_FAKE_NNX_HANDLE_H
+#define KORVEL_TESTS_SUPPORT_FAKE_NNX_HANDLE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +25,12 @@
 
 namespace KorvelTest {
 
-class FakeNnx {
+class FakeNnxHandle {
 public:
-    FakeNnx();
-    ~FakeNnx();  // resets the double and closes this object's handle
-    FakeNnx(const FakeNnx&) = delete;
-    FakeNnx& operator=(const FakeNnx&) = delete;
+    FakeNnxHandle();
+    ~FakeNnxHandle();  // resets the double and closes this object's handle
+    FakeNnxHandle(const FakeNnxHandle&) = delete;
+    FakeNnxHandle& operator=(const FakeNnxHandle&) = delete;
 
     bool Loaded() const { return handle_ != nullptr; }
     void Reset();

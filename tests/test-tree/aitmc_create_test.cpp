@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "AiTmcProbe.h"
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "LogCapture.h"
 #include "base/KorvelPaths.h"
 
 namespace {
 
 using KorvelTest::AiTmcProbe;
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::LogCapture;
 
 constexpr int kError = 6;
@@ -118,7 +118,7 @@ protected:
         return names;
     }
 
-    FakeNnx fake_;
+    FakeNnxHandle fake_;
     std::unique_ptr<AiTmcProbe> net_;
     std::vector<std::string> removeAfter_;
 };
@@ -490,7 +490,7 @@ TEST_F(AiTmcCreate, LogLinesOfCreationAndTeardown)
 {
     const std::string config = ConfigPath();
     const std::string model = ModelDir() + kModelName;
-    const std::string runtime = FakeNnx::InstalledPath();
+    const std::string runtime = FakeNnxHandle::InstalledPath();
     const auto cfg = [](const std::string& key, const std::string& value) {
         return ExpectedLine{3, "FindElement", "[ltm+] cfg :   <" + key + " = ><" + value + ">"};
     };
@@ -723,7 +723,7 @@ TEST(AiTmcConstruction, TouchesNothingAndStartsUndecided)
     EXPECT_EQ(net.aiTmcInfo.netTimeStamp, "???");
     EXPECT_FLOAT_EQ(net.aiTmcInfo.luxIndex, 9999.99F);
     EXPECT_STREQ(net.aiTmcParam.configTxt, "/no/such/config.txt");
-    EXPECT_FALSE(FakeNnx::InstalledIsOpen());
+    EXPECT_FALSE(FakeNnxHandle::InstalledIsOpen());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "Korvel.h"
 #include "LogCapture.h"
 #include "NetRunFrame.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::LogCapture;
 
 constexpr uint32_t kNetCount = 5;
@@ -79,7 +79,7 @@ KorvelInitInfo InitInfo(uint32_t cameraType, uint32_t captureMode)
 }
 
 // The model file names loaded, in order.
-std::vector<std::string> LoadedModels(const FakeNnx& fake)
+std::vector<std::string> LoadedModels(const FakeNnxHandle& fake)
 {
     std::vector<std::string> names;
     for (const FakeNnxCall& call : fake.CallsOf("NNModelLoadFromFiles")) {
@@ -98,7 +98,7 @@ protected:
     void TearDown() override { EXPECT_EQ(fake_.Misuses(), 0U); }
 
     NetworkFiles files_;
-    FakeNnx fake_;
+    FakeNnxHandle fake_;
 };
 
 struct EnableCase {
@@ -268,13 +268,13 @@ TEST(HandleLibraries, DestroyClosesEveryNetworksRuntimeHandle)
 {
     NetworkFiles files;
     NetworkFiles::WriteAll();
-    ASSERT_FALSE(FakeNnx::InstalledIsOpen());
+    ASSERT_FALSE(FakeNnxHandle::InstalledIsOpen());
     KorvelHandle handle = nullptr;
     const KorvelInitInfo init = InitInfo(0, 0);
     ASSERT_EQ(KorvelCreate(&handle, &init), 0U);
-    EXPECT_TRUE(FakeNnx::InstalledIsOpen());
+    EXPECT_TRUE(FakeNnxHandle::InstalledIsOpen());
     ASSERT_EQ(KorvelDestroy(&handle), 0U);
-    EXPECT_FALSE(FakeNnx::InstalledIsOpen());
+    EXPECT_FALSE(FakeNnxHandle::InstalledIsOpen());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "LogCapture.h"
 #include "nnrt/KorvelLibWrapper.h"
 #include "nnrt/NNModelInterface.h"
@@ -15,7 +15,7 @@ namespace {
 
 using KorvelSpace::KorvelLibWrapper;
 using KorvelSpace::NNModelInterface;
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::LogCapture;
 using KorvelTest::ScopedRuntime;
 
@@ -33,8 +33,8 @@ size_t CountLines(const LogCapture& log, int level, const std::string& fragment)
 
 class LibWrapper : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(FakeNnx::InstalledIsOpen()) << "an earlier test kept the runtime open"; }
-    void TearDown() override { EXPECT_FALSE(FakeNnx::InstalledIsOpen()) << "a wrapper did not close its handle"; }
+    void SetUp() override { ASSERT_FALSE(FakeNnxHandle::InstalledIsOpen()) << "an earlier test kept the runtime open"; }
+    void TearDown() override { EXPECT_FALSE(FakeNnxHandle::InstalledIsOpen()) << "a wrapper did not close its handle"; }
 };
 
 TEST_F(LibWrapper, MissingLibraryFailsEveryCallAndIsRetriedEveryCall)
@@ -46,7 +46,7 @@ TEST_F(LibWrapper, MissingLibraryFailsEveryCallAndIsRetriedEveryCall)
     EXPECT_EQ(nn.NNModelManagerCreateWithConfig(&config), nullptr);
     EXPECT_EQ(nn.NNModelUnload(nullptr), NN_ERROR_UNRESOLVED);
     nn.NNModelManagerDestroy(nullptr);
-    const std::string invalid = "invalid mLibName '" + FakeNnx::InstalledPath() + "' to gen realpath";
+    const std::string invalid = "invalid mLibName '" + FakeNnxHandle::InstalledPath() + "' to gen realpath";
     EXPECT_EQ(CountLines(log, kError, invalid), 3U);
     EXPECT_EQ(CountLines(log, kError, "Invoke(), failed to load sym NNModelManagerCreateWithConfig : "), 1U);
     EXPECT_EQ(CountLines(log, kError, "Invoke(), failed to load sym NNModelUnload : "), 1U);
@@ -62,7 +62,7 @@ TEST_F(LibWrapper, OpensLaterWhenTheLibraryAppears)
         ScopedRuntime missing(ScopedRuntime::Kind::MISSING);
         EXPECT_EQ(nn->NNModelManagerCreateWithConfig(&config), nullptr);
     }
-    FakeNnx fake;
+    FakeNnxHandle fake;
     ASSERT_TRUE(fake.Loaded());
     NNModelManager* manager = nn->NNModelManagerCreateWithConfig(&config);
     EXPECT_NE(manager, nullptr);
@@ -80,9 +80,9 @@ TEST_F(LibWrapper, SymlinkedLibraryIsRefused)
     LogCapture log;
     EXPECT_EQ(wrapper.GetHandle(), nullptr);
     EXPECT_EQ(wrapper.Invoke<NNModelManager*>("NNModelManagerCreateWithConfig", nullptr), nullptr);
-    EXPECT_TRUE(log.Contains(kError, "Unexpected mLibName's realpath '" + FakeNnx::InstalledPath() +
-                                         ".target' is not the same as mLibName '" + FakeNnx::InstalledPath() + "'"));
-    EXPECT_FALSE(FakeNnx::InstalledIsOpen());
+    EXPECT_TRUE(log.Contains(kError, "Unexpected mLibName's realpath '" + FakeNnxHandle::InstalledPath() +
+                                         ".target' is not the same as mLibName '" + FakeNnxHandle::InstalledPath() + "'"));
+    EXPECT_FALSE(FakeNnxHandle::InstalledIsOpen());
     EXPECT_FALSE(log.Contains(kDebug, "success to load lib"));
 }
 
@@ -112,7 +112,7 @@ TEST_F(LibWrapper, MissingFunctionIsRememberedAndFailsItsCall)
     // The first miss carries the loader's text; the second one was not asked of the loader again.
     EXPECT_GT(missLines[0].size(), missLines[0].find(miss) + miss.size());
     EXPECT_EQ(missLines[1].substr(missLines[1].size() - miss.size()), miss);
-    EXPECT_EQ(CountLines(log, kDebug, "GetHandle(), success to load lib " + FakeNnx::InstalledPath()), 1U);
+    EXPECT_EQ(CountLines(log, kDebug, "GetHandle(), success to load lib " + FakeNnxHandle::InstalledPath()), 1U);
 }
 
 TEST_F(LibWrapper, LookupsAreRememberedPerName)
@@ -138,7 +138,7 @@ TEST_F(LibWrapper, TwoWrappersOwnTheirHandles)
     ASSERT_NE(second->GetHandle(), nullptr);
     first->NNModelManagerDestroy(manager);
     first.reset();
-    EXPECT_TRUE(FakeNnx::InstalledIsOpen());
+    EXPECT_TRUE(FakeNnxHandle::InstalledIsOpen());
     EXPECT_EQ(second->Invoke<NNErrorCode>("NNModelUnload", static_cast<const NNModelManager*>(nullptr)), 1);
     second.reset();
 }

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
 #include "NetRunHandle.h"
 
 using KorvelTest::CsCode;
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::ListText;
 using KorvelTest::NetRunConfig;
 using KorvelTest::NetRunFrame;
@@ -71,7 +71,7 @@ protected:
     }
 
     NetRunConfig config;
-    FakeNnx fake;
+    FakeNnxHandle fake;
     NetRunFrame frame;
 };
 

@@ -6,7 +6,7 @@
 
 #include "AiTmcProbe.h"
 #include "DumpFolder.h"
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "KorvelProbe.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
@@ -18,7 +18,7 @@
 using namespace KorvelSpace;
 using KorvelTest::AiTmcProbe;
 using KorvelTest::DumpFolder;
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::NetRunConfig;
 using KorvelTest::NetRunFrame;
 
@@ -72,7 +72,7 @@ protected:
 
     DumpFolder folder;
     NetRunConfig config;
-    FakeNnx fake;
+    FakeNnxHandle fake;
     std::unique_ptr<AiTmcProbe> net;
     NetRunFrame frame;
     KorvelCalcCurves curves;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "AiTmcProbe.h"
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
@@ -13,7 +13,7 @@
 
 using namespace KorvelSpace;
 using KorvelTest::AiTmcProbe;
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::NetRunConfig;
 using KorvelTest::NetRunFrame;
 
@@ -50,7 +50,7 @@ protected:
     }
 
     NetRunConfig config;
-    FakeNnx fake;
+    FakeNnxHandle fake;
     std::unique_ptr<AiTmcProbe> net;
     NetRunFrame frame;
     KorvelCalcCurves curves;

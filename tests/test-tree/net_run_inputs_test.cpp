@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DumpFolder.h"
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
@@ -19,7 +19,7 @@
 #include "hilog/log.h"
 
 using KorvelTest::DumpFolder;
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::NetRunConfig;
 using KorvelTest::NetRunFrame;
 using KorvelTest::NetRunHandle;
@@ -61,7 +61,7 @@ protected:
     }
 
     NetRunConfig config;
-    FakeNnx fake;
+    FakeNnxHandle fake;
     NetRunFrame frame;
 };
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
 #include "NetRunHandle.h"
 #include "TestPaths.h"
 
 using KorvelTest::CsCode;
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::NetRunConfig;
 using KorvelTest::NetRunFrame;
 using KorvelTest::NetRunHandle;
@@ -65,7 +65,7 @@ protected:
     size_t Runs() { return fake.CountOf("NNModelManager_runAippModel"); }
 
     NetRunConfig config;
-    FakeNnx fake;
+    FakeNnxHandle fake;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeNnx.h"
+#include "FakeNnxHandle.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using KorvelTest::FakeNnx;
+using KorvelTest::FakeNnxHandle;
 using KorvelTest::LogCapture;
 using KorvelTest::NetRunConfig;
 using KorvelTest::NetRunFrame;
@@ -47,7 +47,7 @@ TEST_P(MissingRuntimeFunction, FailsTheCallThatNeedsIt) {
     for (unsigned net = 0; net < 5; ++net) {
         config.Write(net, c.lines);
     }
-    FakeNnx fake;
+    FakeNnxHandle fake;
     ASSERT_TRUE(fake.Loaded());
     {
         LogCapture log;
