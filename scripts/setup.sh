@@ -13,6 +13,7 @@ packages=(
   libyuv-dev nlohmann-json3-dev
   python3 python3-numpy python3-onnx
   mate-backgrounds
+  clang-format-14
 )
 
 packages+=("$@")
