@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "LogCapture.h"
 #include "base/KorvelLog.h"
 
 namespace {
+
+// The line number as the prefix shows it: left-aligned in four columns.
+std::string LinePadded(int line)
+{
+    std::string text = std::to_string(line);
+    text.resize(text.size() < 4 ? 4 : text.size(), ' ');
+    return text;
+}
 
 int LogBoth()
 {
@@ -21,8 +31,8 @@ TEST(KorvelLog, PrefixNamesFunctionAndLineAndRepeatsThemWhereAsked)
     ASSERT_EQ(capture.Lines().size(), 2u);
     EXPECT_EQ(capture.Lines()[0].level, LOG_INFO);
     EXPECT_EQ(capture.Lines()[0].tag, "KORVEL_V20240307");
-    EXPECT_EQ(capture.Lines()[0].message, "[LogBoth." + std::to_string(errorLine - 1) + "  ] [ltm+] plain 7");
-    EXPECT_EQ(capture.Lines()[1].message, "[LogBoth." + std::to_string(errorLine) + "  ] [ltm+ create] ERROR: LogBoth(), line:" +
+    EXPECT_EQ(capture.Lines()[0].message, "[LogBoth." + LinePadded(errorLine - 1) + "] [ltm+] plain 7");
+    EXPECT_EQ(capture.Lines()[1].message, "[LogBoth." + LinePadded(errorLine) + "] [ltm+ create] ERROR: LogBoth(), line:" +
                                               std::to_string(errorLine) + ", value 9");
 }
 
