@@ -24,11 +24,11 @@ namespace KorvelSpace {
 
 // Size of the pre-processing source image made at creation; frames re-make it at their own size.
 // The pre-processing parameters start out describing the same size.
-constexpr int32_t AIPP_CREATE_WIDTH = 448;
-constexpr int32_t AIPP_CREATE_HEIGHT = 340;
+constexpr int32_t kAippCreateWidth = 448;
+constexpr int32_t kAippCreateHeight = 340;
 
 // What the pre-processing set-up got for its raw block.
-enum class AippRawBlock { READY, NO_MANAGER, NO_PARAMETERS, NO_RAW_BLOCK };
+enum class AippRawBlock { kReady, kNoManager, kNoParameters, kNoRawBlock };
 
 // Channels of the pre-processing source image for a configured netInC: two (luma, then U V pairs)
 // for 2, one (luma only) for any other count.
@@ -86,8 +86,8 @@ public:
     void SuppressTmsBaseOnDrLevel(KorvelCalcCurves& curves);
     void SetInputOeRatio(float oeRatio, int32_t aeLV) override;
     // Copies one configured darkening table (ten entries per array) into the working table.
-    void CopyDarkenTable(const float (&thd)[DARKEN_TABLE_LEN], const float (&darkRatio)[DARKEN_TABLE_LEN],
-                         const float (&cspAmp)[DARKEN_TABLE_LEN], const float (&csnAmp)[DARKEN_TABLE_LEN]);
+    void CopyDarkenTable(const float (&thd)[kDarkenTableLen], const float (&darkRatio)[kDarkenTableLen],
+                         const float (&cspAmp)[kDarkenTableLen], const float (&csnAmp)[kDarkenTableLen]);
 
 private:
     // What cooking one frame changes of the darkening: the factors, the working table and the
@@ -97,11 +97,11 @@ private:
         float gainCsp;
         float gainCsn;
         float knee;
-        float thd[DARKEN_TABLE_LEN];
-        float darkRatio[DARKEN_TABLE_LEN];
-        float cspAmp[DARKEN_TABLE_LEN];
-        float csnAmp[DARKEN_TABLE_LEN];
-        float tmsKnee[DARKEN_TABLE_LEN];
+        float thd[kDarkenTableLen];
+        float darkRatio[kDarkenTableLen];
+        float cspAmp[kDarkenTableLen];
+        float csnAmp[kDarkenTableLen];
+        float tmsKnee[kDarkenTableLen];
         int8_t moonMode;
     };
     DarkenState SaveDarkenState() const;
@@ -161,11 +161,11 @@ protected:
     float gain_csn = 1.0F;
     float knee = 0.0F;
     // Working darkening table, filled from one of the configured tables.
-    float curAELVThd[DARKEN_TABLE_LEN] = {200.0F};
-    float curDarkRatio[DARKEN_TABLE_LEN] = {1.0F};
-    float curCspAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float curCsnAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float curTmsKnee[DARKEN_TABLE_LEN] = {};
+    float curAELVThd[kDarkenTableLen] = {200.0F};
+    float curDarkRatio[kDarkenTableLen] = {1.0F};
+    float curCspAmp[kDarkenTableLen] = {1.0F};
+    float curCsnAmp[kDarkenTableLen] = {1.0F};
+    float curTmsKnee[kDarkenTableLen] = {};
 
     AiTmcInfo aiTmcInfo;
     int8_t moonMode = -1;  // -1 undecided, then 0 or 1 for the instance's life

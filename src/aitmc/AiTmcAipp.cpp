@@ -21,8 +21,8 @@ void WriteAippCommon(NNAippCommonPara& common, const AiTmcParam& param, bool two
 {
     common.inputFormat = twoChannel ? kInputFormatTwoChannel : kInputFormatLuma;
     common.batchCount = 1;
-    common.srcImageW = AIPP_CREATE_WIDTH / param.yuv10Bit28BitDivW;
-    common.srcImageH = AIPP_CREATE_HEIGHT / param.yuv10Bit28BitDivH;
+    common.srcImageW = kAippCreateWidth / param.yuv10Bit28BitDivW;
+    common.srcImageH = kAippCreateHeight / param.yuv10Bit28BitDivH;
     if (!twoChannel) {
         return;
     }
@@ -40,8 +40,8 @@ void WriteAippCommon(NNAippCommonPara& common, const AiTmcParam& param, bool two
 void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param)
 {
     batch.scaleOn = 1;
-    batch.inputW = AIPP_CREATE_WIDTH / param.yuv10Bit28BitDivW;
-    batch.inputH = AIPP_CREATE_HEIGHT / param.yuv10Bit28BitDivH;
+    batch.inputW = kAippCreateWidth / param.yuv10Bit28BitDivW;
+    batch.inputH = kAippCreateHeight / param.yuv10Bit28BitDivH;
     batch.outputW = param.netInW / param.yuv10Bit28BitDivW;
     // The output height takes the horizontal divisor as well; the deployed set-ups rely on it.
     batch.outputH = param.netInH / param.yuv10Bit28BitDivW;
@@ -58,13 +58,13 @@ void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param)
 const char* AippBlockFault(AippRawBlock block)
 {
     switch (block) {
-        case AippRawBlock::NO_MANAGER:
+        case AippRawBlock::kNoManager:
             return "AiTmcCreateAipp modelManager is nullptr!";
-        case AippRawBlock::NO_PARAMETERS:
+        case AippRawBlock::kNoParameters:
             return "AiTmcCreateAipp NNTensorAipp_create fail!";
-        case AippRawBlock::NO_RAW_BLOCK:
+        case AippRawBlock::kNoRawBlock:
             return "AiTmcCreateAipp getRawBuffer fail!";
-        case AippRawBlock::READY:
+        case AippRawBlock::kReady:
             break;
     }
     return nullptr;
@@ -78,14 +78,14 @@ AippRawBlock AiTmc::NewAippRawBlock(uint8_t*& raw)
 {
     raw = nullptr;
     if (modelManager == nullptr) {
-        return AippRawBlock::NO_MANAGER;
+        return AippRawBlock::kNoManager;
     }
     aippPara = nnModel.NNTensorAipp_create(modelManager, 1);
     if (aippPara == nullptr) {
-        return AippRawBlock::NO_PARAMETERS;
+        return AippRawBlock::kNoParameters;
     }
     raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(aippPara));
-    return raw == nullptr ? AippRawBlock::NO_RAW_BLOCK : AippRawBlock::READY;
+    return raw == nullptr ? AippRawBlock::kNoRawBlock : AippRawBlock::kReady;
 }
 
 // The common part starts the block and batch 0 follows it, so neither can be absent once the

@@ -115,17 +115,17 @@ KorvelResult AiTmc::ParseCfgStr(const std::string& line)
             continue;
         }
         switch (entry.store(aiTmcParam, value)) {
-            case ConfigStore::STORED:
+            case ConfigStore::kStored:
                 return 0;
-            case ConfigStore::NN_INPUT_NUM_OUT_OF_RANGE:
+            case ConfigStore::kNnInputNumOutOfRange:
                 KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse nnInputNum : <%s>\t, not 1 / 2 after atoi !",
                            value.c_str());
                 return 1;
-            case ConfigStore::NET_IN_C2_OUT_OF_RANGE:
+            case ConfigStore::kNetInC2OutOfRange:
                 KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse netInC2 : <%s>\t, not 1 to 4 after atoi !",
                            value.c_str());
                 return 1;
-            case ConfigStore::DIVISOR_ZERO:
+            case ConfigStore::kDivisorZero:
                 KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse %s<%s>\t, divisor is 0 after atoi !", entry.key,
                            value.c_str());
                 return 1;

@@ -25,7 +25,7 @@ template <auto Field>
 ConfigStore StoreText(AiTmcParam& param, std::string& value)
 {
     param.*Field = value;
-    return ConfigStore::STORED;
+    return ConfigStore::kStored;
 }
 
 // atoi, then truncated to the field's width.
@@ -33,7 +33,7 @@ template <auto Field>
 ConfigStore StoreInteger(AiTmcParam& param, std::string& value)
 {
     param.*Field = static_cast<FieldType<Field>>(std::atoi(value.c_str()));
-    return ConfigStore::STORED;
+    return ConfigStore::kStored;
 }
 
 // atof, truncated toward zero; values beyond 32 bits saturate instead of being undefined.
@@ -50,14 +50,14 @@ ConfigStore StoreRealAsInteger(AiTmcParam& param, std::string& value)
         whole = static_cast<int32_t>(real);
     }
     param.*Field = whole;
-    return ConfigStore::STORED;
+    return ConfigStore::kStored;
 }
 
 template <auto Field>
 ConfigStore StoreReal(AiTmcParam& param, std::string& value)
 {
     param.*Field = static_cast<float>(std::atof(value.c_str()));
-    return ConfigStore::STORED;
+    return ConfigStore::kStored;
 }
 
 // Only these three spellings switch a flag on; "1" does not.
@@ -65,7 +65,7 @@ template <auto Field>
 ConfigStore StoreFlag(AiTmcParam& param, std::string& value)
 {
     param.*Field = value == "True" || value == "true" || value == "TRUE";
-    return ConfigStore::STORED;
+    return ConfigStore::kStored;
 }
 
 template <auto Field>
@@ -73,7 +73,7 @@ ConfigStore StoreList(AiTmcParam& param, std::string& value)
 {
     auto& values = param.*Field;
     StringSplit(value, ", ", values, sizeof(values) / sizeof(values[0]));
-    return ConfigStore::STORED;
+    return ConfigStore::kStored;
 }
 
 // Compared unsigned, so negative counts fail.
@@ -81,20 +81,20 @@ ConfigStore StoreNnInputNum(AiTmcParam& param, std::string& value)
 {
     uint32_t count = static_cast<uint32_t>(std::atoi(value.c_str()));
     if (count < 1 || count > 3) {
-        return ConfigStore::NN_INPUT_NUM_OUT_OF_RANGE;
+        return ConfigStore::kNnInputNumOutOfRange;
     }
     param.nnInputNum = static_cast<uint16_t>(count);
-    return ConfigStore::STORED;
+    return ConfigStore::kStored;
 }
 
 ConfigStore StoreNetInC2(AiTmcParam& param, std::string& value)
 {
     int32_t count = std::atoi(value.c_str());
     if (count < 1 || count > 4) {
-        return ConfigStore::NET_IN_C2_OUT_OF_RANGE;
+        return ConfigStore::kNetInC2OutOfRange;
     }
     param.netInC2 = static_cast<int16_t>(count);
-    return ConfigStore::STORED;
+    return ConfigStore::kStored;
 }
 
 template <auto Field>
@@ -102,10 +102,10 @@ ConfigStore StoreDivisor(AiTmcParam& param, std::string& value)
 {
     auto divisor = static_cast<FieldType<Field>>(std::atoi(value.c_str()));
     if (divisor == 0) {
-        return ConfigStore::DIVISOR_ZERO;
+        return ConfigStore::kDivisorZero;
     }
     param.*Field = divisor;
-    return ConfigStore::STORED;
+    return ConfigStore::kStored;
 }
 
 using P = AiTmcParam;

@@ -12,10 +12,10 @@ namespace KorvelSpace {
 
 // How storing a value went. A rejected value leaves its field unchanged.
 enum class ConfigStore {
-    STORED,
-    NN_INPUT_NUM_OUT_OF_RANGE,
-    NET_IN_C2_OUT_OF_RANGE,
-    DIVISOR_ZERO,  // a down-scale divisor that truncates to 0 would divide by zero later
+    kStored,
+    kNnInputNumOutOfRange,
+    kNetInC2OutOfRange,
+    kDivisorZero,  // a down-scale divisor that truncates to 0 would divide by zero later
 };
 
 struct ConfigKey {

@@ -12,8 +12,8 @@ namespace KorvelSpace {
 
 namespace {
 
-constexpr int16_t NET_OUT_LEN = 99;
-constexpr float DR_CLIP_MAX_AELV = 100.0F;
+constexpr int16_t kNetOutLen = 99;
+constexpr float kDrClipMaxAeLv = 100.0F;
 
 template <uint32_t N>
 bool AllFinite(const float (&values)[N]) {
@@ -37,14 +37,14 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
             return dumped;
         }
     }
-    if (p.netOutLen != NET_OUT_LEN) {
+    if (p.netOutLen != kNetOutLen) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] tmcOutLen unmeet expected netOutLen in size!\n");
         return 1;
     }
     const Out* output = static_cast<const Out*>(outputData);
     if constexpr (std::is_floating_point<Out>::value) {
         // One NaN blended into the filtered curves would stay there for the handle's life.
-        for (int16_t i = 0; i < NET_OUT_LEN; ++i) {
+        for (int16_t i = 0; i < kNetOutLen; ++i) {
             if (!std::isfinite(output[i])) {
                 KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED: output %d is not finite!\n",
                            i);
@@ -61,18 +61,18 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
     // working curves would turn the filtered ones into NaN on the next blend.
     KorvelCalcCurves cooked = curves;
     const Out* read = output;
-    for (uint32_t i = 0; i < CS_NUM; ++i) {
+    for (uint32_t i = 0; i < kCsNum; ++i) {
         float v = NormalizeOutput<Out>(static_cast<float>(*read++), p.sigmoidOnC);
         cooked.csp[i] = v * p.gainLceCsp * oeGain + p.biasLceCsp;
         cooked.csp[i] = cooked.csp[i] * gain_csp;
     }
-    for (uint32_t i = 0; i < CS_NUM; ++i) {
+    for (uint32_t i = 0; i < kCsNum; ++i) {
         float v = NormalizeOutput<Out>(static_cast<float>(*read++), p.sigmoidOnC);
         cooked.csn[i] = v * p.gainLceCsn * oeGain + p.biasLceCsn;
         cooked.csn[i] = cooked.csn[i] * gain_csn;
     }
-    constexpr float points = static_cast<float>(TMS_NUM);
-    for (uint32_t i = 0; i < TMS_NUM; ++i) {
+    constexpr float points = static_cast<float>(kTmsNum);
+    for (uint32_t i = 0; i < kTmsNum; ++i) {
         float v = NormalizeOutput<Out>(static_cast<float>(*read++), p.sigmoidOnC);
         float position = static_cast<float>(i);
         // Divided by 65, not 64: even the brightest point keeps some of the darkening.
@@ -82,7 +82,7 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
     }
 
     AiMoon(cooked);
-    if (static_cast<float>(aiTmcInfo.aeLV) < DR_CLIP_MAX_AELV) {
+    if (static_cast<float>(aiTmcInfo.aeLV) < kDrClipMaxAeLv) {
         SuppressTmsBaseOnDrLevel(cooked);
     }
     if (!AllFinite(cooked.tms) || !AllFinite(cooked.csp) || !AllFinite(cooked.csn)) {

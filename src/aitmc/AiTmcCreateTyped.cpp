@@ -118,12 +118,12 @@ KorvelResult AiTmc::AiTmcCreateWithType()
     if (srcBufAipp == nullptr && aippEnable) {
         KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp begin!");
         const int32_t channels = aiTmcParam.netInC;
-        MakeSourceImage(AIPP_CREATE_WIDTH / aiTmcParam.yuv10Bit28BitDivW,
-                        AIPP_CREATE_HEIGHT / aiTmcParam.yuv10Bit28BitDivH, channels);
+        MakeSourceImage(kAippCreateWidth / aiTmcParam.yuv10Bit28BitDivW,
+                        kAippCreateHeight / aiTmcParam.yuv10Bit28BitDivH, channels);
         if (srcBufAipp != nullptr) {
             srcBufAippC = channels;
-            his_w = AIPP_CREATE_WIDTH;
-            his_h = AIPP_CREATE_HEIGHT;
+            his_w = kAippCreateWidth;
+            his_h = kAippCreateHeight;
             KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp!\n");
         }
     }

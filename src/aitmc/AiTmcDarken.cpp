@@ -12,12 +12,12 @@ namespace KorvelSpace {
 
 namespace {
 
-constexpr uint32_t PET_DR_LIMIT = 500;
-constexpr int8_t MOON_UNDECIDED = -1;
-constexpr int8_t MOON_MODE_0 = 0;
-constexpr int8_t MOON_MODE_1 = 1;
+constexpr uint32_t kPetDrLimit = 500;
+constexpr int8_t kMoonUndecided = -1;
+constexpr int8_t kMoonMode0 = 0;
+constexpr int8_t kMoonMode1 = 1;
 
-using DarkenArray = float[DARKEN_TABLE_LEN];
+using DarkenArray = float[kDarkenTableLen];
 
 void CopyDarkenArray(DarkenArray& destination, const DarkenArray& source) {
     // Both sides are the same fixed size, so the bounded copy cannot refuse.
@@ -26,9 +26,9 @@ void CopyDarkenArray(DarkenArray& destination, const DarkenArray& source) {
 
 }  // namespace
 
-void AiTmc::CopyDarkenTable(const float (&thd)[DARKEN_TABLE_LEN], const float (&darkRatio)[DARKEN_TABLE_LEN],
-                            const float (&cspAmp)[DARKEN_TABLE_LEN],
-                            const float (&csnAmp)[DARKEN_TABLE_LEN]) {
+void AiTmc::CopyDarkenTable(const float (&thd)[kDarkenTableLen], const float (&darkRatio)[kDarkenTableLen],
+                            const float (&cspAmp)[kDarkenTableLen],
+                            const float (&csnAmp)[kDarkenTableLen]) {
     CopyDarkenArray(curAELVThd, thd);
     CopyDarkenArray(curDarkRatio, darkRatio);
     CopyDarkenArray(curCspAmp, cspAmp);
@@ -58,7 +58,7 @@ void AiTmc::RestoreDarkenState(const DarkenState& state) {
 void AiTmc::CalDarkenParams() {
     const AiTmcInfo& info = aiTmcInfo;
     bool macro = info.aiType == kAiTypeMacro || info.captureMode == kCaptureModeMacro;
-    bool pet = info.aiType == kAiTypePet && info.dr < PET_DR_LIMIT;
+    bool pet = info.aiType == kAiTypePet && info.dr < kPetDrLimit;
     if (info.cameraType == kCameraWide) {
         GetWideDarkenParams(info.aiType, macro);
     } else if (info.cameraType == kCameraTele) {
@@ -100,9 +100,9 @@ void AiTmc::GetTeleDarkenParams(uint32_t scene, bool macro) {
     }
     // The moon mode is decided on the first moon frame and kept for the instance's life, so that
     // the curve does not jump when the light level crosses the switch threshold later.
-    if (moon && moonMode == MOON_UNDECIDED) {
-        moonMode = static_cast<float>(aiTmcInfo.aeLV) < p.TeleMoonSwitchThd ? MOON_MODE_1 : MOON_MODE_0;
-        if (moonMode == MOON_MODE_1) {
+    if (moon && moonMode == kMoonUndecided) {
+        moonMode = static_cast<float>(aiTmcInfo.aeLV) < p.TeleMoonSwitchThd ? kMoonMode1 : kMoonMode0;
+        if (moonMode == kMoonMode1) {
             CopyDarkenTable(p.TeleMoonAELVThd1, p.TeleMoondarkRatio1, p.TeleMooncspAmp1, p.TeleMooncsnAmp1);
             CopyDarkenArray(curTmsKnee, p.TeleMoontmsKnee);
         } else {
@@ -128,7 +128,7 @@ void AiTmc::GetPetParams(uint32_t scene, bool macro) {
 
 void AiTmc::InterpDarkenParams() {
     const float* t = curAELVThd;
-    constexpr uint32_t last = DARKEN_TABLE_LEN - 1;
+    constexpr uint32_t last = kDarkenTableLen - 1;
     float x = static_cast<float>(aiTmcInfo.aeLV);
     if (x < t[0]) {
         x = t[0];
@@ -136,7 +136,7 @@ void AiTmc::InterpDarkenParams() {
     if (x > t[last]) {
         x = t[last];
     }
-    for (uint32_t i = 0; i < DARKEN_TABLE_LEN; ++i) {
+    for (uint32_t i = 0; i < kDarkenTableLen; ++i) {
         // A repeated threshold decides at its first entry for every light level above it.
         if (x == t[i] || (i < last && t[i + 1] == t[i])) {
             gain_tms = curDarkRatio[i];
@@ -157,11 +157,11 @@ void AiTmc::InterpDarkenParams() {
 }
 
 void AiTmc::AiMoon(KorvelCalcCurves& curves) {
-    if (aiTmcInfo.cameraType != kCameraTele || aiTmcInfo.aiType != kAiTypeMoon || moonMode != MOON_MODE_1) {
+    if (aiTmcInfo.cameraType != kCameraTele || aiTmcInfo.aiType != kAiTypeMoon || moonMode != kMoonMode1) {
         return;
     }
-    float kneePoint = knee * static_cast<float>(TMS_NUM);
-    for (uint32_t i = 0; i < TMS_NUM; ++i) {
+    float kneePoint = knee * static_cast<float>(kTmsNum);
+    for (uint32_t i = 0; i < kTmsNum; ++i) {
         float position = static_cast<float>(i);
         float ramp = position < kneePoint ? position / kneePoint : 1.0F;
         curves.tms[i] = gain_tms + (1.0F - gain_tms) * ramp;
@@ -176,24 +176,24 @@ void AiTmc::SuppressTmsBaseOnDrLevel(KorvelCalcCurves& curves) {
     if (level < d[0]) {
         return;
     }
-    float clip[TMS_CLIP_NUM] = {};
+    float clip[kTmsClipNum] = {};
     if (level >= d[2]) {
-        for (uint32_t j = 0; j < TMS_CLIP_NUM; ++j) {
+        for (uint32_t j = 0; j < kTmsClipNum; ++j) {
             clip[j] = clip2[j];
         }
     }
     if (d[0] <= level && level < d[1]) {
-        for (uint32_t j = 0; j < TMS_CLIP_NUM; ++j) {
+        for (uint32_t j = 0; j < kTmsClipNum; ++j) {
             clip[j] =
                 (level - d[0]) / (d[1] - d[0]) * clip1[j] + (d[1] - level) / (d[1] - d[0]) * curves.tms[j];
         }
     }
     if (d[1] <= level && level < d[2]) {
-        for (uint32_t j = 0; j < TMS_CLIP_NUM; ++j) {
+        for (uint32_t j = 0; j < kTmsClipNum; ++j) {
             clip[j] = (level - d[1]) / (d[2] - d[1]) * clip2[j] + (d[2] - level) / (d[2] - d[1]) * clip1[j];
         }
     }
-    for (uint32_t j = 0; j < TMS_CLIP_NUM; ++j) {
+    for (uint32_t j = 0; j < kTmsClipNum; ++j) {
         if (clip[j] < curves.tms[j]) {
             curves.tms[j] = clip[j];
         }

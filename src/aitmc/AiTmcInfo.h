@@ -10,7 +10,7 @@
 
 namespace KorvelSpace {
 
-constexpr uint32_t AITMC_FACE_NUM_MAX = 10;
+constexpr uint32_t kAiTmcFaceNumMax = 10;
 
 struct AiTmcFaceRect {
     uint32_t left = 0;
@@ -32,7 +32,7 @@ struct AiTmcInfo {
     int32_t aeLV = 0;
     uint32_t dr = 0;
     uint32_t captureMode = 0;
-    AiTmcFaceRect faceRect[AITMC_FACE_NUM_MAX];
+    AiTmcFaceRect faceRect[kAiTmcFaceNumMax];
     uint32_t cropLeft = 0;
     uint32_t cropTop = 0;
     uint32_t cropWidth = 0;

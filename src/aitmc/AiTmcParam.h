@@ -9,9 +9,9 @@
 namespace KorvelSpace {
 
 // Length of every darkening array and of the moon knee table.
-constexpr uint32_t DARKEN_TABLE_LEN = 10;
-constexpr uint32_t DR_LEVEL_NUM = 3;
-constexpr uint32_t TMS_CLIP_NUM = 4;
+constexpr uint32_t kDarkenTableLen = 10;
+constexpr uint32_t kDrLevelNum = 3;
+constexpr uint32_t kTmsClipNum = 4;
 
 struct AiTmcParam {
     explicit AiTmcParam(const char* configPath) : configTxt(configPath) {}
@@ -52,49 +52,49 @@ struct AiTmcParam {
     int32_t OeGainGear2 = 200;
 
     // Darkening tables: thresholds, dark ratios, Csp and Csn amplitudes, ten entries each.
-    float MainAELVThd[DARKEN_TABLE_LEN] = {200.0F};
-    float MaindarkRatio[DARKEN_TABLE_LEN] = {1.0F};
-    float MaincspAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float MaincsnAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float WideAELVThd[DARKEN_TABLE_LEN] = {200.0F};
-    float WidedarkRatio[DARKEN_TABLE_LEN] = {1.0F};
-    float WidecspAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float WidecsnAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float WideMacroAELVThd[DARKEN_TABLE_LEN] = {200.0F};
-    float WideMacrodarkRatio[DARKEN_TABLE_LEN] = {1.0F};
-    float WideMacrocspAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float WideMacrocsnAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleAELVThd[DARKEN_TABLE_LEN] = {200.0F};
-    float TeledarkRatio[DARKEN_TABLE_LEN] = {1.0F};
-    float TelecspAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float TelecsnAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleMacroAELVThd[DARKEN_TABLE_LEN] = {200.0F};
-    float TeleMacrodarkRatio[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleMacrocspAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleMacrocsnAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleMoonAELVThd0[DARKEN_TABLE_LEN] = {200.0F};
-    float TeleMoondarkRatio0[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleMooncspAmp0[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleMooncsnAmp0[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleMoonAELVThd1[DARKEN_TABLE_LEN] = {200.0F};
-    float TeleMoondarkRatio1[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleMooncspAmp1[DARKEN_TABLE_LEN] = {1.0F};
-    float TeleMooncsnAmp1[DARKEN_TABLE_LEN] = {1.0F};
+    float MainAELVThd[kDarkenTableLen] = {200.0F};
+    float MaindarkRatio[kDarkenTableLen] = {1.0F};
+    float MaincspAmp[kDarkenTableLen] = {1.0F};
+    float MaincsnAmp[kDarkenTableLen] = {1.0F};
+    float WideAELVThd[kDarkenTableLen] = {200.0F};
+    float WidedarkRatio[kDarkenTableLen] = {1.0F};
+    float WidecspAmp[kDarkenTableLen] = {1.0F};
+    float WidecsnAmp[kDarkenTableLen] = {1.0F};
+    float WideMacroAELVThd[kDarkenTableLen] = {200.0F};
+    float WideMacrodarkRatio[kDarkenTableLen] = {1.0F};
+    float WideMacrocspAmp[kDarkenTableLen] = {1.0F};
+    float WideMacrocsnAmp[kDarkenTableLen] = {1.0F};
+    float TeleAELVThd[kDarkenTableLen] = {200.0F};
+    float TeledarkRatio[kDarkenTableLen] = {1.0F};
+    float TelecspAmp[kDarkenTableLen] = {1.0F};
+    float TelecsnAmp[kDarkenTableLen] = {1.0F};
+    float TeleMacroAELVThd[kDarkenTableLen] = {200.0F};
+    float TeleMacrodarkRatio[kDarkenTableLen] = {1.0F};
+    float TeleMacrocspAmp[kDarkenTableLen] = {1.0F};
+    float TeleMacrocsnAmp[kDarkenTableLen] = {1.0F};
+    float TeleMoonAELVThd0[kDarkenTableLen] = {200.0F};
+    float TeleMoondarkRatio0[kDarkenTableLen] = {1.0F};
+    float TeleMooncspAmp0[kDarkenTableLen] = {1.0F};
+    float TeleMooncsnAmp0[kDarkenTableLen] = {1.0F};
+    float TeleMoonAELVThd1[kDarkenTableLen] = {200.0F};
+    float TeleMoondarkRatio1[kDarkenTableLen] = {1.0F};
+    float TeleMooncspAmp1[kDarkenTableLen] = {1.0F};
+    float TeleMooncsnAmp1[kDarkenTableLen] = {1.0F};
     // Follows the moon mode 1 table directly: moon mode 1 takes all five arrays together.
-    float TeleMoontmsKnee[DARKEN_TABLE_LEN] = {};
+    float TeleMoontmsKnee[kDarkenTableLen] = {};
     float TeleMoonSwitchThd = 20.0F;
-    float FrontAELVThd[DARKEN_TABLE_LEN] = {200.0F};
-    float FrontdarkRatio[DARKEN_TABLE_LEN] = {1.0F};
-    float FrontcspAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float FrontcsnAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float MainPetAELVThd[DARKEN_TABLE_LEN] = {200.0F};
-    float MainPetdarkRatio[DARKEN_TABLE_LEN] = {1.0F};
-    float MainPetcspAmp[DARKEN_TABLE_LEN] = {1.0F};
-    float MainPetcsnAmp[DARKEN_TABLE_LEN] = {1.0F};
+    float FrontAELVThd[kDarkenTableLen] = {200.0F};
+    float FrontdarkRatio[kDarkenTableLen] = {1.0F};
+    float FrontcspAmp[kDarkenTableLen] = {1.0F};
+    float FrontcsnAmp[kDarkenTableLen] = {1.0F};
+    float MainPetAELVThd[kDarkenTableLen] = {200.0F};
+    float MainPetdarkRatio[kDarkenTableLen] = {1.0F};
+    float MainPetcspAmp[kDarkenTableLen] = {1.0F};
+    float MainPetcsnAmp[kDarkenTableLen] = {1.0F};
 
-    float DrLevel[DR_LEVEL_NUM] = {300.0F, 500.0F, 1000.0F};
-    float TmsClip1[TMS_CLIP_NUM] = {1.0F, 3.0F, 5.0F, 7.0F};
-    float TmsClip2[TMS_CLIP_NUM] = {1.0F, 2.0F, 3.0F, 4.5F};
+    float DrLevel[kDrLevelNum] = {300.0F, 500.0F, 1000.0F};
+    float TmsClip1[kTmsClipNum] = {1.0F, 3.0F, 5.0F, 7.0F};
+    float TmsClip2[kTmsClipNum] = {1.0F, 2.0F, 3.0F, 4.5F};
     bool aippEnable = false;
     uint8_t yuv10Bit28BitDivW = 1;  // never 0 after a successful read
     uint8_t yuv10Bit28BitDivH = 1;

@@ -11,13 +11,13 @@ namespace KorvelSpace {
 
 namespace {
 
-constexpr uint32_t CREATED = 1;
-constexpr int32_t RUN_TIMEOUT = 0;
+constexpr uint32_t kCreated = 1;
+constexpr int32_t kRunTimeout = 0;
 
 }  // namespace
 
 KorvelResult AiTmc::AiTmcProcess(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) {
-    if (createState != CREATED) {
+    if (createState != kCreated) {
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, create fail bypass aitmc!\n");
         return 1;
     }
@@ -73,7 +73,7 @@ void AiTmc::GetRunInfo(const KorvelInputInfo* input) {
     uint32_t faceNum = faces == nullptr ? 0 : faces->faceNum;
     // Before the first run buffer there is no reference size to measure faces against.
     bool measurable = faceRefW != 0 && faceRefH != 0;
-    for (uint32_t i = 0; i < faceNum && i < AITMC_FACE_NUM_MAX; ++i) {
+    for (uint32_t i = 0; i < faceNum && i < kAiTmcFaceNumMax; ++i) {
         const KorvelFaceRect& face = faces->faceRect[i];
         info.faceRect[i] = AiTmcFaceRect{face.left, face.top, face.width, face.height};
         if (measurable && IsUsableFace(face.width, face.height, static_cast<float>(faceRefW),
@@ -126,9 +126,9 @@ KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInf
     NNErrorCode code = NN_ERROR_NONE;
     if (inputCount == 1 || aiTmcParam.aippEnable) {
         code = nnModel.NNModelManager_runAippModel(modelManager, inputs, inputCount, paras, 1, outputs, 1,
-                                                   RUN_TIMEOUT, modelName);
+                                                   kRunTimeout, modelName);
     } else {
-        code = nnModel.NNModelRun(modelManager, modelName, inputs, inputCount, outputs, 1, RUN_TIMEOUT);
+        code = nnModel.NNModelRun(modelManager, modelName, inputs, inputCount, outputs, 1, kRunTimeout);
     }
     if (code != NN_ERROR_NONE) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ipu RUN MODEL FAILED! ret = %d\n", static_cast<int>(code));

@@ -10,16 +10,16 @@ namespace KorvelSpace {
 
 namespace {
 
-constexpr uint8_t SRC_PREFILL = 0x7F;
-constexpr int32_t TWO_CHANNELS = 2;
+constexpr uint8_t kSrcPrefill = 0x7F;
+constexpr int32_t kTwoChannels = 2;
 
 }  // namespace
 
-int32_t SourceImageChannels(int32_t netInC) { return netInC == TWO_CHANNELS ? TWO_CHANNELS : 1; }
+int32_t SourceImageChannels(int32_t netInC) { return netInC == kTwoChannels ? kTwoChannels : 1; }
 
 void AiTmc::MakeSourceImage(int32_t width, int32_t height, int32_t channels) {
     const int32_t imageChannels = SourceImageChannels(channels);
-    NNImageFormat format = imageChannels == TWO_CHANNELS ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA;
+    NNImageFormat format = imageChannels == kTwoChannels ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA;
     srcBufAipp = nnModel.NNTImageBufferCreate(modelManager, 1, height, width, format);
     if (srcBufAipp == nullptr) {
         return;
@@ -27,7 +27,7 @@ void AiTmc::MakeSourceImage(int32_t width, int32_t height, int32_t channels) {
     srcBufAippData = nnModel.NNTensorBufferGetData(srcBufAipp);
     const int64_t bytes = static_cast<int64_t>(height) * width * imageChannels;
     if (srcBufAippData != nullptr && bytes > 0) {
-        (void)memset_s(srcBufAippData, static_cast<rsize_t>(bytes), SRC_PREFILL, static_cast<rsize_t>(bytes));
+        (void)memset_s(srcBufAippData, static_cast<rsize_t>(bytes), kSrcPrefill, static_cast<rsize_t>(bytes));
     }
 }
 
@@ -37,8 +37,8 @@ uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16
                       "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, teardown begun, no run buffer!\n");
         return nullptr;
     }
-    faceRefW = FACE_COORDINATE_SCALE * org_w;
-    faceRefH = FACE_COORDINATE_SCALE * h;
+    faceRefW = kFaceCoordinateScale * org_w;
+    faceRefH = kFaceCoordinateScale * h;
     AiTmcParam& p = aiTmcParam;
     if (!p.aippEnable) {
         runImgTensor = inputImgTensor;

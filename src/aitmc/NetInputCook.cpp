@@ -12,16 +12,16 @@ namespace KorvelSpace {
 
 namespace {
 
-constexpr float FLT_EPS = 1.1920929e-7F;
-constexpr uint8_t MASK_BYTE_ON = 255;
-constexpr float AE_LV_SCALE = 140.0F;
-constexpr float ATR_SCALE = 95.0F;
-constexpr float EV_DIFF_STEPS = 8.0F;
-constexpr float EV_DIFF_MIN = 0.125F;
-constexpr float EV_DIFF_MAX = 1.0F;
-constexpr uint32_t ATR_EV_INDEX = 6;
-constexpr int32_t VGRID_MIN_H = 340;
-constexpr int32_t VGRID_MIN_W = 448;
+constexpr float kFltEps = 1.1920929e-7F;
+constexpr uint8_t kMaskByteOn = 255;
+constexpr float kAeLvScale = 140.0F;
+constexpr float kAtrScale = 95.0F;
+constexpr float kEvDiffSteps = 8.0F;
+constexpr float kEvDiffMin = 0.125F;
+constexpr float kEvDiffMax = 1.0F;
+constexpr uint32_t kAtrEvIndex = 6;
+constexpr int32_t kVgridMinH = 340;
+constexpr int32_t kVgridMinW = 448;
 
 // A value outside the range, NaN included, ends at the nearer bound (NaN at the lower one).
 float ClampTo(float value, float low, float high) {
@@ -55,12 +55,12 @@ CookedStatistics CookStatistics(uint8_t* statistics, const AiTmcParam& param, co
 CookedStatistics CookStatistics(float* statistics, const AiTmcParam& param, const AiTmcInfo& info,
                                 SceneIndex scene, const KorvelInputInfo* input) {
     CookedStatistics cooked;
-    statistics[0] = static_cast<float>(info.aeLV) / AE_LV_SCALE;
+    statistics[0] = static_cast<float>(info.aeLV) / kAeLvScale;
     if (param.netInC2 > 1) {
         if (IsFrontCamera(info.cameraType)) {
             // Whether the network sees a large frame; both sizes use the horizontal divisor.
             int32_t div = param.yuv10Bit28BitDivW;
-            bool large = param.netInH * div > VGRID_MIN_H && param.netInW * div > VGRID_MIN_W;
+            bool large = param.netInH * div > kVgridMinH && param.netInW * div > kVgridMinW;
             cooked.gridGiven = true;
             cooked.vgridGear = large ? 1.0F : 0.0F;
             statistics[1] = cooked.vgridGear;
@@ -68,8 +68,8 @@ CookedStatistics CookStatistics(float* statistics, const AiTmcParam& param, cons
             statistics[1] = static_cast<float>(scene.index) / scene.divisor;
         }
     }
-    cooked.evDiff = static_cast<float>(input->atrCurve[ATR_EV_INDEX]) / ATR_SCALE / EV_DIFF_STEPS;
-    cooked.evDiff = ClampTo(cooked.evDiff, EV_DIFF_MIN, EV_DIFF_MAX);
+    cooked.evDiff = static_cast<float>(input->atrCurve[kAtrEvIndex]) / kAtrScale / kEvDiffSteps;
+    cooked.evDiff = ClampTo(cooked.evDiff, kEvDiffMin, kEvDiffMax);
     if (param.netInC2 > 2) {
         statistics[2] = cooked.evDiff;
     }
@@ -80,7 +80,7 @@ CookedStatistics CookStatistics(float* statistics, const AiTmcParam& param, cons
 template <typename T>
 int FillMaskRow(T* row, uint16_t count) {
     if constexpr (std::is_same<T, uint8_t>::value) {
-        return memset_s(row, count, MASK_BYTE_ON, count);
+        return memset_s(row, count, kMaskByteOn, count);
     } else {
         for (uint16_t i = 0; i < count; ++i) {
             row[i] = 1.0F;
@@ -150,8 +150,8 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
     const float maskH = static_cast<float>(param.faceMaskInH);
     const int32_t columns = param.faceMaskInW;
     const int32_t rows = param.faceMaskInH;
-    const float refW = static_cast<float>(faceRefW) + FLT_EPS;
-    const float refH = static_cast<float>(faceRefH) + FLT_EPS;
+    const float refW = static_cast<float>(faceRefW) + kFltEps;
+    const float refH = static_cast<float>(faceRefH) + kFltEps;
     for (const AiTmcFaceRect& face : info.faceRect) {
         float l = static_cast<float>(face.left) / refW;
         float t = static_cast<float>(face.top) / refH;

@@ -59,15 +59,15 @@ private:
 // network's image, so networks that disagree on aippEnable would get a frame in the other
 // layout, past the end of their image. One mode per handle: such a handle is refused.
 KorvelResult CheckOneAippMode(AiTmcTable& table) {
-    uint32_t first = KORVEL_NET_NUM_MAX;
+    uint32_t first = kNetNumMax;
     bool firstAipp = false;
-    for (uint32_t i = 0; i < KORVEL_NET_NUM_MAX; ++i) {
+    for (uint32_t i = 0; i < kNetNumMax; ++i) {
         if (table[i] == nullptr) {
             continue;
         }
         bool aipp = false;
         table[i]->GetAippEnable(aipp);
-        if (first == KORVEL_NET_NUM_MAX) {
+        if (first == kNetNumMax) {
             first = i;
             firstAipp = aipp;
         } else if (aipp != firstAipp) {
@@ -107,7 +107,7 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
             "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, input handle != nullptr, may raise memory "
             "leak!\n");
     }
-    auto entry = g_strategyRegistry.find(MAIN_STRATEGY_KEY);
+    auto entry = g_strategyRegistry.find(kMainStrategyKey);
     if (entry == g_strategyRegistry.end()) {
         KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
                           "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, cameraType unrecognized! ---> %u\n",
@@ -116,7 +116,7 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
     }
     std::unique_ptr<KorvelStrategy> strategy = entry->second();
     uint8_t netNum = strategy->GetNetNum();
-    if (netNum > KORVEL_NET_NUM_MAX) {
+    if (netNum > kNetNumMax) {
         KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
                           "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unexpected netNum %u!\n",
                           static_cast<unsigned>(netNum));
@@ -124,7 +124,7 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
     }
     PendingNetworks networks;
     NetsEnableArray enabled = strategy->GetNetsEnableArray(cameraType, captureMode);
-    for (uint32_t i = 0; i < KORVEL_NET_NUM_MAX; ++i) {
+    for (uint32_t i = 0; i < kNetNumMax; ++i) {
         if (!enabled[i]) {
             continue;
         }

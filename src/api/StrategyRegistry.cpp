@@ -3,7 +3,7 @@
 namespace KorvelSpace {
 
 const std::map<uint32_t, StrategyFactory> g_strategyRegistry = {
-    {MAIN_STRATEGY_KEY, &StrategyTypeCreator<KorvelStrategyMain>::New},
+    {kMainStrategyKey, &StrategyTypeCreator<KorvelStrategyMain>::New},
 };
 
 }  // namespace KorvelSpace

@@ -17,7 +17,7 @@ struct StrategyTypeCreator {
 
 using StrategyFactory = std::unique_ptr<KorvelStrategy> (*)();
 
-constexpr uint32_t MAIN_STRATEGY_KEY = 0;
+constexpr uint32_t kMainStrategyKey = 0;
 
 // Built when the library is loaded; read-only afterwards.
 extern const std::map<uint32_t, StrategyFactory> g_strategyRegistry;

@@ -10,7 +10,7 @@
 namespace KorvelSpace {
 
 const char* const g_modelDir = KORVEL_MODEL_DIR;
-const char* const g_netConfigPaths[KORVEL_NET_NUM_MAX] = {
+const char* const g_netConfigPaths[kNetNumMax] = {
     KORVEL_MODEL_DIR "NetConfigLtmAiOff.txt",   KORVEL_MODEL_DIR "NetConfigLtmAiOn.txt",
     KORVEL_MODEL_DIR "NetConfigLtmVivid.txt",   KORVEL_MODEL_DIR "NetConfigLtmFront.txt",
     KORVEL_MODEL_DIR "NetConfigLtmProffesional.txt",

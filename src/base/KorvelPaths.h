@@ -7,12 +7,12 @@
 
 namespace KorvelSpace {
 
-constexpr uint32_t KORVEL_NET_NUM_MAX = 5;
+constexpr uint32_t kNetNumMax = 5;
 
 // Folder of the network models and their configuration files, with its trailing "/".
 extern const char* const g_modelDir;
 // Configuration file of network i, i from 0 to 4.
-extern const char* const g_netConfigPaths[KORVEL_NET_NUM_MAX];
+extern const char* const g_netConfigPaths[kNetNumMax];
 // The neural-network runtime library.
 extern const char* const g_nnLibName;
 extern const char* const g_dumpDir;

@@ -59,11 +59,11 @@ void AssignOutput(const float (&curve)[N], T (&output)[N], const AssignOutputPar
     }
 }
 
-template void AssignOutput<uint32_t, TMS_NUM>(const float (&)[TMS_NUM], uint32_t (&)[TMS_NUM],
+template void AssignOutput<uint32_t, kTmsNum>(const float (&)[kTmsNum], uint32_t (&)[kTmsNum],
                                               const AssignOutputParams<uint32_t>&, float);
-template void AssignOutput<uint32_t, CS_NUM>(const float (&)[CS_NUM], uint32_t (&)[CS_NUM],
+template void AssignOutput<uint32_t, kCsNum>(const float (&)[kCsNum], uint32_t (&)[kCsNum],
                                              const AssignOutputParams<uint32_t>&, float);
-template void AssignOutput<float, CLUT_NUM>(const float (&)[CLUT_NUM], float (&)[CLUT_NUM],
+template void AssignOutput<float, kClutNum>(const float (&)[kClutNum], float (&)[kClutNum],
                                             const AssignOutputParams<float>&, float);
 
 void Iir(float alpha, const float* current, float* filtered, uint32_t count)

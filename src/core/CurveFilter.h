@@ -28,11 +28,11 @@ inline constexpr AssignOutputParams<uint32_t> g_csOutputParams = {255.75F, 0.0F,
 template <typename T, uint32_t N>
 void AssignOutput(const float (&curve)[N], T (&output)[N], const AssignOutputParams<T>& params, float bias);
 
-extern template void AssignOutput<uint32_t, TMS_NUM>(const float (&)[TMS_NUM], uint32_t (&)[TMS_NUM],
+extern template void AssignOutput<uint32_t, kTmsNum>(const float (&)[kTmsNum], uint32_t (&)[kTmsNum],
                                                      const AssignOutputParams<uint32_t>&, float);
-extern template void AssignOutput<uint32_t, CS_NUM>(const float (&)[CS_NUM], uint32_t (&)[CS_NUM],
+extern template void AssignOutput<uint32_t, kCsNum>(const float (&)[kCsNum], uint32_t (&)[kCsNum],
                                                     const AssignOutputParams<uint32_t>&, float);
-extern template void AssignOutput<float, CLUT_NUM>(const float (&)[CLUT_NUM], float (&)[CLUT_NUM],
+extern template void AssignOutput<float, kClutNum>(const float (&)[kClutNum], float (&)[kClutNum],
                                                    const AssignOutputParams<float>&, float);
 
 // First-order blend: filtered = alpha * current + (1 - alpha) * filtered, alpha clamped to [0, 1]

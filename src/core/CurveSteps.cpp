@@ -8,7 +8,7 @@
 namespace KorvelSpace {
 namespace {
 
-constexpr float OUTPUT_ROUNDING_BIAS = 0.5F;
+constexpr float kOutputRoundingBias = 0.5F;
 
 }  // namespace
 
@@ -19,9 +19,9 @@ void Korvel::IirProcess(float alpha) {
         firstFrame = false;
         return;
     }
-    Iir(alpha, curCurves.tms, lastCurves.tms, TMS_NUM);
-    Iir(alpha, curCurves.csp, lastCurves.csp, CS_NUM);
-    Iir(alpha, curCurves.csn, lastCurves.csn, CS_NUM);
+    Iir(alpha, curCurves.tms, lastCurves.tms, kTmsNum);
+    Iir(alpha, curCurves.csp, lastCurves.csp, kCsNum);
+    Iir(alpha, curCurves.csn, lastCurves.csn, kCsNum);
 }
 
 void Korvel::IirProcessClut(float alpha) {
@@ -30,17 +30,17 @@ void Korvel::IirProcessClut(float alpha) {
         firstClutFrame = false;
         return;
     }
-    Iir(alpha, curClutCurves.clut0, lastClutCurves.clut0, CLUT_NUM);
-    Iir(alpha, curClutCurves.clut1, lastClutCurves.clut1, CLUT_NUM);
+    Iir(alpha, curClutCurves.clut0, lastClutCurves.clut0, kClutNum);
+    Iir(alpha, curClutCurves.clut1, lastClutCurves.clut1, kClutNum);
 }
 
 void Korvel::AssignLastCurvesToOutputCurves(KorvelLtmCurves& ltmCurves, uint8_t singleFrame) {
     if (singleFrame == 1) {
         lastCurves = curCurves;
     }
-    AssignOutput(lastCurves.tms, ltmCurves.Tms, g_tmsOutputParams, OUTPUT_ROUNDING_BIAS);
-    AssignOutput(lastCurves.csp, ltmCurves.Csp, g_csOutputParams, OUTPUT_ROUNDING_BIAS);
-    AssignOutput(lastCurves.csn, ltmCurves.Csn, g_csOutputParams, OUTPUT_ROUNDING_BIAS);
+    AssignOutput(lastCurves.tms, ltmCurves.Tms, g_tmsOutputParams, kOutputRoundingBias);
+    AssignOutput(lastCurves.csp, ltmCurves.Csp, g_csOutputParams, kOutputRoundingBias);
+    AssignOutput(lastCurves.csn, ltmCurves.Csn, g_csOutputParams, kOutputRoundingBias);
 }
 
 void Korvel::SmoothProcess(uint8_t iterations) {

@@ -89,6 +89,6 @@ void SmoothLtm(float (&curve)[N], uint8_t iterations)
     }
 }
 
-template void SmoothLtm<TMS_NUM>(float (&)[TMS_NUM], uint8_t);
+template void SmoothLtm<kTmsNum>(float (&)[kTmsNum], uint8_t);
 
 }  // namespace KorvelSpace

@@ -28,7 +28,7 @@ namespace KorvelSpace {
 template <uint32_t N>
 void SmoothLtm(float (&curve)[N], uint8_t iterations);
 
-extern template void SmoothLtm<TMS_NUM>(float (&)[TMS_NUM], uint8_t);
+extern template void SmoothLtm<kTmsNum>(float (&)[kTmsNum], uint8_t);
 
 }  // namespace KorvelSpace
 

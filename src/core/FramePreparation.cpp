@@ -15,7 +15,7 @@
 namespace KorvelSpace {
 namespace {
 
-constexpr uint16_t LUMA_ONLY_CHANNELS = 1;
+constexpr uint16_t kLumaOnlyChannels = 1;
 
 // The frame width rounded to the nearest multiple of 16 x divW, half-way going up. Near 65535 it
 // passes what 16 bits hold, so it is kept in 32 bits until checked.
@@ -41,7 +41,7 @@ KorvelResult Korvel::EnsureWorkBuffers(uint16_t width, uint16_t height) {
     workBufferHeight = 0;
     size_t pixels = static_cast<size_t>(EvenWidth(width)) * height;
     yuvWorkBuffer.reset(new (std::nothrow) uint8_t[2 * pixels]);
-    rgbWorkBuffer.reset(new (std::nothrow) uint8_t[NET_IMAGE_PLANES * pixels]);
+    rgbWorkBuffer.reset(new (std::nothrow) uint8_t[kNetImagePlanes * pixels]);
     if (yuvWorkBuffer == nullptr || rgbWorkBuffer == nullptr) {
         yuvWorkBuffer.reset();
         rgbWorkBuffer.reset();
@@ -78,7 +78,7 @@ KorvelResult Korvel::PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface
 }
 
 KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int32_t aeLV, uint32_t camType) {
-    if (netIndex >= KORVEL_NET_NUM_MAX || aiTmcHandles == nullptr || (*aiTmcHandles)[netIndex] == nullptr) {
+    if (netIndex >= kNetNumMax || aiTmcHandles == nullptr || (*aiTmcHandles)[netIndex] == nullptr) {
         KORVEL_LOG_AT(LOG_ERROR,
                       "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, aiTmcHandles[netIndex] == nullptr!\n");
         return 1;
@@ -128,7 +128,7 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
     if (!aippEnable) {
         return PrepareWithoutAipp(yuvFrame, net);
     }
-    if (channels == LUMA_ONLY_CHANNELS) {
+    if (channels == kLumaOnlyChannels) {
         float oeRatio = 0.0F;
         UYUV10BitTo8bitY(yuvFrame.buffer, rgbFrame.buffer, yuvFrame.width, yuvFrame.height, rgbFrame.width,
                          oeRatio, yuv10Bit28BitDivW, yuv10Bit28BitDivH);

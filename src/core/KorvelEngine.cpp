@@ -33,7 +33,7 @@ KorvelResult Korvel::ModelDestroy() {
         return 0;
     }
     KorvelResult result = 0;
-    for (uint32_t i = 0; i < KORVEL_NET_NUM_MAX; ++i) {
+    for (uint32_t i = 0; i < kNetNumMax; ++i) {
         std::unique_ptr<AiTmcInterface>& slot = (*aiTmcHandles)[i];
         if (slot == nullptr) {
             KORVEL_LOG_AT(LOG_DEBUG,

@@ -23,7 +23,7 @@
 namespace KorvelSpace {
 
 // Network instances by network number; a disabled network's slot stays empty.
-using AiTmcTable = std::array<std::unique_ptr<AiTmcInterface>, KORVEL_NET_NUM_MAX>;
+using AiTmcTable = std::array<std::unique_ptr<AiTmcInterface>, kNetNumMax>;
 
 // Every tms point 1.0, every csp and csn point 1.5: what a missing curve file restores.
 extern const KorvelCalcCurves g_defaultCurves;

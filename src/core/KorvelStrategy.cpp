@@ -10,13 +10,13 @@ namespace {
 
 // Flags for networks 0 (AiOff), 1 (AiOn), 2 (Vivid), 3 (Front), 4 (Proffesional). Vivid colour
 // processing is switched off, so no table enables network 2.
-constexpr NetsEnableArray MAIN_NORMAL_ENABLE = {true, true, false, false, false};
-constexpr NetsEnableArray MAIN_FRONT_ENABLE = {false, false, false, true, false};
-constexpr NetsEnableArray MAIN_PROFESSIONAL_ENABLE = {false, false, false, false, true};
-constexpr uint8_t MAIN_NORMAL_NUM = 2;
-constexpr uint8_t MAIN_FRONT_NUM = 1;
-constexpr uint8_t MAIN_PROFESSIONAL_NUM = 1;
-constexpr uint32_t FORCED_FULL_WEIGHT_FRAMES = 4;
+constexpr NetsEnableArray kMainNormalEnable = {true, true, false, false, false};
+constexpr NetsEnableArray kMainFrontEnable = {false, false, false, true, false};
+constexpr NetsEnableArray kMainProfessionalEnable = {false, false, false, false, true};
+constexpr uint8_t kMainNormalNum = 2;
+constexpr uint8_t kMainFrontNum = 1;
+constexpr uint8_t kMainProfessionalNum = 1;
+constexpr uint32_t kForcedFullWeightFrames = 4;
 
 }  // namespace
 
@@ -43,8 +43,8 @@ bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoo
         return false;
     }
     uint32_t count = faceInfo->faceNum < KORVEL_MAX_FACES ? faceInfo->faceNum : KORVEL_MAX_FACES;
-    float frameWidth = static_cast<float>(FACE_COORDINATE_SCALE * frame.width);
-    float frameHeight = static_cast<float>(FACE_COORDINATE_SCALE * frame.height);
+    float frameWidth = static_cast<float>(kFaceCoordinateScale * frame.width);
+    float frameHeight = static_cast<float>(kFaceCoordinateScale * frame.height);
     for (uint32_t i = 0; i < count; ++i) {
         const KorvelFaceRect& face = faceInfo->faceRect[i];
         if (IsUsableFace(face.width, face.height, frameWidth, frameHeight, zoomRatio, captureMode)) {
@@ -55,9 +55,9 @@ bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoo
 }
 
 KorvelStrategyMain::KorvelStrategyMain()
-    : KorvelStrategy(MAIN_NORMAL_ENABLE, MAIN_NORMAL_NUM, MAIN_FRONT_ENABLE, MAIN_FRONT_NUM,
-                     MAIN_PROFESSIONAL_ENABLE, MAIN_PROFESSIONAL_NUM) {
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  Go Strategy front num:%d", MAIN_FRONT_NUM);
+    : KorvelStrategy(kMainNormalEnable, kMainNormalNum, kMainFrontEnable, kMainFrontNum,
+                     kMainProfessionalEnable, kMainProfessionalNum) {
+    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  Go Strategy front num:%d", kMainFrontNum);
 }
 
 KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, const YuvFrame& yuvFrame,
@@ -92,7 +92,7 @@ KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, con
     if (result != 0) {
         return result;
     }
-    float alpha = ae.frameNum < FORCED_FULL_WEIGHT_FRAMES ? 1.0F : korvel.GetIirAlpha();
+    float alpha = ae.frameNum < kForcedFullWeightFrames ? 1.0F : korvel.GetIirAlpha();
     if (ae.singleFrame != 1) {
         korvel.IirProcess(alpha);
     }

@@ -13,7 +13,7 @@ namespace KorvelSpace {
 
 class Korvel;
 
-using NetsEnableArray = std::array<bool, KORVEL_NET_NUM_MAX>;
+using NetsEnableArray = std::array<bool, kNetNumMax>;
 
 class KorvelStrategy {
 public:

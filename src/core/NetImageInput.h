@@ -15,9 +15,9 @@
 
 namespace KorvelSpace {
 
-constexpr uint32_t NET_IMAGE_PLANES = 3;
+constexpr uint32_t kNetImagePlanes = 3;
 
-// Element is uint8_t or float; input holds NET_IMAGE_PLANES * netWidth * netHeight of them, at any
+// Element is uint8_t or float; input holds kNetImagePlanes * netWidth * netHeight of them, at any
 // alignment.
 template <typename Element>
 void WriteNetImageInput(const uint8_t* rgb, uint16_t frameWidth, uint16_t frameHeight, uint8_t* input,

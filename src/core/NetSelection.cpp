@@ -7,11 +7,11 @@
 namespace KorvelSpace {
 namespace {
 
-constexpr uint8_t NET_AI_OFF = 0;
-constexpr uint8_t NET_AI_ON = 1;
-constexpr uint8_t NET_FRONT = 3;
-constexpr uint8_t NET_PROFESSIONAL = 4;
-constexpr uint16_t FACE_NET_LOCK_CHOICES = 30;
+constexpr uint8_t kNetAiOff = 0;
+constexpr uint8_t kNetAiOn = 1;
+constexpr uint8_t kNetFront = 3;
+constexpr uint8_t kNetProfessional = 4;
+constexpr uint16_t kFaceNetLockChoices = 30;
 
 }  // namespace
 
@@ -23,20 +23,20 @@ KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t ma
         return 0;
     }
     if (capMode == kCaptureModeProfessional) {
-        netIndex = NET_PROFESSIONAL;
+        netIndex = kNetProfessional;
     } else if (capMode == kCaptureModeAiOff) {
-        netIndex = NET_AI_OFF;
+        netIndex = kNetAiOff;
     } else if (IsFrontCamera(camType)) {
-        netIndex = NET_FRONT;
+        netIndex = kNetFront;
     } else if (IsFaceNetScene(aiType) || faceFlag > 0) {
-        netIndex = NET_AI_ON;
-        lockFaceNetCount = FACE_NET_LOCK_CHOICES;
+        netIndex = kNetAiOn;
+        lockFaceNetCount = kFaceNetLockChoices;
     } else if (lockFaceNetCount > 0 && lastNetIndex == 1.0F) {
         --lockFaceNetCount;
-        netIndex = NET_AI_ON;
+        netIndex = kNetAiOn;
     } else {
         lockFaceNetCount = 0;
-        netIndex = NET_AI_OFF;
+        netIndex = kNetAiOff;
     }
     lastNetIndex = static_cast<float>(netIndex);
     KORVEL_LOG(

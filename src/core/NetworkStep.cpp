@@ -32,7 +32,7 @@ KorvelResult Korvel::LTMNpuProcess(const Frame& frame, const KorvelInputInfo* in
         return 0;
     }
     curvesToStore = true;
-    if (netIndex >= KORVEL_NET_NUM_MAX) {
+    if (netIndex >= kNetNumMax) {
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, unexpected netIndex %u!\n",
                       static_cast<unsigned>(netIndex));
         return 1;

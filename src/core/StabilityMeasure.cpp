@@ -9,8 +9,8 @@
 namespace KorvelSpace {
 namespace {
 
-constexpr float STEADY_CHANGE_LIMIT = 0.15F;
-constexpr uint16_t SETTLING_FRAMES = 5;
+constexpr float kSteadyChangeLimit = 0.15F;
+constexpr uint16_t kSettlingFrames = 5;
 
 // The caller packs the flag into the low byte; the rest of the word is not ours to read.
 int8_t LowByteSigned(int32_t value) {
@@ -19,7 +19,7 @@ int8_t LowByteSigned(int32_t value) {
 
 // A previous product of 0 gives an infinite or undefined ratio, which is not below the limit.
 bool WithinLimit(float current, float previous) {
-    return std::fabs(current - previous) / previous < STEADY_CHANGE_LIMIT;
+    return std::fabs(current - previous) / previous < kSteadyChangeLimit;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ void Korvel::StabilityMeasure(const KorvelInputInfo* input) {
     bool steady = WithinLimit(expoGain, lastExpoGain) && WithinLimit(shortExpoGain, lastShortExpoGain) &&
                   input->cameraType == lastCameraType;
     if (!steady) {
-        holdCount = SETTLING_FRAMES;
+        holdCount = kSettlingFrames;
     } else if (holdCount != 0) {
         --holdCount;
         iirAlpha = 0.25F;

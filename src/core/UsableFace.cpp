@@ -5,8 +5,8 @@
 namespace KorvelSpace {
 namespace {
 
-constexpr float FACE_AREA_RATIO_MIN = 0.002F;
-constexpr float FACE_ZOOM_LIMIT = 20.0F;
+constexpr float kFaceAreaRatioMin = 0.002F;
+constexpr float kFaceZoomLimit = 20.0F;
 
 }  // namespace
 
@@ -14,7 +14,7 @@ bool IsUsableFace(uint32_t faceWidth, uint32_t faceHeight, float refWidth, float
                   int32_t captureMode) {
     float widthRatio = static_cast<float>(faceWidth) / refWidth;
     float heightRatio = static_cast<float>(faceHeight) / refHeight;
-    return widthRatio * heightRatio > FACE_AREA_RATIO_MIN && zoomRatio < FACE_ZOOM_LIMIT &&
+    return widthRatio * heightRatio > kFaceAreaRatioMin && zoomRatio < kFaceZoomLimit &&
            !IsCaptureMode(captureMode, kCaptureModeMacro);
 }
 

@@ -8,7 +8,7 @@
 namespace KorvelSpace {
 
 // The face detector's coordinates are this many times the frame size in each direction.
-constexpr uint32_t FACE_COORDINATE_SCALE = 4;
+constexpr uint32_t kFaceCoordinateScale = 4;
 
 // A face of faceWidth x faceHeight, in coordinates of refWidth x refHeight, counts when it covers
 // more than 0.002 of that area, while the zoom is below 20 and the capture mode is not the macro mode.

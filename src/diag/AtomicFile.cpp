@@ -10,7 +10,7 @@ namespace KorvelSpace {
 namespace {
 
 // What a plain create would give under the usual umask; the readers run as other services.
-constexpr mode_t PERSISTED_FILE_MODE = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+constexpr mode_t kPersistedFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
 
 bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
     while (size > 0) {
@@ -29,7 +29,7 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
 AtomicFile::AtomicFile(const char* path) : target(path), temporary(target + ".XXXXXX") {
     // A unique temporary name, so that two handles writing at once never share a half-written file.
     fd = mkstemp(&temporary[0]);
-    if (fd >= 0 && fchmod(fd, PERSISTED_FILE_MODE) != 0) {
+    if (fd >= 0 && fchmod(fd, kPersistedFileMode) != 0) {
         close(fd);
         unlink(temporary.c_str());
         fd = -1;

@@ -12,18 +12,18 @@
 namespace KorvelSpace {
 namespace {
 
-constexpr size_t CURVE_FILE_FLOATS = TMS_NUM + 2 * CS_NUM;
-constexpr size_t CURVE_FILE_BYTES = CURVE_FILE_FLOATS * sizeof(float);
-static_assert(CURVE_FILE_BYTES == 396, "curve file layout");
-constexpr size_t CSN_AT = TMS_NUM;
-constexpr size_t CSP_AT = TMS_NUM + CS_NUM;
+constexpr size_t kCurveFileFloats = kTmsNum + 2 * kCsNum;
+constexpr size_t kCurveFileBytes = kCurveFileFloats * sizeof(float);
+static_assert(kCurveFileBytes == 396, "curve file layout");
+constexpr size_t kCsnAt = kTmsNum;
+constexpr size_t kCspAt = kTmsNum + kCsNum;
 
 KorvelCalcCurves MakeDefaultCurves() {
     KorvelCalcCurves curves;
     for (float& value : curves.tms) {
         value = 1.0F;
     }
-    for (uint32_t i = 0; i < CS_NUM; ++i) {
+    for (uint32_t i = 0; i < kCsNum; ++i) {
         curves.csp[i] = 1.5F;
         curves.csn[i] = 1.5F;
     }
@@ -40,18 +40,18 @@ KorvelResult Korvel::StroeCurves() {
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");
         return 1;
     }
-    float values[CURVE_FILE_FLOATS] = {};
-    for (uint32_t i = 0; i < TMS_NUM; ++i) {
+    float values[kCurveFileFloats] = {};
+    for (uint32_t i = 0; i < kTmsNum; ++i) {
         values[i] = curCurves.tms[i];
     }
-    for (uint32_t i = 0; i < CS_NUM; ++i) {
-        values[CSN_AT + i] = curCurves.csn[i];
-        values[CSP_AT + i] = curCurves.csp[i];
+    for (uint32_t i = 0; i < kCsNum; ++i) {
+        values[kCsnAt + i] = curCurves.csn[i];
+        values[kCspAt + i] = curCurves.csp[i];
     }
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  StroeCurves %f, %f, %f, %f, %f, %f\n",
-               static_cast<double>(curCurves.tms[0]), static_cast<double>(curCurves.tms[TMS_NUM - 1]),
-               static_cast<double>(curCurves.csn[0]), static_cast<double>(curCurves.csn[CS_NUM - 1]),
-               static_cast<double>(curCurves.csp[0]), static_cast<double>(curCurves.csp[CS_NUM - 1]));
+               static_cast<double>(curCurves.tms[0]), static_cast<double>(curCurves.tms[kTmsNum - 1]),
+               static_cast<double>(curCurves.csn[0]), static_cast<double>(curCurves.csn[kCsNum - 1]),
+               static_cast<double>(curCurves.csp[0]), static_cast<double>(curCurves.csp[kCsNum - 1]));
     if (!file.Commit(values, sizeof(values))) {
         // Nothing new is in place, so the curves still count as not stored.
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to write curveFile\n");
@@ -69,17 +69,17 @@ KorvelResult Korvel::RecoverCurves() {
         return 1;
     }
     // One value more than the layout, so that an over-long file shows up as well as a short one.
-    float values[CURVE_FILE_FLOATS + 1] = {};
+    float values[kCurveFileFloats + 1] = {};
     size_t bytesRead = file.Read(values, sizeof(values));
-    if (bytesRead != CURVE_FILE_BYTES) {
+    if (bytesRead != kCurveFileBytes) {
         // A torn or foreign file would restore zero colour curves; take the neutral set instead.
         ResetCurves(g_defaultCurves);
         KORVEL_LOG_AT(LOG_ERROR,
                       "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile is not %u bytes long (read %u)\n",
-                      static_cast<unsigned>(CURVE_FILE_BYTES), static_cast<unsigned>(bytesRead));
+                      static_cast<unsigned>(kCurveFileBytes), static_cast<unsigned>(bytesRead));
         return 1;
     }
-    for (size_t i = 0; i < CURVE_FILE_FLOATS; ++i) {
+    for (size_t i = 0; i < kCurveFileFloats; ++i) {
         if (!std::isfinite(values[i])) {
             // Filtered with it, one such value would stay in the curves for the handle's life.
             ResetCurves(g_defaultCurves);
@@ -89,17 +89,17 @@ KorvelResult Korvel::RecoverCurves() {
             return 1;
         }
     }
-    for (uint32_t i = 0; i < TMS_NUM; ++i) {
+    for (uint32_t i = 0; i < kTmsNum; ++i) {
         curCurves.tms[i] = values[i];
     }
-    for (uint32_t i = 0; i < CS_NUM; ++i) {
-        curCurves.csn[i] = values[CSN_AT + i];
-        curCurves.csp[i] = values[CSP_AT + i];
+    for (uint32_t i = 0; i < kCsNum; ++i) {
+        curCurves.csn[i] = values[kCsnAt + i];
+        curCurves.csp[i] = values[kCspAt + i];
     }
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  RecoverCurves %f, %f, %f, %f, %f, %f\n",
-               static_cast<double>(curCurves.tms[0]), static_cast<double>(curCurves.tms[TMS_NUM - 1]),
-               static_cast<double>(curCurves.csn[0]), static_cast<double>(curCurves.csn[CS_NUM - 1]),
-               static_cast<double>(curCurves.csp[0]), static_cast<double>(curCurves.csp[CS_NUM - 1]));
+               static_cast<double>(curCurves.tms[0]), static_cast<double>(curCurves.tms[kTmsNum - 1]),
+               static_cast<double>(curCurves.csn[0]), static_cast<double>(curCurves.csn[kCsNum - 1]),
+               static_cast<double>(curCurves.csp[0]), static_cast<double>(curCurves.csp[kCsNum - 1]));
     return 0;
 }
 

@@ -13,8 +13,8 @@ namespace KorvelSpace {
 
 namespace {
 
-constexpr int32_t DUMP_CODE_VERSION = 20240307;
-constexpr int32_t IMAGE_INPUT_PLANES = 3;  // the image input holds three planes whatever netInC says
+constexpr int32_t kDumpCodeVersion = 20240307;
+constexpr int32_t kImageInputPlanes = 3;  // the image input holds three planes whatever netInC says
 
 // Bytes per pixel of the image dump: netInC, but never more than the image storage holds, so that
 // an odd channel count cannot read past it.
@@ -23,7 +23,7 @@ int32_t ImageDumpChannels(const AiTmcParam& p) {
     if (p.aippEnable) {
         return std::min<int32_t>(p.netInC, SourceImageChannels(p.netInC));
     }
-    return std::min<int32_t>(p.netInC, IMAGE_INPUT_PLANES * static_cast<int32_t>(sizeof(In)));
+    return std::min<int32_t>(p.netInC, kImageInputPlanes * static_cast<int32_t>(sizeof(In)));
 }
 
 // Every element, the last one too, is followed by ", ".
@@ -114,7 +114,7 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
         << "inputScale1:\n  " << p.inputScale1 << "\n"
         << "inputOffset1:\n  " << p.inputOffset1 << "\n"
         << "NnHardWare:\n  " << p.nnHardWare << "\n"
-        << "DumpCodeVersion:\n  " << DUMP_CODE_VERSION << "\n";
+        << "DumpCodeVersion:\n  " << kDumpCodeVersion << "\n";
     out.close();
     return 0;
 }

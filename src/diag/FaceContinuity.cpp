@@ -7,8 +7,8 @@
 namespace KorvelSpace {
 namespace {
 
-constexpr uint32_t DETECTOR_START_FRAMES = 4;
-constexpr uint8_t PAUSE_BRIDGE_FRAMES = 8;
+constexpr uint32_t kDetectorStartFrames = 4;
+constexpr uint8_t kPauseBridgeFrames = 8;
 
 bool IsLegalFaceNum(uint32_t faceNum) {
     return faceNum <= KORVEL_MAX_FACES || faceNum == KORVEL_FACE_NUM_NO_RESULT;
@@ -25,9 +25,9 @@ KorvelResult Korvel::ProcessFaceInfo(KorvelInputInfo* input) {
         return 1;
     }
     bool noResult = faces.faceNum == KORVEL_FACE_NUM_NO_RESULT;
-    if (frameNum > DETECTOR_START_FRAMES) {
+    if (frameNum > kDetectorStartFrames) {
         if (!noResult) {
-            maxFramePreFaceInfo = PAUSE_BRIDGE_FRAMES;
+            maxFramePreFaceInfo = kPauseBridgeFrames;
         } else if (maxFramePreFaceInfo > 0) {
             faces = preFaceInfo;
             --maxFramePreFaceInfo;

@@ -12,14 +12,14 @@
 namespace KorvelSpace {
 namespace {
 
-constexpr size_t FACE_RECORD_WORDS = 3 + 4 * KORVEL_MAX_FACES;
-constexpr size_t FACE_RECORD_BYTES = FACE_RECORD_WORDS * sizeof(uint32_t);
-static_assert(FACE_RECORD_BYTES == 172, "face-info file layout");
+constexpr size_t kFaceRecordWords = 3 + 4 * KORVEL_MAX_FACES;
+constexpr size_t kFaceRecordBytes = kFaceRecordWords * sizeof(uint32_t);
+static_assert(kFaceRecordBytes == 172, "face-info file layout");
 
-constexpr size_t TIME_LOW = 0;
-constexpr size_t TIME_HIGH = 1;
-constexpr size_t FACE_NUM = 2;
-constexpr size_t FIRST_RECT = 3;
+constexpr size_t kTimeLow = 0;
+constexpr size_t kTimeHigh = 1;
+constexpr size_t kFaceNum = 2;
+constexpr size_t kFirstRect = 3;
 
 }  // namespace
 
@@ -32,23 +32,23 @@ void Korvel::StoreFaceRect() {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to open faceInfoFile\n");
         return;
     }
-    uint32_t record[FACE_RECORD_WORDS] = {};
+    uint32_t record[kFaceRecordWords] = {};
     time_t saveTime = time(nullptr);
     uint64_t saveBits = static_cast<uint64_t>(saveTime);
-    record[TIME_LOW] = static_cast<uint32_t>(saveBits & 0xFFFFFFFFU);
-    record[TIME_HIGH] = static_cast<uint32_t>(saveBits >> 32);
-    record[FACE_NUM] = preFaceInfo.faceNum;
+    record[kTimeLow] = static_cast<uint32_t>(saveBits & 0xFFFFFFFFU);
+    record[kTimeHigh] = static_cast<uint32_t>(saveBits >> 32);
+    record[kFaceNum] = preFaceInfo.faceNum;
     for (size_t k = 0; k < KORVEL_MAX_FACES; ++k) {
         const KorvelFaceRect& rect = preFaceInfo.faceRect[k];
-        uint32_t* slot = &record[FIRST_RECT + 4 * k];
+        uint32_t* slot = &record[kFirstRect + 4 * k];
         slot[0] = rect.left;
         slot[1] = rect.top;
         slot[2] = rect.width;
         slot[3] = rect.height;
     }
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Store faceInfo saveTime=%ld, low=%d, high=%d, roiCount=%d\n",
-               static_cast<long>(saveTime), static_cast<int>(record[TIME_LOW]),
-               static_cast<int>(record[TIME_HIGH]), static_cast<int>(record[FACE_NUM]));
+               static_cast<long>(saveTime), static_cast<int>(record[kTimeLow]),
+               static_cast<int>(record[kTimeHigh]), static_cast<int>(record[kFaceNum]));
     if (!file.Commit(record, sizeof(record))) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to write faceInfoFile, the previous one is kept\n");
     }
@@ -63,22 +63,22 @@ void Korvel::RecoverFaceRect() {
         return;
     }
     // A short file leaves the rest zero, which fails the count test below.
-    uint32_t record[FACE_RECORD_WORDS] = {};
+    uint32_t record[kFaceRecordWords] = {};
     (void)file.Read(record, sizeof(record));
 
     int64_t now = static_cast<int64_t>(time(nullptr));
-    int64_t stored = static_cast<int64_t>(static_cast<uint64_t>(record[TIME_LOW]) |
-                                          (static_cast<uint64_t>(record[TIME_HIGH]) << 32));
+    int64_t stored = static_cast<int64_t>(static_cast<uint64_t>(record[kTimeLow]) |
+                                          (static_cast<uint64_t>(record[kTimeHigh]) << 32));
     // A foreign file may hold any time: the difference is taken modulo 2^64, which is exact
     // whenever the stored time is not in the future.
     uint64_t elapsed = static_cast<uint64_t>(now) - static_cast<uint64_t>(stored);
     int64_t diff = static_cast<int64_t>(elapsed);
-    uint32_t storedNum = record[FACE_NUM];
+    uint32_t storedNum = record[kFaceNum];
     bool recent = now >= stored && static_cast<float>(elapsed) - 1.0F <= FLT_EPSILON;
     if (recent && storedNum >= 1 && storedNum <= KORVEL_MAX_FACES) {
         txtFaceInfo.faceNum = storedNum;
         for (size_t k = 0; k < KORVEL_MAX_FACES; ++k) {
-            const uint32_t* slot = &record[FIRST_RECT + 4 * k];
+            const uint32_t* slot = &record[kFirstRect + 4 * k];
             txtFaceInfo.faceRect[k] = KorvelFaceRect{slot[0], slot[1], slot[2], slot[3]};
         }
         txtFaceInfoEnable = true;

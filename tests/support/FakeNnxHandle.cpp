@@ -163,23 +163,23 @@ ScopedRuntime::ScopedRuntime(Kind kind, const std::string& missingFunction)
 {
     const std::string installed = FakeNnxHandle::InstalledPath();
     switch (kind) {
-        case Kind::MISSING:
+        case Kind::kMissing:
             (void)std::remove(installed.c_str());
             break;
-        case Kind::SYMLINK:
+        case Kind::kSymlink:
             linkTarget_ = installed + ".target";
             (void)InstallCopy(FakeNnxHandle::FullBuildPath(), linkTarget_);
             (void)std::remove(installed.c_str());
             (void)symlink(linkTarget_.c_str(), installed.c_str());
             break;
-        case Kind::FIFO:
+        case Kind::kFifo:
             (void)std::remove(installed.c_str());
             (void)mkfifo(installed.c_str(), 0644);
             break;
-        case Kind::PARTIAL:
+        case Kind::kPartial:
             (void)InstallCopy(FakeNnxHandle::PartialBuildPath(), installed);
             break;
-        case Kind::WITHOUT:
+        case Kind::kWithout:
             (void)InstallCopy(FakeNnxHandle::BuildWithoutPath(missingFunction), installed);
             break;
     }

@@ -78,7 +78,7 @@ private:
 // Replaces the installed runtime for its lifetime; the destructor installs the full double again.
 class ScopedRuntime {
 public:
-    enum class Kind { MISSING, SYMLINK, FIFO, PARTIAL, WITHOUT };
+    enum class Kind { kMissing, kSymlink, kFifo, kPartial, kWithout };
     // WITHOUT installs the build that lacks missingFunction.
     explicit ScopedRuntime(Kind kind, const std::string& missingFunction = "");
     ~ScopedRuntime();

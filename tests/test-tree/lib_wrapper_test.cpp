@@ -39,7 +39,7 @@ protected:
 
 TEST_F(LibWrapper, MissingLibraryFailsEveryCallAndIsRetriedEveryCall)
 {
-    ScopedRuntime missing(ScopedRuntime::Kind::MISSING);
+    ScopedRuntime missing(ScopedRuntime::Kind::kMissing);
     NNModelInterface nn;
     LogCapture log;
     NNModelManagerConfig config{};
@@ -59,7 +59,7 @@ TEST_F(LibWrapper, OpensLaterWhenTheLibraryAppears)
     auto nn = std::make_unique<NNModelInterface>();
     NNModelManagerConfig config{};
     {
-        ScopedRuntime missing(ScopedRuntime::Kind::MISSING);
+        ScopedRuntime missing(ScopedRuntime::Kind::kMissing);
         EXPECT_EQ(nn->NNModelManagerCreateWithConfig(&config), nullptr);
     }
     FakeNnxHandle fake;
@@ -75,7 +75,7 @@ TEST_F(LibWrapper, OpensLaterWhenTheLibraryAppears)
 
 TEST_F(LibWrapper, SymlinkedLibraryIsRefused)
 {
-    ScopedRuntime link(ScopedRuntime::Kind::SYMLINK);
+    ScopedRuntime link(ScopedRuntime::Kind::kSymlink);
     KorvelLibWrapper wrapper;
     LogCapture log;
     EXPECT_EQ(wrapper.GetHandle(), nullptr);
@@ -89,7 +89,7 @@ TEST_F(LibWrapper, SymlinkedLibraryIsRefused)
 // The partial build has no NNModelManagerCreateWithConfig and no NNModelRun.
 TEST_F(LibWrapper, MissingFunctionIsRememberedAndFailsItsCall)
 {
-    ScopedRuntime partial(ScopedRuntime::Kind::PARTIAL);
+    ScopedRuntime partial(ScopedRuntime::Kind::kPartial);
     NNModelInterface nn;
     LogCapture log;
     NNModelManagerConfig config{};
@@ -117,7 +117,7 @@ TEST_F(LibWrapper, MissingFunctionIsRememberedAndFailsItsCall)
 
 TEST_F(LibWrapper, LookupsAreRememberedPerName)
 {
-    ScopedRuntime partial(ScopedRuntime::Kind::PARTIAL);
+    ScopedRuntime partial(ScopedRuntime::Kind::kPartial);
     KorvelLibWrapper wrapper;
     void* unload = wrapper.PreFetchFunction("NNModelUnload");
     EXPECT_NE(unload, nullptr);

@@ -41,7 +41,7 @@ class MissingRuntimeFunction : public ::testing::TestWithParam<MissingFunctionCa
 
 TEST_P(MissingRuntimeFunction, FailsTheCallThatNeedsIt) {
     const MissingFunctionCase& c = GetParam();
-    ScopedRuntime runtime(ScopedRuntime::Kind::WITHOUT, c.function);
+    ScopedRuntime runtime(ScopedRuntime::Kind::kWithout, c.function);
     PersistedFiles files;
     NetRunConfig config;
     for (unsigned net = 0; net < 5; ++net) {

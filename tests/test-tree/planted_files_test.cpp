@@ -80,7 +80,7 @@ std::string ModelPath() {
 }
 std::string Outside(const std::string& name) { return std::string(KorvelTest::kTestDeviceRoot) + "/" + name; }
 
-enum class Plant { FIFO, LONG_LINE, HUGE_FILE };
+enum class Plant { kFifo, kLongLine, kHugeFile };
 
 struct PlantedFile {
     const char* name;
@@ -108,12 +108,12 @@ TEST_P(PlantedFiles, AreRefusedWithoutBlocking) {
     }
     std::unique_ptr<ScopedRuntime> runtime;
     if (c.path == FakeNnxHandle::InstalledPath()) {
-        runtime.reset(new ScopedRuntime(ScopedRuntime::Kind::FIFO));
+        runtime.reset(new ScopedRuntime(ScopedRuntime::Kind::kFifo));
     } else {
         (void)std::remove(c.path.c_str());
-        if (c.plant == Plant::FIFO) {
+        if (c.plant == Plant::kFifo) {
             ASSERT_EQ(mkfifo(c.path.c_str(), 0644), 0) << c.path;
-        } else if (c.plant == Plant::LONG_LINE) {
+        } else if (c.plant == Plant::kLongLine) {
             config.Write(0, {"modelFolder = " + std::string(5000, 'a')});
         } else {
             // Sparse: a 64 MiB line of NUL bytes that takes no room on the disk.
@@ -155,19 +155,19 @@ TEST_P(PlantedFiles, AreRefusedWithoutBlocking) {
 std::vector<PlantedFile> PlantedFileCases() {
     const std::string runtime = FakeNnxHandle::InstalledPath();
     return {
-        {"ConfigurationFifo", ConfigPath(), Plant::FIFO, 0, 1, 0, kError,
+        {"ConfigurationFifo", ConfigPath(), Plant::kFifo, 0, 1, 0, kError,
          "Failed to ifstream @ " + ConfigPath()},
-        {"ModelFifo", ModelPath(), Plant::FIFO, 0, 1, 0, kError,
+        {"ModelFifo", ModelPath(), Plant::kFifo, 0, 1, 0, kError,
          "modelFullPath '" + ModelPath() + "' is invalid!"},
-        {"RuntimeFifo", runtime, Plant::FIFO, 0, 1, 0, kError,
+        {"RuntimeFifo", runtime, Plant::kFifo, 0, 1, 0, kError,
          "GetHandle(), failed to load lib " + runtime + " : not a regular file"},
-        {"FaceFileFifo", PersistedFiles::FacePath(), Plant::FIFO, 0, 0, 0, kDebug,
+        {"FaceFileFifo", PersistedFiles::FacePath(), Plant::kFifo, 0, 0, 0, kDebug,
          "faceInfoFileName not exist"},
-        {"CurveFileFifo", PersistedFiles::CurvePath(), Plant::FIFO, 2, 0, 1, kError,
+        {"CurveFileFifo", PersistedFiles::CurvePath(), Plant::kFifo, 2, 0, 1, kError,
          "ERROR: RecoverCurves(), line:"},
-        {"ConfigurationLineOverBound", ConfigPath(), Plant::LONG_LINE, 0, 1, 0, kError,
+        {"ConfigurationLineOverBound", ConfigPath(), Plant::kLongLine, 0, 1, 0, kError,
          "GetNetConfig line longer than 4096 bytes @ " + ConfigPath()},
-        {"ConfigurationOverBound", ConfigPath(), Plant::HUGE_FILE, 0, 1, 0, kError,
+        {"ConfigurationOverBound", ConfigPath(), Plant::kHugeFile, 0, 1, 0, kError,
          "GetNetConfig file longer than 1048576 bytes @ " + ConfigPath()},
     };
 }

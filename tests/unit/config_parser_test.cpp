@@ -191,7 +191,7 @@ TEST(ParseLine, LogsKeyAndValueOfAFoundKey)
 TEST(ParseLine, EveryKeyStoresIntoItsField)
 {
     using Real = float AiTmcParam::*;
-    using Ten = float (AiTmcParam::*)[KorvelSpace::DARKEN_TABLE_LEN];
+    using Ten = float (AiTmcParam::*)[KorvelSpace::kDarkenTableLen];
     const std::vector<std::pair<const char*, Real>> reals = {
         {"inputScale1", &AiTmcParam::inputScale1},     {"inputOffset1", &AiTmcParam::inputOffset1},
         {"gainLceCsn", &AiTmcParam::gainLceCsn},       {"biasLceCsn", &AiTmcParam::biasLceCsn},
@@ -250,7 +250,7 @@ TEST(ParseLine, EveryKeyStoresIntoItsField)
     }
     for (const auto& [key, field] : tables) {
         std::string values;
-        for (uint32_t i = 0; i < KorvelSpace::DARKEN_TABLE_LEN; ++i) {
+        for (uint32_t i = 0; i < KorvelSpace::kDarkenTableLen; ++i) {
             next += 1.0F;
             values += (i == 0 ? "" : ", ") + std::to_string(next);
         }
@@ -275,7 +275,7 @@ TEST(ParseLine, EveryKeyStoresIntoItsField)
         EXPECT_FLOAT_EQ(p.*field, expected) << key;
     }
     for (const auto& [key, field] : tables) {
-        for (uint32_t i = 0; i < KorvelSpace::DARKEN_TABLE_LEN; ++i) {
+        for (uint32_t i = 0; i < KorvelSpace::kDarkenTableLen; ++i) {
             expected += 1.0F;
             EXPECT_FLOAT_EQ((p.*field)[i], expected) << key << "[" << i << "]";
         }
@@ -321,10 +321,10 @@ TEST(ParamDefaults, BuiltInValues)
     EXPECT_FLOAT_EQ(p.TeleMoonSwitchThd, 20.0F);
     const float* tableStarts[] = {p.MainAELVThd, p.WideMacroAELVThd, p.TeleMoonAELVThd1, p.MainPetAELVThd};
     for (const float* thresholds : tableStarts) {
-        const float* ratios = thresholds + KorvelSpace::DARKEN_TABLE_LEN;
+        const float* ratios = thresholds + KorvelSpace::kDarkenTableLen;
         EXPECT_FLOAT_EQ(thresholds[0], 200.0F);
         EXPECT_FLOAT_EQ(ratios[0], 1.0F);
-        for (uint32_t i = 1; i < KorvelSpace::DARKEN_TABLE_LEN; ++i) {
+        for (uint32_t i = 1; i < KorvelSpace::kDarkenTableLen; ++i) {
             EXPECT_EQ(thresholds[i], 0.0F);
             EXPECT_EQ(ratios[i], 0.0F);
         }
@@ -339,7 +339,7 @@ TEST(ParamDefaults, MoonTableAndKneeAreContiguous)
 {
     const AiTmcParam& p = kDefaults;
     const auto address = [](const float* f) { return reinterpret_cast<uintptr_t>(f); };
-    const uintptr_t row = sizeof(float) * KorvelSpace::DARKEN_TABLE_LEN;
+    const uintptr_t row = sizeof(float) * KorvelSpace::kDarkenTableLen;
     EXPECT_EQ(address(p.TeleMoondarkRatio1), address(p.TeleMoonAELVThd1) + row);
     EXPECT_EQ(address(p.TeleMooncspAmp1), address(p.TeleMoonAELVThd1) + 2 * row);
     EXPECT_EQ(address(p.TeleMooncsnAmp1), address(p.TeleMoonAELVThd1) + 3 * row);

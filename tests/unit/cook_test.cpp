@@ -16,7 +16,7 @@ namespace {
 // Darkening that yields the given factors at every light level: thresholds 0 to 90 with constant
 // ratio, Csp and Csn amplitude arrays.
 void SetMainFactors(AiTmcParam& p, float tms, float csp, float csn) {
-    for (uint32_t i = 0; i < DARKEN_TABLE_LEN; ++i) {
+    for (uint32_t i = 0; i < kDarkenTableLen; ++i) {
         p.MainAELVThd[i] = 10.0F * static_cast<float>(i);
         p.MaindarkRatio[i] = tms;
         p.MaincspAmp[i] = csp;
@@ -55,11 +55,11 @@ protected:
     }
 
     void ExpectSegments(float csp, float csn, float tms) {
-        for (uint32_t i = 0; i < CS_NUM; ++i) {
+        for (uint32_t i = 0; i < kCsNum; ++i) {
             EXPECT_FLOAT_EQ(curves.csp[i], csp) << i;
             EXPECT_FLOAT_EQ(curves.csn[i], csn) << i;
         }
-        for (uint32_t i = 0; i < TMS_NUM; ++i) {
+        for (uint32_t i = 0; i < kTmsNum; ++i) {
             EXPECT_FLOAT_EQ(curves.tms[i], tms) << i;
         }
     }

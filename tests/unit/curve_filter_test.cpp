@@ -10,12 +10,12 @@ namespace {
 
 using KorvelSpace::AssignOutput;
 using KorvelSpace::AssignOutputParams;
-using KorvelSpace::CLUT_NUM;
-using KorvelSpace::CS_NUM;
+using KorvelSpace::kClutNum;
+using KorvelSpace::kCsNum;
 using KorvelSpace::g_csOutputParams;
 using KorvelSpace::g_tmsOutputParams;
 using KorvelSpace::Iir;
-using KorvelSpace::TMS_NUM;
+using KorvelSpace::kTmsNum;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -52,14 +52,14 @@ TEST(AssignOutput, ToneCodesTruncateAfterTheBiasAndSaturate)
     const OutputCase cases[] = {{1.0F, 4096},         {8.0F, 32767},  {8.5F, 32767}, {-0.1F, 0},   {0.0F, 0},
                                 {0.5F, 2048},         {7.9997F, 32766}, {kNaN, 0},   {kInf, 32767}, {-kInf, 0},
                                 {1e30F, 32767},       {-1e30F, 0},    {-0.0001F, 0}};
-    ExpectCodes<TMS_NUM>(g_tmsOutputParams, 0.5F, cases);
+    ExpectCodes<kTmsNum>(g_tmsOutputParams, 0.5F, cases);
 }
 
 TEST(AssignOutput, ColourCodesTruncateAfterTheBiasAndSaturate)
 {
     const OutputCase cases[] = {{1.5F, 384}, {4.0F, 1023}, {4.1F, 1023}, {0.0F, 0}, {1.0F, 256},
                                 {-1.0F, 0},  {kNaN, 0},    {3.999F, 1023}, {2.0F, 512}};
-    ExpectCodes<CS_NUM>(g_csOutputParams, 0.5F, cases);
+    ExpectCodes<kCsNum>(g_csOutputParams, 0.5F, cases);
 }
 
 // The offset is taken off before scaling, the minimum is added and is also the floor, a
@@ -69,24 +69,24 @@ TEST(AssignOutput, OffsetMinimumAndMaximumOfAParameterSet)
     const AssignOutputParams<uint32_t> params = {2.0F, 1.0F, 10U, 20U};
     const OutputCase cases[] = {{3.0F, 14},   {1.0F, 10},  {0.0F, 10},  {5.4F, 18},  {100.0F, 20},
                                 {kNaN, 10},   {-kInf, 10}, {1e30F, 20}, {kInf, 20}};
-    ExpectCodes<CS_NUM>(params, 0.0F, cases);
+    ExpectCodes<kCsNum>(params, 0.0F, cases);
 }
 
 TEST(AssignOutput, FloatOutputsAreNotConverted)
 {
     const AssignOutputParams<float> params = {2.0F, 0.5F, -1.0F, 1.0F};
-    float curve[CLUT_NUM] = {};
-    float out[CLUT_NUM] = {};
+    float curve[kClutNum] = {};
+    float out[kClutNum] = {};
     const struct {
         float value;
         float out;
     } cases[] = {{0.75F, -0.5F}, {0.5F, -1.0F}, {1.2F, 0.4F}, {5.0F, 1.0F}, {-3.0F, -1.0F}, {kNaN, -1.0F}};
     for (size_t i = 0; i < std::size(cases); ++i) {
-        curve[CLUT_NUM - 1 - i] = cases[i].value;
+        curve[kClutNum - 1 - i] = cases[i].value;
     }
     AssignOutput(curve, out, params, 0.0F);
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_FLOAT_EQ(out[CLUT_NUM - 1 - i], cases[i].out) << cases[i].value;
+        EXPECT_FLOAT_EQ(out[kClutNum - 1 - i], cases[i].out) << cases[i].value;
     }
     EXPECT_EQ(out[0], -1.0F);
 }

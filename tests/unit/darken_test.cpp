@@ -5,20 +5,20 @@
 #include "AiTmcProbe.h"
 #include "LogCapture.h"
 
-using KorvelSpace::DARKEN_TABLE_LEN;
+using KorvelSpace::kDarkenTableLen;
 using KorvelSpace::KorvelCalcCurves;
-using KorvelSpace::TMS_NUM;
+using KorvelSpace::kTmsNum;
 using KorvelTest::AiTmcProbe;
 
 namespace {
 
-using Table = std::array<float, DARKEN_TABLE_LEN>;
+using Table = std::array<float, kDarkenTableLen>;
 
 const Table kTens = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
 const Table kTenths = {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F, 0.7F, 0.8F, 0.9F, 1.0F};
 
-void Set(float (&destination)[DARKEN_TABLE_LEN], const Table& values) {
-    for (uint32_t i = 0; i < DARKEN_TABLE_LEN; ++i) {
+void Set(float (&destination)[kDarkenTableLen], const Table& values) {
+    for (uint32_t i = 0; i < kDarkenTableLen; ++i) {
         destination[i] = values[i];
     }
 }
@@ -98,8 +98,8 @@ TEST(Darken, TableIsChosenByCameraAndScene) {
     auto& p = net.aiTmcParam;
     // Every table ramps from 0 to 90 with its own constant dark ratio, so gain_tms names the table.
     struct Source {
-        float (&thd)[DARKEN_TABLE_LEN];
-        float (&ratio)[DARKEN_TABLE_LEN];
+        float (&thd)[kDarkenTableLen];
+        float (&ratio)[kDarkenTableLen];
         float mark;
     };
     Source sources[] = {
@@ -208,7 +208,7 @@ TEST(MoonRamp, ReplacesTheToneCurveOnlyInTeleMoonModeOne) {
         KorvelCalcCurves curves;
         net.AiMoon(curves);
         float kneePoint = c.knee * 65.0F;
-        for (uint32_t i = 0; i < TMS_NUM; ++i) {
+        for (uint32_t i = 0; i < kTmsNum; ++i) {
             float ramp = static_cast<float>(i) < kneePoint ? static_cast<float>(i) / kneePoint : 1.0F;
             EXPECT_FLOAT_EQ(curves.tms[i], c.gainTms + (1.0F - c.gainTms) * ramp) << i;
         }

@@ -8,7 +8,7 @@
 
 namespace {
 
-using KorvelSpace::TMS_NUM;
+using KorvelSpace::kTmsNum;
 
 TEST(DepeakFindMaxi, FirstOfTheLargestWithinTheCount)
 {
@@ -98,7 +98,7 @@ TEST(DepeakLtm, WorksOutwardsFromTheMaximum)
     }
 }
 
-using Curve = float[TMS_NUM];
+using Curve = float[kTmsNum];
 
 TEST(SmoothLtm, ZeroIterationsStillRemovesPeaks)
 {
@@ -106,7 +106,7 @@ TEST(SmoothLtm, ZeroIterationsStillRemovesPeaks)
     KorvelSpace::SmoothLtm(curve, 0);
     const std::vector<float> head(curve, curve + 9);
     EXPECT_EQ(head, (std::vector<float>{1, 2.5F, 2.5F, 4, 9, 4, 2.5F, 2.5F, 1}));
-    EXPECT_TRUE(std::all_of(curve + 9, curve + TMS_NUM, [](float x) { return x == 0.0F; }));
+    EXPECT_TRUE(std::all_of(curve + 9, curve + kTmsNum, [](float x) { return x == 0.0F; }));
 }
 
 // A spike of 4: the blur makes 1 2 1, the peak remover finds nothing, and the three-point mean
@@ -123,7 +123,7 @@ TEST(SmoothLtm, OneIterationBlursThenKeepsStrictExtrema)
     expected[32] = 2.0F;
     expected[33] = 1.0F;
     expected[34] = third;
-    for (uint32_t i = 0; i < TMS_NUM; ++i) {
+    for (uint32_t i = 0; i < kTmsNum; ++i) {
         EXPECT_FLOAT_EQ(curve[i], expected[i]) << "point " << i;
     }
 }
@@ -138,10 +138,10 @@ TEST(SmoothLtm, EndPointsNeverChange)
             x = value(rng);
         }
         const float first = curve[0];
-        const float last = curve[TMS_NUM - 1];
+        const float last = curve[kTmsNum - 1];
         KorvelSpace::SmoothLtm(curve, iterations);
         EXPECT_EQ(curve[0], first) << int(iterations);
-        EXPECT_EQ(curve[TMS_NUM - 1], last) << int(iterations);
+        EXPECT_EQ(curve[kTmsNum - 1], last) << int(iterations);
     }
 }
 

@@ -58,9 +58,9 @@ ValueKind KindOf(const std::string& name) {
 }
 
 size_t ListLength(const std::string& name) {
-    if (name == "DrLevel") return KorvelSpace::DR_LEVEL_NUM;
-    if (name == "TmsClip1" || name == "TmsClip2") return KorvelSpace::TMS_CLIP_NUM;
-    return KorvelSpace::DARKEN_TABLE_LEN;
+    if (name == "DrLevel") return KorvelSpace::kDrLevelNum;
+    if (name == "TmsClip1" || name == "TmsClip2") return KorvelSpace::kTmsClipNum;
+    return KorvelSpace::kDarkenTableLen;
 }
 
 bool IsReal(const std::string& text) {
