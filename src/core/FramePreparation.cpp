@@ -38,8 +38,9 @@ KorvelResult Korvel::EnsureWorkBuffers(uint16_t width, uint16_t height) {
     workBufferWidth = 0;
     workBufferHeight = 0;
     size_t pixels = static_cast<size_t>(EvenWidth(width)) * height;
-    yuvWorkBuffer.reset(new (std::nothrow) uint8_t[2 * pixels]);
-    rgbWorkBuffer.reset(new (std::nothrow) uint8_t[NET_IMAGE_PLANES * pixels]);
+    // Cleared when made, so that no byte a conversion reads is ever undefined.
+    yuvWorkBuffer.reset(new (std::nothrow) uint8_t[2 * pixels]());
+    rgbWorkBuffer.reset(new (std::nothrow) uint8_t[NET_IMAGE_PLANES * pixels]());
     if (yuvWorkBuffer == nullptr || rgbWorkBuffer == nullptr) {
         yuvWorkBuffer.reset();
         rgbWorkBuffer.reset();

@@ -25,8 +25,9 @@ void UYUV10BitTo8bitYUV(const uint8_t* src, uint8_t* dst, uint16_t width, uint16
         const uint8_t* groups = src + r * walk.srcRowStep;
         uint8_t* luma = dst + walk.DstRowStart(r);
         uint8_t* chroma = luma + walk.lumaPlaneSize;
-        const uint32_t done = vector ? UnpackRowYuvVector(groups, div_w, walk.pairs, luma, chroma) : 0U;
-        UnpackRowYuvScalar(groups + done * walk.srcPairStep, walk.srcPairStep, walk.pairs - done, luma + 2U * done,
+        const uint32_t pairs = walk.PairsInRow(r);
+        const uint32_t done = vector ? UnpackRowYuvVector(groups, div_w, pairs, luma, chroma) : 0U;
+        UnpackRowYuvScalar(groups + done * walk.srcPairStep, walk.srcPairStep, pairs - done, luma + 2U * done,
                            chroma + 2U * done);
     }
 }
@@ -48,8 +49,9 @@ void UYUV10BitTo8bitY(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t
     for (uint32_t r = 0; r < walk.rows; ++r) {
         const uint8_t* groups = src + r * walk.srcRowStep;
         uint8_t* luma = dst + walk.DstRowStart(r);
-        const uint32_t done = vector ? UnpackRowYVector(groups, div_w, walk.pairs, luma, oeNum) : 0U;
-        oeNum += UnpackRowYScalar(groups + done * walk.srcPairStep, walk.srcPairStep, walk.pairs - done, luma + 2U * done);
+        const uint32_t pairs = walk.PairsInRow(r);
+        const uint32_t done = vector ? UnpackRowYVector(groups, div_w, pairs, luma, oeNum) : 0U;
+        oeNum += UnpackRowYScalar(groups + done * walk.srcPairStep, walk.srcPairStep, pairs - done, luma + 2U * done);
     }
     oeRatio = static_cast<float>(oeNum) / static_cast<float>(walk.oeSamples);
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] oe_num:%d, oe_ratio:%f\n", oeNum, static_cast<double>(oeRatio));

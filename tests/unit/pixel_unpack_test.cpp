@@ -331,33 +331,42 @@ TEST(Unpack10Bit, SaturatedWideRowsCountEverySample)
     }
 }
 
-// An odd width whose row bytes end exactly at the stride: the last pair's group would reach into
-// the next row, on the last row past the frame (which ends at a guard page here). That pair is
-// not taken; every pair before it is.
-TEST(Unpack10Bit, HalfPairAtATightStrideIsNotTaken)
+// An odd width whose row bytes end exactly at the stride: the last (half) pair's group runs into
+// the next row. It is taken on every row but where its read would pass the frame's end, which sits
+// at a guard page here; a column left unwritten would reach the network as stale bytes.
+TEST(Unpack10Bit, HalfPairAcrossTheStrideIsSkippedOnlyAtTheFrameEnd)
 {
     const struct {
-        uint16_t width;
-        uint8_t divW;
-        uint32_t takenPairs;
-    } cases[] = {{205, 1, 102}, {205, 2, 51}, {205, 3, 34}, {409, 1, 204}, {203, 1, 102}};
+        uint16_t width, height;
+        uint8_t divW, divH;
+        uint32_t pairs, lastRowPairs;
+    } cases[] = {
+        {205, 2, 1, 1, 103, 102}, {205, 3, 2, 1, 52, 51}, {205, 2, 3, 1, 35, 34}, {409, 2, 1, 1, 205, 204},
+        {51, 4, 1, 1, 26, 25},    {203, 2, 1, 1, 102, 102},  // 203: the row's bytes end before the stride
+        {205, 3, 1, 2, 103, 103},                            // the taken row is followed by a skipped one
+    };
     for (const auto& c : cases) {
-        PackedFrame frame(c.width, 2);
-        std::memset(frame.data(), 0xFF, 2U * frame.stride());
-        const uint16_t inWidth = uint16_t(c.width + 1);
+        PackedFrame frame(c.width, c.height);
+        std::memset(frame.data(), 0xFF, size_t{frame.stride()} * c.height);
+        const uint32_t step = 2U * c.divW;
+        const uint16_t inWidth = uint16_t((c.width + step - 1) / step * step);  // rows hold every pair
         const size_t rowBytes = inWidth / c.divW;
-        GuardedBuffer yuv(4 * rowBytes, kUntouched);
-        UYUV10BitTo8bitYUV(frame.data(), yuv.data(), c.width, 2, inWidth, c.divW, 1);
-        GuardedBuffer luma(2 * rowBytes, kUntouched);
+        const uint32_t rows = c.height / c.divH;
+        GuardedBuffer yuv(2 * rows * rowBytes, kUntouched);
+        UYUV10BitTo8bitYUV(frame.data(), yuv.data(), c.width, c.height, inWidth, c.divW, c.divH);
+        GuardedBuffer luma(rows * rowBytes, kUntouched);
         float ratio = 0.0F;
-        UYUV10BitTo8bitY(frame.data(), luma.data(), c.width, 2, inWidth, ratio, c.divW, 1);
-        for (size_t row = 0; row < 2; ++row) {
-            const size_t written = 2 * c.takenPairs;
-            EXPECT_EQ(Slice(luma, row * rowBytes, written), std::vector<uint8_t>(written, 0xFF)) << c.width;
+        UYUV10BitTo8bitY(frame.data(), luma.data(), c.width, c.height, inWidth, ratio, c.divW, c.divH);
+        for (size_t row = 0; row < rows; ++row) {
+            const size_t written = 2 * (row + 1 == rows ? c.lastRowPairs : c.pairs);
+            EXPECT_EQ(Slice(luma, row * rowBytes, written), std::vector<uint8_t>(written, 0xFF))
+                << c.width << " / " << int(c.divW) << " row " << row;
             EXPECT_EQ(Slice(luma, row * rowBytes + written, rowBytes - written),
                       std::vector<uint8_t>(rowBytes - written, kUntouched))
-                << c.width << " / " << int(c.divW);
+                << c.width << " / " << int(c.divW) << " row " << row;
             EXPECT_EQ(Slice(yuv, row * rowBytes, rowBytes), Slice(luma, row * rowBytes, rowBytes)) << c.width;
+            EXPECT_EQ(Slice(yuv, (rows + row) * rowBytes, rowBytes), Slice(luma, row * rowBytes, rowBytes))
+                << c.width;
         }
     }
 }
