@@ -7,8 +7,9 @@
 namespace KorvelSpace {
 namespace {
 
-// Output larger than this goes around the caches: it would only push the next rows' source out.
-constexpr size_t kStreamOutputAboveBytes = size_t{6} << 20;
+// Output larger than a core's second-level cache goes around the caches: kept there it would only
+// push out the source rows still to come, and its write-backs compete with their reads.
+constexpr size_t kStreamOutputAboveBytes = size_t{1} << 20;
 constexpr uintptr_t kStreamAlign = 32;
 
 // Scalar pairs before the kernel so that streamed stores start aligned; none when the two planes

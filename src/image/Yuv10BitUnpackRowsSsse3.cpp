@@ -3,6 +3,10 @@
 // block's last group, for wider steps from one 8-byte load per group.
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "image/Yuv10BitUnpackRows.h"
 
 #if (defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12)) && defined(__BYTE_ORDER__) && \
@@ -99,16 +103,28 @@ KORVEL_VECTOR_TARGET inline U8x16 ChromaOf(const BlockSamples& b) {
     return __builtin_shufflevector(low, high, KORVEL_JOIN_HALVES);
 }
 
+// Streamed stores need 16-byte alignment; the caller aligns the rows it streams.
+KORVEL_VECTOR_TARGET inline void Store(uint8_t* to, U8x16 v, bool aroundCaches) {
+    if (aroundCaches) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), (__m128i)v);
+    } else {
+        std::memcpy(to, &v, sizeof(v));
+    }
+}
+
+inline bool Aligned(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & 15U) == 0; }
+
 template <int D>
 KORVEL_VECTOR_TARGET uint32_t YuvBlocks(const uint8_t* groups, size_t step, uint32_t pairs, uint8_t* luma,
-                                        uint8_t* chroma) {
+                                        uint8_t* chroma, bool stream) {
+    const bool aroundCaches = stream && Aligned(luma) && Aligned(chroma);
     const uint32_t blocks = SafeBlocks(pairs, step, kPairsPerBlock, Block<D>::ReadSpan(step));
     for (uint32_t b = 0; b < blocks; ++b) {
         const BlockSamples samples = Block<D>::Load(groups, step);
         const U8x16 y = LumaOf(samples);
         const U8x16 uv = ChromaOf(samples);
-        std::memcpy(luma, &y, sizeof(y));
-        std::memcpy(chroma, &uv, sizeof(uv));
+        Store(luma, y, aroundCaches);
+        Store(chroma, uv, aroundCaches);
         groups += kPairsPerBlock * step;
         luma += sizeof(y);
         chroma += sizeof(uv);
@@ -126,7 +142,8 @@ KORVEL_VECTOR_TARGET inline uint32_t SumLanes(U8x16 v) {
 
 template <int D>
 KORVEL_VECTOR_TARGET uint32_t YBlocks(const uint8_t* groups, size_t step, uint32_t pairs, uint8_t* luma,
-                                      uint32_t& oeCount) {
+                                      uint32_t& oeCount, bool stream) {
+    const bool aroundCaches = stream && Aligned(luma);
     // Per-lane 8-bit counters, emptied before they can wrap.
     constexpr uint32_t blocksPerFlush = 255;
     const U8x16 limit = U8x16{} + kOverExposedAbove;
@@ -134,7 +151,7 @@ KORVEL_VECTOR_TARGET uint32_t YBlocks(const uint8_t* groups, size_t step, uint32
     U8x16 counters = {};
     for (uint32_t b = 0; b < blocks; ++b) {
         const U8x16 y = LumaOf(Block<D>::Load(groups, step));
-        std::memcpy(luma, &y, sizeof(y));
+        Store(luma, y, aroundCaches);
         counters -= (U8x16)(y > limit);  // a true lane is all ones, that is -1
         if ((b + 1) % blocksPerFlush == 0) {
             oeCount += SumLanes(counters);
@@ -147,35 +164,38 @@ KORVEL_VECTOR_TARGET uint32_t YBlocks(const uint8_t* groups, size_t step, uint32
     return blocks * kPairsPerBlock;
 }
 
-uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint8_t* chroma, bool) {
+uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint8_t* chroma,
+                bool stream) {
     const size_t step = 5U * divW;
     switch (divW) {
         case 0:
             return 0;
         case 1:
-            return YuvBlocks<1>(groups, step, pairs, luma, chroma);
+            return YuvBlocks<1>(groups, step, pairs, luma, chroma, stream);
         case 2:
-            return YuvBlocks<2>(groups, step, pairs, luma, chroma);
+            return YuvBlocks<2>(groups, step, pairs, luma, chroma, stream);
         default:
-            return YuvBlocks<0>(groups, step, pairs, luma, chroma);
+            return YuvBlocks<0>(groups, step, pairs, luma, chroma, stream);
     }
 }
 
-uint32_t RowY(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint32_t& oeCount, bool) {
+uint32_t RowY(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint32_t& oeCount,
+              bool stream) {
     const size_t step = 5U * divW;
     switch (divW) {
         case 0:
             return 0;
         case 1:
-            return YBlocks<1>(groups, step, pairs, luma, oeCount);
+            return YBlocks<1>(groups, step, pairs, luma, oeCount, stream);
         case 2:
-            return YBlocks<2>(groups, step, pairs, luma, oeCount);
+            return YBlocks<2>(groups, step, pairs, luma, oeCount, stream);
         default:
-            return YBlocks<0>(groups, step, pairs, luma, oeCount);
+            return YBlocks<0>(groups, step, pairs, luma, oeCount, stream);
     }
 }
 
-void Finish() {}
+// Streamed stores are weakly ordered: fence them before the frame goes to its reader.
+void Finish() { _mm_sfence(); }
 
 }  // namespace
 
