@@ -20,12 +20,7 @@ float ClampChannel(float value)
 
 void Yuv2RgbBt601Full(float y, float u, float v, float& r, float& g, float& b)
 {
-    // The single-precision coefficients of the device pipeline, not the rounded textbook ones.
-    const float uc = u - 128.0F;
-    const float vc = v - 128.0F;
-    r = ClampChannel(y - 0.0003086456F * uc + 1.4077389F * vc);
-    g = ClampChannel(y - 0.3460532F * uc - 0.7167079F * vc);
-    b = ClampChannel(y + 1.7783936F * uc - 0.00022688878F * vc);
+    Yuv2RgbBt601FullInline(y, u, v, r, g, b);
 }
 
 void Yuv2RgbBt601Limited(float y, float u, float v, float& r, float& g, float& b)
