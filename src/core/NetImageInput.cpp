@@ -9,6 +9,7 @@ namespace KorvelSpace {
 namespace {
 
 constexpr float FLOAT_INPUT_SCALE = 1.0F / 256.0F;
+constexpr size_t kCacheLine = 64;
 
 void StoreElement(uint8_t* input, uint32_t index, uint8_t value, uint8_t* /* tag */) { input[index] = value; }
 
@@ -73,10 +74,22 @@ void WriteNetImageInputFromFrame(const uint8_t* frame, uint16_t frameWidth, uint
     const uint16_t evenWidth = static_cast<uint16_t>(std::min<uint32_t>((frameWidth + 1U) & ~1U, 0xFFFEU));
     const Yuv10BitUnpackWalk walk(frameWidth, frameHeight, evenWidth, 1, 1);
     const uint32_t planeSize = static_cast<uint32_t>(netWidth) * netHeight;
+    // The sampled rows lie apart, so the processor's own prefetching would start afresh on each:
+    // the next one is asked for while this one is converted.
+    const size_t rowBytes =
+        std::min<size_t>(walk.srcStride, (static_cast<size_t>(frameWidth) * 5U + 1U) / 2U);
     CentreWalk rows(netHeight, frameHeight);
-    for (uint32_t y = 0; y < netHeight; ++y, rows.Advance()) {
+    CentreWalk nextRows = rows;
+    nextRows.Advance();
+    for (uint32_t y = 0; y < netHeight; ++y, rows.Advance(), nextRows.Advance()) {
         const uint32_t sourceRow = rows.position();
         const uint8_t* groups = frame + sourceRow * walk.srcStride;
+        if (y + 1U < netHeight) {
+            const uint8_t* next = frame + static_cast<size_t>(nextRows.position()) * walk.srcStride;
+            for (size_t offset = 0; offset < rowBytes; offset += kCacheLine) {
+                __builtin_prefetch(next + offset);
+            }
+        }
         const uint32_t pairs = walk.usable ? walk.PairsInRow(sourceRow) : 0U;
         CentreWalk columns(netWidth, frameWidth);
         for (uint32_t x = 0; x < netWidth; ++x, columns.Advance()) {
@@ -84,14 +97,14 @@ void WriteNetImageInputFromFrame(const uint8_t* frame, uint16_t frameWidth, uint
             const uint32_t pair = column / 2U;
             const PixelYuv p = pair < pairs ? PixelOf(groups + pair * walk.kGroupBytes, (column & 1U) != 0U)
                                             : PixelYuv{0, 0, 0};
-            float rgb[NET_IMAGE_PLANES];
-            Yuv2RgbBt601FullInline(p.y, p.u, p.v, rgb[0], rgb[1], rgb[2]);
+            uint8_t r = 0;
+            uint8_t g = 0;
+            uint8_t b = 0;
+            Yuv2RgbBt601FullBytes(p.y, p.u, p.v, r, g, b);
             const uint32_t at = y * netWidth + x;
-            for (uint32_t plane = 0; plane < NET_IMAGE_PLANES; ++plane) {
-                // Channels are clamped to 0..255, so the truncating conversion stays in range.
-                StoreElement(input, plane * planeSize + at, static_cast<uint8_t>(rgb[plane]),
-                             static_cast<Element*>(nullptr));
-            }
+            StoreElement(input, at, r, static_cast<Element*>(nullptr));
+            StoreElement(input, planeSize + at, g, static_cast<Element*>(nullptr));
+            StoreElement(input, 2U * planeSize + at, b, static_cast<Element*>(nullptr));
         }
     }
 }
