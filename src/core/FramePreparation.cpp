@@ -2,6 +2,8 @@
 // runtime's hardware pre-processing (aippEnable) the engine unpacks straight into the run buffer
 // at the frame size; without it the pixels the network's input samples are converted straight
 // from the frame into its own input layout (core/NetImageInput.h).
+#include <cstdint>
+
 #include "core/CameraType.h"
 #include "core/KorvelEngine.h"
 #include "core/KorvelLog.h"
@@ -13,11 +15,16 @@ namespace {
 
 constexpr uint16_t LUMA_ONLY_CHANNELS = 1;
 
-// The frame width rounded to the nearest multiple of 16 x divW, half-way going up.
-uint16_t AippInputWidth(uint16_t width, uint8_t divW) {
+// The frame width rounded to the nearest multiple of 16 x divW, half-way going up. Near 65535 it
+// passes what 16 bits hold, so it is kept in 32 bits until checked.
+uint32_t AippInputWidth(uint16_t width, uint8_t divW) {
     uint32_t step = 16U * divW;
-    return static_cast<uint16_t>(((width + 8U * divW) / step) * step);
+    return ((width + 8U * divW) / step) * step;
 }
+
+// Without pre-processing the frame is read as rows of even length (the last pair of an odd width
+// is whole there), a length the 16-bit sizes of the unpack must hold.
+uint32_t EvenWidth(uint16_t width) { return (static_cast<uint32_t>(width) + 1U) & ~1U; }
 
 }  // namespace
 
@@ -58,9 +65,21 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
     if (!IsRunFrame()) {
         return 0;
     }
+    // The run width and the even rows are 16-bit sizes to the run buffer and the unpack: a wrapped
+    // one would describe an image narrower than what is written into it.
+    const uint32_t rowWidth =
+        aippEnable ? AippInputWidth(yuvFrame.width, yuv10Bit28BitDivW) : EvenWidth(yuvFrame.width);
+    if (rowWidth > UINT16_MAX) {
+        KORVEL_LOG_AT(
+            LOG_ERROR,
+            "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, frame width %u needs rows of %u pixels, "
+            "more than 65535!\n",
+            static_cast<unsigned>(yuvFrame.width), static_cast<unsigned>(rowWidth));
+        return 1;
+    }
     if (aippEnable) {
         rgbFrame.height = yuvFrame.height;
-        rgbFrame.width = AippInputWidth(yuvFrame.width, yuv10Bit28BitDivW);
+        rgbFrame.width = static_cast<uint16_t>(rowWidth);
     } else {
         net.GetInputWH(rgbFrame.width, rgbFrame.height, channels);
     }
