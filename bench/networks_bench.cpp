@@ -6,6 +6,7 @@
 //   ProcessRunFrame / ProcessOffPeriodFrame  KorvelProcess at 1080p on a frame on which the network
 //                     runs and on one on which it does not
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +116,12 @@ bool FillRunBuffer(KorvelSpace::AiTmc& tmc, Frame& netFrame) {
     return true;
 }
 
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void BM_NetworkRun(benchmark::State& state) {
     HostLogSetMinLevel(kQuietLogLevel);
     const int64_t netIndex = state.range(0);
@@ -129,6 +136,11 @@ void BM_NetworkRun(benchmark::State& state) {
     }
     FrameRecords records(init.cameraType);
     KorvelSpace::KorvelCalcCurves curves;
+    // The first run sets the runtime's buffers up; the page faults of the later ones count.
+    if (tmc.AiTmcProcess(netFrame, records.Input(), curves) != 0) {
+        state.SkipWithError("the network run failed");
+    }
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) {
         if (tmc.AiTmcProcess(netFrame, records.Input(), curves) != 0) {
             state.SkipWithError("the network run failed");
@@ -136,6 +148,8 @@ void BM_NetworkRun(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(curves);
     }
+    state.counters["faults/run"] = benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore),
+                                                      benchmark::Counter::kAvgIterations);
     tmc.AiTmcDestroy();
 }
 BENCHMARK(BM_NetworkRun)->ArgName("network")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
@@ -265,7 +279,7 @@ void BM_FramePreparation(benchmark::State& state, int64_t netIndex, Size size) {
     }
 }
 
-// The YUV unpack at the network's divisors over the whole frame width: the yardstick.
+// The YUV unpack at the network's divisors into the run width: the yardstick.
 void BM_Unpack(benchmark::State& state, int64_t netIndex, Size size) {
     const NetPreparation p = PreparationOf(netIndex);
     if (!p.ok) {
@@ -273,9 +287,11 @@ void BM_Unpack(benchmark::State& state, int64_t netIndex, Size size) {
         return;
     }
     FramePool& pool = PoolOf(size);
-    auto out = AlignedBytes(2U * size_t(size.width / p.divW) * (size.height / p.divH));
+    const uint16_t runWidth =
+        static_cast<uint16_t>((size.width + 8U * p.divW) / (16U * p.divW) * 16U * p.divW);
+    auto out = AlignedBytes(2U * size_t(runWidth / p.divW) * (size.height / p.divH));
     for (auto _ : state) {
-        KorvelSpace::UYUV10BitTo8bitYUV(pool.Next(), out.get(), size.width, size.height, size.width, p.divW,
+        KorvelSpace::UYUV10BitTo8bitYUV(pool.Next(), out.get(), size.width, size.height, runWidth, p.divW,
                                         p.divH);
         benchmark::DoNotOptimize(out.get());
         benchmark::ClobberMemory();

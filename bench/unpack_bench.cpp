@@ -96,6 +96,13 @@ size_t PackedFrameBytes(FrameSize size) {
 
 size_t UyvyFrameBytes(FrameSize size) { return size_t{2U} * size.width * size.height; }
 
+// The destination width the engine gives the unpack: the frame width rounded to the nearest
+// multiple of 16 x div, so that every output row holds its pairs.
+uint16_t RunWidth(uint16_t width, uint8_t div) {
+    const uint32_t step = 16U * div;
+    return static_cast<uint16_t>((width + 8U * div) / step * step);
+}
+
 std::string SizeKey(FrameSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 std::string UnpackKey(const char* variant, const char* tier, FrameSize size, uint8_t div) {
@@ -104,10 +111,11 @@ std::string UnpackKey(const char* variant, const char* tier, FrameSize size, uin
 
 void BM_UnpackYuv(benchmark::State& state, UnpackTier tier, FrameSize size, uint8_t div) {
     FramePool& pool = PoolOf(PackedFrameBytes(size));
-    const Bytes dst = Allocate(2U * (size.width / div) * (size.height / div));
+    const uint16_t rowWidth = RunWidth(size.width, div);
+    const Bytes dst = Allocate(2U * (rowWidth / div) * (size.height / div));
     for (auto _ : state) {
-        KorvelSpace::UYUV10BitTo8bitYUVOnTier(tier, pool.Next(), dst.get(), size.width, size.height,
-                                              size.width, div, div);
+        KorvelSpace::UYUV10BitTo8bitYUVOnTier(tier, pool.Next(), dst.get(), size.width, size.height, rowWidth,
+                                              div, div);
         benchmark::DoNotOptimize(dst.get());
         benchmark::ClobberMemory();
     }
@@ -116,10 +124,11 @@ void BM_UnpackYuv(benchmark::State& state, UnpackTier tier, FrameSize size, uint
 
 void BM_UnpackY(benchmark::State& state, UnpackTier tier, FrameSize size, uint8_t div) {
     FramePool& pool = PoolOf(PackedFrameBytes(size));
-    const Bytes dst = Allocate(size_t(size.width / div) * (size.height / div));
+    const uint16_t rowWidth = RunWidth(size.width, div);
+    const Bytes dst = Allocate(size_t(rowWidth / div) * (size.height / div));
     float ratio = 0.0F;
     for (auto _ : state) {
-        KorvelSpace::UYUV10BitTo8bitYOnTier(tier, pool.Next(), dst.get(), size.width, size.height, size.width,
+        KorvelSpace::UYUV10BitTo8bitYOnTier(tier, pool.Next(), dst.get(), size.width, size.height, rowWidth,
                                             ratio, div, div);
         benchmark::DoNotOptimize(dst.get());
         benchmark::DoNotOptimize(ratio);
