@@ -325,7 +325,11 @@ public:
             }
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const std::string name = run.run_name.function_name;
+            // The name and arguments ("BM_NetworkRun/network:1"), without the repetition count.
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) {
+                name += "/" + run.run_name.args;
+            }
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 medians_[name] = seconds;
             } else if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0) {

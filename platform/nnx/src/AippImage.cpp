@@ -7,18 +7,30 @@
 namespace nnx {
 namespace {
 
-// 8-bit fixed point with rounding; `>>` on a negative sum floors, as the hardware's shifter does.
-int ApplyRow(const int16_t* row, int y, int u, int v) {
-    const int sum = row[0] * y + row[1] * u + row[2] * v + 128;
+// `>>` on a negative sum floors, as the hardware's shifter does.
+
+// 8-bit fixed point with rounding, on coefficients held in locals.
+inline int ApplyCoefficients(int c0, int c1, int c2, int y, int u, int v) {
+    const int sum = c0 * y + c1 * u + c2 * v + 128;
     return std::clamp(sum >> 8, 0, 255);
 }
 
-// Converts the pixels at the taken rows and columns only, into planes of rows x columns.
+// Converts the pixels at the taken rows and columns only, into planes of rows x columns. The
+// settings are copied to locals first: the stores into the planes could otherwise alias them.
 void ConvertColour(const AippSettings& s, const NNTensorBuffer& image, const std::vector<int>& rows,
                    const std::vector<int>& columns, std::vector<float>& rgb) {
     const size_t width = columns.size();
     const size_t plane = rows.size() * width;
     rgb.resize(plane * kAippChannels);
+    float* red = rgb.data();
+    float* green = red + plane;
+    float* blue = green + plane;
+    const int m[9] = {s.matrix[0], s.matrix[1], s.matrix[2], s.matrix[3], s.matrix[4],
+                      s.matrix[5], s.matrix[6], s.matrix[7], s.matrix[8]};
+    const int uCentre = s.uCentre;
+    const int vCentre = s.vCentre;
+    const bool yuvInput = s.yuvInput;
+    const bool colourConvert = s.colourConvert;
     const uint8_t* luma = image.storage.get();
     const uint8_t* chroma = luma + static_cast<size_t>(image.width) * image.height;
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -29,23 +41,23 @@ void ConvertColour(const AippSettings& s, const NNTensorBuffer& image, const std
             const int x = columns[c];
             const size_t at = r * width + c;
             const int luminance = lumaRow[x];
-            if (!s.yuvInput) {
-                rgb[at] = rgb[plane + at] = rgb[2 * plane + at] = static_cast<float>(luminance);
+            if (!yuvInput) {
+                red[at] = green[at] = blue[at] = static_cast<float>(luminance);
                 continue;
             }
             const int pair = x & ~1;
             const int u = chromaRow[pair];
             const int v = chromaRow[pair + 1];
-            if (s.colourConvert) {
-                rgb[at] = static_cast<float>(ApplyRow(&s.matrix[0], luminance, u - s.uCentre, v - s.vCentre));
-                rgb[plane + at] =
-                    static_cast<float>(ApplyRow(&s.matrix[3], luminance, u - s.uCentre, v - s.vCentre));
-                rgb[2 * plane + at] =
-                    static_cast<float>(ApplyRow(&s.matrix[6], luminance, u - s.uCentre, v - s.vCentre));
+            if (colourConvert) {
+                const int uc = u - uCentre;
+                const int vc = v - vCentre;
+                red[at] = static_cast<float>(ApplyCoefficients(m[0], m[1], m[2], luminance, uc, vc));
+                green[at] = static_cast<float>(ApplyCoefficients(m[3], m[4], m[5], luminance, uc, vc));
+                blue[at] = static_cast<float>(ApplyCoefficients(m[6], m[7], m[8], luminance, uc, vc));
             } else {
-                rgb[at] = static_cast<float>(luminance);
-                rgb[plane + at] = static_cast<float>(u);
-                rgb[2 * plane + at] = static_cast<float>(v);
+                red[at] = static_cast<float>(luminance);
+                green[at] = static_cast<float>(u);
+                blue[at] = static_cast<float>(v);
             }
         }
     }
