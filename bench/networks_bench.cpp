@@ -325,10 +325,14 @@ public:
             }
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            // The name and arguments ("BM_NetworkRun/network:1"), without the repetition count.
-            std::string name = run.run_name.function_name;
-            if (!run.run_name.args.empty()) {
-                name += "/" + run.run_name.args;
+            // The name and arguments ("BM_NetworkRun/network:1"), without repetitions or aggregate.
+            std::string name = run.benchmark_name();
+            if (run.run_type == Run::RT_Aggregate) {
+                name = name.substr(0, name.size() - run.aggregate_name.size() - 1);
+            }
+            const size_t repeats = name.find("/repeats:");
+            if (repeats != std::string::npos) {
+                name = name.substr(0, repeats);
             }
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 medians_[name] = seconds;
@@ -340,6 +344,14 @@ public:
     }
 
     void PrintSummary() const {
+        for (int net = 0; net < 2; ++net) {
+            const double pre = Find("BM_HostPreprocessing/network:" + std::to_string(net));
+            const double run = Find("BM_NetworkRun/network:" + std::to_string(net));
+            if (pre > 0.0 && run > 0.0) {
+                std::printf("\nHost pre-processing of network %d: %.3f ms, %.3f x its network run (%.3f ms)",
+                            net, pre * 1e3, pre / run, run * 1e3);
+            }
+        }
         std::printf(
             "\nFrame preparation over the YUV unpack at the network's divisors (<= 1.5 is the goal)\n");
         std::printf("%-36s %12s %12s %8s\n", "network / size", "prep ms", "unpack ms", "ratio");
