@@ -10,7 +10,7 @@
 namespace KorvelSpace {
 namespace {
 
-constexpr const char* CREATE = "KorvelCreate";
+constexpr const char* kCreate = "KorvelCreate";
 
 // The instances made so far. Unless handed over to the engine, each one is asked to release its
 // runtime objects before it is deleted, so no loaded model or tensor outlives a failed creation.
@@ -39,13 +39,13 @@ private:
         try {
             if (slot->AiTmcDestroy() != 0) {
                 KORVEL_API_LOG_AT(
-                    CREATE, LOG_WARN,
+                    kCreate, LOG_WARN,
                     "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
                     "refused to unload!\n");
             }
         } catch (...) {
             KORVEL_API_LOG_AT(
-                CREATE, LOG_WARN,
+                kCreate, LOG_WARN,
                 "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
                 "threw while unloading!\n");
         }
@@ -72,7 +72,7 @@ KorvelResult CheckOneAippMode(AiTmcTable& table) {
             firstAipp = aipp;
         } else if (aipp != firstAipp) {
             KORVEL_API_LOG_AT(
-                CREATE, LOG_ERROR,
+                kCreate, LOG_ERROR,
                 "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, network %u has aippEnable=%d but "
                 "network %u aippEnable=%d, one mode per handle!\n",
                 first, firstAipp ? 1 : 0, i, aipp ? 1 : 0);
@@ -84,32 +84,32 @@ KorvelResult CheckOneAippMode(AiTmcTable& table) {
 
 KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, const AiTmcMaker& makeNet) {
     if (initInfo == nullptr) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
                           "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input initInfo == nullptr!\n");
         return 1;
     }
     const uint32_t cameraType = initInfo->cameraType;
     const uint32_t captureMode = initInfo->captureMode;
-    KORVEL_API_LOG(CREATE, LOG_INFO, "[%s.%-4d] [ltm+ create] korvel framework ohos \n");
-    KORVEL_API_LOG(CREATE, LOG_INFO,
+    KORVEL_API_LOG(kCreate, LOG_INFO, "[%s.%-4d] [ltm+ create] korvel framework ohos \n");
+    KORVEL_API_LOG(kCreate, LOG_INFO,
                    "[%s.%-4d] [ltm+ create] Create ^_^ cameraType=%u cameraID=%u vividType=%u dumpEnable=%u "
                    "captureMode=%u\n",
                    cameraType, initInfo->cameraID, initInfo->vividType, initInfo->dumpEnable, captureMode);
     if (handle == nullptr) {
         KORVEL_API_LOG_AT(
-            CREATE, LOG_ERROR,
+            kCreate, LOG_ERROR,
             "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input handle's pointer == nullptr!\n");
         return 1;
     }
     if (*handle != nullptr) {
         KORVEL_API_LOG_AT(
-            CREATE, LOG_WARN,
+            kCreate, LOG_WARN,
             "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, input handle != nullptr, may raise memory "
             "leak!\n");
     }
     auto entry = g_strategyRegistry.find(kMainStrategyKey);
     if (entry == g_strategyRegistry.end()) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
                           "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, cameraType unrecognized! ---> %u\n",
                           cameraType);
         return 1;
@@ -117,7 +117,7 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
     std::unique_ptr<KorvelStrategy> strategy = entry->second();
     uint8_t netNum = strategy->GetNetNum();
     if (netNum > kNetNumMax) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
                           "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unexpected netNum %u!\n",
                           static_cast<unsigned>(netNum));
         return 1;
@@ -131,7 +131,7 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
         std::unique_ptr<AiTmcInterface>& slot = networks.Slot(i);
         slot = makeNet(i);
         if (slot == nullptr) {
-            KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+            KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
                               "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new AiTmc %u fails!\n", i);
             return 1;
         }
@@ -146,7 +146,7 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
     std::unique_ptr<Korvel> korvel(new (std::nothrow)
                                        Korvel(std::move(strategy), std::move(networks.Table())));
     if (korvel == nullptr) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
                           "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new Korvel fails!\n");
         return 1;
     }
@@ -154,7 +154,7 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
     korvel->SetCameraType(cameraType);
     korvel->SetCaptureMode(captureMode);
     *handle = korvel.release();
-    KORVEL_API_LOG(CREATE, LOG_INFO, "[%s.%-4d] [ltm+] KorvelCreate SUCCESS !\n");
+    KORVEL_API_LOG(kCreate, LOG_INFO, "[%s.%-4d] [ltm+] KorvelCreate SUCCESS !\n");
     return 0;
 }
 
@@ -166,10 +166,10 @@ KorvelResult KorvelCreateWith(KorvelHandle* handle, const KorvelInitInfo* initIn
     try {
         return CreateSteps(handle, initInfo, makeNet);
     } catch (const std::exception& error) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, exception: %s!\n",
+        KORVEL_API_LOG_AT(kCreate, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, exception: %s!\n",
                           error.what());
     } catch (...) {
-        KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
+        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
                           "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");
     }
     return 1;

@@ -15,7 +15,7 @@
 namespace KorvelSpace {
 
 constexpr unsigned int kLogDomain = 0xD002BA9;
-constexpr const char* KORVEL_LOG_TAG = "KORVEL_V20240307";
+constexpr const char* kLogTag = "KORVEL_V20240307";
 
 constexpr bool NamesFunctionAndLine(const char* format)
 {
@@ -39,14 +39,14 @@ constexpr bool NamesFunctionAndLine(const char* format)
 #define KORVEL_LOG(level, format, ...)                                                              \
     do {                                                                                            \
         static_assert(!::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_LOG_AT");           \
-        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::KORVEL_LOG_TAG, \
+        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, \
                      format, __func__, __LINE__, ##__VA_ARGS__);                                    \
     } while (0)
 
 #define KORVEL_LOG_AT(level, format, ...)                                                           \
     do {                                                                                            \
         static_assert(::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_LOG");               \
-        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::KORVEL_LOG_TAG, \
+        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, \
                      format, __func__, __LINE__, __func__, __LINE__, ##__VA_ARGS__);                \
     } while (0)
 
