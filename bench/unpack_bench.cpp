@@ -37,10 +37,10 @@ struct TierName {
     UnpackTier tier;
     const char* name;
 };
-constexpr TierName kTiers[] = {{UnpackTier::Avx2, "avx2"},
-                               {UnpackTier::Ssse3, "ssse3"},
-                               {UnpackTier::Neon, "neon"},
-                               {UnpackTier::Scalar, "scalar"}};
+constexpr TierName kTiers[] = {{UnpackTier::kAvx2, "avx2"},
+                               {UnpackTier::kSsse3, "ssse3"},
+                               {UnpackTier::kNeon, "neon"},
+                               {UnpackTier::kScalar, "scalar"}};
 
 struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }

@@ -20,7 +20,7 @@ uint32_t UnpackRowYScalar(const uint8_t* groups, size_t pairStep, uint32_t pairs
 
 // The kernel sets of the machines the library runs on. Scalar exists everywhere; Ssse3 and Avx2
 // on x86-64 processors that have the instructions, Neon on every aarch64 processor.
-enum class UnpackTier { Scalar, Ssse3, Avx2, Neon };
+enum class UnpackTier { kScalar, kSsse3, kAvx2, kNeon };
 
 // One tier's vector kernels. stream: the frame is larger than the caches, so the output may be
 // written around them (the caller fences once the frame is done).

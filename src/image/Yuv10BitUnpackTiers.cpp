@@ -15,47 +15,47 @@ void NothingToFinish() {}
 
 bool UnpackTierAvailable(UnpackTier tier) {
     switch (tier) {
-        case UnpackTier::Scalar:
+        case UnpackTier::kScalar:
             return true;
-        case UnpackTier::Ssse3:
+        case UnpackTier::kSsse3:
 #if defined(__x86_64__)
             return UnpackSsse3Built() && __builtin_cpu_supports("ssse3");
 #else
             return false;
 #endif
-        case UnpackTier::Avx2:
+        case UnpackTier::kAvx2:
 #if defined(__x86_64__)
             return UnpackAvx2Built() && __builtin_cpu_supports("avx2");
 #else
             return false;
 #endif
-        case UnpackTier::Neon:
+        case UnpackTier::kNeon:
             return UnpackNeonBuilt();
     }
     return false;
 }
 
 UnpackTier BestUnpackTier() {
-    for (UnpackTier tier : {UnpackTier::Avx2, UnpackTier::Neon, UnpackTier::Ssse3}) {
+    for (UnpackTier tier : {UnpackTier::kAvx2, UnpackTier::kNeon, UnpackTier::kSsse3}) {
         if (UnpackTierAvailable(tier)) {
             return tier;
         }
     }
-    return UnpackTier::Scalar;
+    return UnpackTier::kScalar;
 }
 
 UnpackRowKernels UnpackRowKernelsOf(UnpackTier tier) {
     if (!UnpackTierAvailable(tier)) {
-        tier = UnpackTier::Scalar;
+        tier = UnpackTier::kScalar;
     }
     switch (tier) {
-        case UnpackTier::Ssse3:
+        case UnpackTier::kSsse3:
             return UnpackRowKernelsSsse3();
-        case UnpackTier::Avx2:
+        case UnpackTier::kAvx2:
             return UnpackRowKernelsAvx2();
-        case UnpackTier::Neon:
+        case UnpackTier::kNeon:
             return UnpackRowKernelsNeon();
-        case UnpackTier::Scalar:
+        case UnpackTier::kScalar:
             break;
     }
     return UnpackRowKernels{NoYuvPairs, NoYPairs, NothingToFinish};

@@ -519,16 +519,16 @@ TEST_P(UnpackTierTest, CountsOverExposureAcrossLongRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, UnpackTierTest,
-                         ::testing::Values(UnpackTier::Scalar, UnpackTier::Ssse3, UnpackTier::Avx2, UnpackTier::Neon),
+                         ::testing::Values(UnpackTier::kScalar, UnpackTier::kSsse3, UnpackTier::kAvx2, UnpackTier::kNeon),
                          [](const ::testing::TestParamInfo<UnpackTier>& tier) {
                              switch (tier.param) {
-                                 case UnpackTier::Scalar:
+                                 case UnpackTier::kScalar:
                                      return "Scalar";
-                                 case UnpackTier::Ssse3:
+                                 case UnpackTier::kSsse3:
                                      return "Ssse3";
-                                 case UnpackTier::Avx2:
+                                 case UnpackTier::kAvx2:
                                      return "Avx2";
-                                 case UnpackTier::Neon:
+                                 case UnpackTier::kNeon:
                                      return "Neon";
                              }
                              return "Unknown";
