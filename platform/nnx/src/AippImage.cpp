@@ -6,6 +6,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define NNX_AVX2 __attribute__((target("avx2")))
+#define NNX_AVX512 __attribute__((target("avx512f,avx512bw")))
 #endif
 
 namespace nnx {
@@ -120,8 +121,9 @@ void BlendRowsScalar(const float* top, const float* bottom, float wy, const Norm
 }
 
 #if defined(__x86_64__)
-// The same operations eight columns at a time: the integer sums with 16-bit multiply-adds (every
-// term fits: bytes, centred chroma and 16-bit coefficients), the float steps in the same order.
+// The same operations eight (AVX2) or sixteen (AVX-512) columns at a time: the integer sums with 16-bit
+// multiply-adds (every term fits: bytes, centred chroma and 16-bit coefficients), the float steps in the same
+// order.
 NNX_AVX2 inline __m256 ConvertAvx2(__m256i yu, __m256i v1, __m256i k1, __m256i k2) {
     const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(yu, k1), _mm256_madd_epi16(v1, k2));
     const __m256i shifted = _mm256_srai_epi32(sum, 8);
@@ -207,11 +209,127 @@ NNX_AVX2 size_t BlendRowsAvx2(const float* top, const float* bottom, float wy, c
     }
     return done;
 }
+
+// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined" vector, which its
+// uninitialised-use warnings take for a real read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+NNX_AVX512 inline __m512 ConvertAvx512(__m512i yu, __m512i v1, __m512i k1, __m512i k2) {
+    const __m512i sum = _mm512_add_epi32(_mm512_madd_epi16(yu, k1), _mm512_madd_epi16(v1, k2));
+    const __m512i shifted = _mm512_srai_epi32(sum, 8);
+    const __m512i clamped =
+        _mm512_min_epi32(_mm512_max_epi32(shifted, _mm512_setzero_si512()), _mm512_set1_epi32(255));
+    return _mm512_cvtepi32_ps(clamped);
+}
+
+NNX_AVX512 inline __m512i PairLow(__m512i low, __m512i high) {
+    return _mm512_or_si512(_mm512_and_si512(low, _mm512_set1_epi32(0xFFFF)), _mm512_slli_epi32(high, 16));
+}
+
+NNX_AVX512 size_t ResizeRowAvx512(const Conversion& k, const uint8_t* luma, const uint8_t* chroma,
+                                  const AippColumnTaps& t, size_t width, float* rgb) {
+    const __m512i byteMask = _mm512_set1_epi32(0xFF);
+    const __m512i uCentre = _mm512_set1_epi32(k.uCentre);
+    const __m512i vCentre = _mm512_set1_epi32(k.vCentre);
+    const __m512i one = _mm512_set1_epi32(1);
+    __m512i k1[kAippChannels];
+    __m512i k2[kAippChannels];
+    for (int c = 0; c < kAippChannels; ++c) {
+        const int* m = k.m + 3 * c;
+        k1[c] = _mm512_set1_epi32(
+            static_cast<int>((static_cast<uint32_t>(m[1]) << 16) | (static_cast<uint32_t>(m[0]) & 0xFFFFU)));
+        k2[c] = _mm512_set1_epi32(static_cast<int>((128U << 16) | (static_cast<uint32_t>(m[2]) & 0xFFFFU)));
+    }
+    if (t.vectorColumns < 16) {
+        return 0;
+    }
+    const size_t blocks = (t.vectorColumns + 15) / 16;
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t x = std::min(16 * b, t.vectorColumns - 16);
+        const __m512i lumaAt = _mm512_loadu_si512(t.x0.data() + x);
+        const __m512i chromaAt = _mm512_loadu_si512(t.c0.data() + x);
+        const __m512i lumaShift = _mm512_loadu_si512(t.lumaShift.data() + x);
+        const __m512i chromaShift = _mm512_loadu_si512(t.chromaShift.data() + x);
+        const __m512 weight = _mm512_loadu_ps(t.weight.data() + x);
+        const __m512i l = _mm512_i32gather_epi32(lumaAt, luma, 1);
+        const __m512i ch = _mm512_i32gather_epi32(chromaAt, chroma, 1);
+        const __m512i ch1 = _mm512_srlv_epi32(ch, chromaShift);
+        const __m512i y0 = _mm512_and_si512(l, byteMask);
+        const __m512i y1 = _mm512_and_si512(_mm512_srlv_epi32(l, lumaShift), byteMask);
+        const __m512i u0 = _mm512_sub_epi32(_mm512_and_si512(ch, byteMask), uCentre);
+        const __m512i v0 = _mm512_sub_epi32(_mm512_and_si512(_mm512_srli_epi32(ch, 8), byteMask), vCentre);
+        const __m512i u1 = _mm512_sub_epi32(_mm512_and_si512(ch1, byteMask), uCentre);
+        const __m512i v1 = _mm512_sub_epi32(_mm512_and_si512(_mm512_srli_epi32(ch1, 8), byteMask), vCentre);
+        const __m512i yu0 = PairLow(y0, u0);
+        const __m512i yu1 = PairLow(y1, u1);
+        const __m512i vo0 = PairLow(v0, one);
+        const __m512i vo1 = PairLow(v1, one);
+        for (int c = 0; c < kAippChannels; ++c) {
+            const __m512 a = ConvertAvx512(yu0, vo0, k1[c], k2[c]);
+            const __m512 bb = ConvertAvx512(yu1, vo1, k1[c], k2[c]);
+            const __m512 h = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(bb, a), weight));
+            _mm512_storeu_ps(rgb + static_cast<size_t>(c) * width + x, h);
+        }
+    }
+    return t.vectorColumns;
+}
+
+NNX_AVX512 size_t BlendRowsAvx512(const float* top, const float* bottom, float wy, const Normalisation& n,
+                                  size_t width, size_t outPlane, float* out) {
+    const size_t done = width / 16 * 16;
+    const __m512 w = _mm512_set1_ps(wy);
+    for (int c = 0; c < kAippChannels; ++c) {
+        const size_t at = static_cast<size_t>(c) * width;
+        float* target = out + static_cast<size_t>(c) * outPlane;
+        const __m512 mean = _mm512_set1_ps(n.mean[c]);
+        const __m512 min = _mm512_set1_ps(n.min[c]);
+        const __m512 factor = _mm512_set1_ps(n.factor[c]);
+        for (size_t x = 0; x < done; x += 16) {
+            const __m512 t = _mm512_loadu_ps(top + at + x);
+            const __m512 b = _mm512_loadu_ps(bottom + at + x);
+            const __m512 value = _mm512_add_ps(t, _mm512_mul_ps(_mm512_sub_ps(b, t), w));
+            _mm512_storeu_ps(target + x,
+                             _mm512_mul_ps(_mm512_sub_ps(_mm512_sub_ps(value, mean), min), factor));
+        }
+    }
+    return done;
+}
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
 
+bool AippTierAvailable(AippTier tier) {
+    switch (tier) {
+        case AippTier::Scalar:
+            return true;
+#if defined(__x86_64__)
+        case AippTier::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case AippTier::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#endif
+        default:
+            return false;
+    }
+}
+
+AippTier BestAippTier() {
+    for (AippTier tier : {AippTier::Avx512, AippTier::Avx2}) {
+        if (AippTierAvailable(tier)) {
+            return tier;
+        }
+    }
+    return AippTier::Scalar;
+}
+
 void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScratch& scratch, float* out) {
+    RunAippOnTier(BestAippTier(), settings, image, scratch, out);
+}
+
+void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBuffer& image,
+                   AippScratch& scratch, float* out) {
     // Rows are interpolated across first (only at the output columns' taps), then blended in pairs;
     // every value comes from the same operations in the same order as a direct bilinear resize of
     // the converted image.
@@ -226,9 +344,6 @@ void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScra
         n.min[c] = settings.min[c];
         n.factor[c] = settings.varReci[c];
     }
-#if defined(__x86_64__)
-    const bool avx2 = __builtin_cpu_supports("avx2");
-#endif
     const uint8_t* luma = image.storage.get();
     const uint8_t* chroma = luma + static_cast<size_t>(image.width) * image.height;
     for (std::vector<float>& row : scratch.rows) {
@@ -251,7 +366,9 @@ void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScra
         const uint8_t* chromaRow = conversion.readChroma ? chroma + at : lumaRow;
         size_t done = 0;
 #if defined(__x86_64__)
-        if (avx2) {
+        if (tier == AippTier::Avx512) {
+            done = ResizeRowAvx512(conversion, lumaRow, chromaRow, scratch.columns, width, rgb);
+        } else if (tier == AippTier::Avx2) {
             done = ResizeRowAvx2(conversion, lumaRow, chromaRow, scratch.columns, width, rgb);
         }
 #endif
@@ -265,7 +382,9 @@ void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScra
         float* target = out + y * width;
         size_t done = 0;
 #if defined(__x86_64__)
-        if (avx2) {
+        if (tier == AippTier::Avx512) {
+            done = BlendRowsAvx512(top, bottom, scratch.wy[y], n, width, outPlane, target);
+        } else if (tier == AippTier::Avx2) {
             done = BlendRowsAvx2(top, bottom, scratch.wy[y], n, width, outPlane, target);
         }
 #endif

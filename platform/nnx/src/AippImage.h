@@ -29,9 +29,17 @@ struct AippScratch {
     int rowOf[2] = {-1, -1};
 };
 
-// Writes three planes of settings.outputHeight x settings.outputWidth floats to `out`.
-// `settings` must have been decoded for `image`.
+// The instruction sets the pixel work runs on; every tier gives the same values.
+enum class AippTier { Scalar, Avx2, Avx512 };
+bool AippTierAvailable(AippTier tier);
+AippTier BestAippTier();
+
+// Writes three planes of settings.outputHeight x settings.outputWidth floats to `out`, on the best
+// tier. `settings` must have been decoded for `image`.
 void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScratch& scratch, float* out);
+// The same on a tier the processor has (tests, benchmarks).
+void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBuffer& image,
+                   AippScratch& scratch, float* out);
 
 }  // namespace nnx
 

@@ -1,6 +1,6 @@
-// The pre-processing's pixel work on its own (built in from the runtime's source), at the sizes the
-// library uses and at awkward ones, so that the vector paths and their ends run: each result is
-// compared with the direct computation of the test kit.
+// The pre-processing's pixel work on its own (built in from the runtime's source), on every tier the
+// processor has, at the sizes the library uses and at awkward ones, so that the vector paths and
+// their ends run: each result is compared with the direct computation of the test kit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AippImage.h"
@@ -43,10 +44,21 @@ const ImageCase kImageCases[] = {
 
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
-class AippImage : public ::testing::TestWithParam<ImageCase> {};
+const nnx::AippTier kTiers[] = {nnx::AippTier::Scalar, nnx::AippTier::Avx2, nnx::AippTier::Avx512};
+const char* const kTierNames[] = {"Scalar", "Avx2", "Avx512"};
+
+class AippImage : public ::testing::TestWithParam<std::tuple<nnx::AippTier, ImageCase>> {
+protected:
+    void SetUp() override {
+        if (!nnx::AippTierAvailable(std::get<0>(GetParam()))) {
+            GTEST_SKIP() << "this processor lacks the tier";
+        }
+    }
+};
 
 TEST_P(AippImage, MatchesTheDirectComputation) {
-    const ImageCase& c = GetParam();
+    const nnx::AippTier tier = std::get<0>(GetParam());
+    const ImageCase& c = std::get<1>(GetParam());
     const bool twoPlanes = c.input != Input::LumaImage;
     NNTensorBuffer image;
     image.isImage = true;
@@ -92,7 +104,7 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
     // Twice: the second run reuses the scratch rows of the first.
     for (int run = 0; run < 2; ++run) {
         std::fill(out.begin(), out.end(), -1.0f);
-        nnx::RunAipp(settings, image, scratch, out.data());
+        nnx::RunAippOnTier(tier, settings, image, scratch, out.data());
         size_t wrong = 0;
         for (size_t i = 0; i < out.size(); ++i) {
             if (std::fabs(out[i] - expected[i]) > kTolerance * std::max(1.0, std::fabs(expected[i]))) {
@@ -107,9 +119,11 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AippImage, ::testing::ValuesIn(kImageCases),
-                         [](const ::testing::TestParamInfo<ImageCase>& param) {
-                             return std::string(param.param.name);
+INSTANTIATE_TEST_SUITE_P(Tiers, AippImage,
+                         ::testing::Combine(::testing::ValuesIn(kTiers), ::testing::ValuesIn(kImageCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<nnx::AippTier, ImageCase>>& param) {
+                             return std::string(kTierNames[static_cast<int>(std::get<0>(param.param))]) +
+                                    "_" + std::get<1>(param.param).name;
                          });
 
 }  // namespace
