@@ -1,4 +1,4 @@
-// Part of networks_bench: the host runtime's DNN forward of each reference network on its own, as
+// A source of networks_bench: the host runtime's DNN forward of each reference network on its own, as
 // the runtime sets it up (OpenCV's own back-end on the CPU, inputs bound by name, outputs kept
 // between runs), so that the pre-processing can be set against it. Inputs are zeros: the forward's
 // cost does not depend on the values.
