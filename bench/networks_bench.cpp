@@ -3,6 +3,8 @@
 //                     before the runtime call), beside Unpack, the YUV unpack at the network's
 //                     divisors, on fresh 1080p and 4096 x 3072 frames; the summary gives their ratio
 //   NetworkRun        one run of each network instance (runtime call and curve cooking)
+//   HostPreprocessing / DnnForward  the host runtime's pre-processing emulation and its DNN forward
+//                     alone (HostPreprocessing.cpp, DnnForward.cpp)
 //   ProcessRunFrame / ProcessOffPeriodFrame  KorvelProcess at 1080p on a frame on which the network
 //                     runs and on one on which it does not
 #include <benchmark/benchmark.h>
@@ -346,10 +348,17 @@ public:
     void PrintSummary() const {
         for (int net = 0; net < 2; ++net) {
             const double pre = Find("BM_HostPreprocessing/network:" + std::to_string(net));
+            const double forward = Find("BM_DnnForward/network:" + std::to_string(net));
             const double run = Find("BM_NetworkRun/network:" + std::to_string(net));
+            if (pre > 0.0 && forward > 0.0) {
+                std::printf(
+                    "\nHost pre-processing of network %d: %.3f ms, %.3f x its DNN forward (%.3f ms; <= 0.1 "
+                    "is the goal)",
+                    net, pre * 1e3, pre / forward, forward * 1e3);
+            }
             if (pre > 0.0 && run > 0.0) {
-                std::printf("\nHost pre-processing of network %d: %.3f ms, %.3f x its network run (%.3f ms)",
-                            net, pre * 1e3, pre / run, run * 1e3);
+                std::printf("\nHost pre-processing of network %d: %.3f x its network run (%.3f ms)", net,
+                            pre / run, run * 1e3);
             }
         }
         std::printf(

@@ -10,7 +10,9 @@ namespace {
 // Output larger than a core's second-level cache goes around the caches: kept there it would only
 // push out the source rows still to come, and its write-backs compete with their reads.
 constexpr size_t kStreamOutputAboveBytes = size_t{1} << 20;
-constexpr uintptr_t kStreamAlign = 32;
+// 16 bytes: the kernels stream from any 16-byte aligned start, which every allocator gives, so the
+// rows of such a buffer need no scalar pairs before the kernel.
+constexpr uintptr_t kStreamAlign = 16;
 
 // Scalar pairs before the kernel so that streamed stores start aligned; none when the two planes
 // can never be aligned together.

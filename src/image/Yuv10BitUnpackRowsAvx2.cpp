@@ -102,15 +102,21 @@ KORVEL_AVX2 inline Block LoadBlock(const uint8_t* g, size_t step, bool withChrom
     return out;
 }
 
+// Streamed stores need 16-byte alignment (the caller aligns the rows it streams); a row that is not
+// 32-byte aligned streams each block as two halves, so that no scalar pairs have to align it: a
+// line written partly through the caches and partly around them costs a read from memory.
 KORVEL_AVX2 inline void Store(uint8_t* to, __m256i v, bool aroundCaches) {
-    if (aroundCaches) {
+    if (!aroundCaches) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+    } else if ((reinterpret_cast<uintptr_t>(to) & 31U) == 0) {
         _mm256_stream_si256(reinterpret_cast<__m256i*>(to), v);
     } else {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(v));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), _mm256_extracti128_si256(v, 1));
     }
 }
 
-bool Aligned(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & 31U) == 0; }
+bool Aligned(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & 15U) == 0; }
 
 template <typename Kind>
 KORVEL_AVX2 uint32_t YuvBlocks(const uint8_t* groups, size_t step, uint32_t pairs, uint8_t* luma,

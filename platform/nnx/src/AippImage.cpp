@@ -2,79 +2,47 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define NNX_AVX2 __attribute__((target("avx2")))
+#define NNX_AVX512 __attribute__((target("avx512f,avx512bw")))
+#endif
 
 namespace nnx {
 namespace {
 
-// `>>` on a negative sum floors, as the hardware's shifter does.
+// The conversion in 8-bit fixed point with rounding, out = clamp((m0 y + m1 u' + m2 v' + 128) >> 8)
+// with u' = u - uCentre, v' = v - vCentre; `>>` on a negative sum floors, as the hardware's shifter
+// does. Without colour conversion the matrix passes Y, U, V through (Y three times for luma input),
+// since (256 p + 128) >> 8 = p for every byte p.
+struct Conversion {
+    int m[9];
+    int uCentre;
+    int vCentre;
+    bool readChroma;
+};
 
-// 8-bit fixed point with rounding, on coefficients held in locals.
-inline int ApplyCoefficients(int c0, int c1, int c2, int y, int u, int v) {
-    const int sum = c0 * y + c1 * u + c2 * v + 128;
+Conversion ConversionOf(const AippSettings& s) {
+    Conversion c{};
+    c.readChroma = s.yuvInput;
+    if (s.colourConvert) {
+        std::copy(s.matrix, s.matrix + 9, c.m);
+        c.uCentre = s.uCentre;
+        c.vCentre = s.vCentre;
+    } else if (s.yuvInput) {
+        const int passYuv[9] = {256, 0, 0, 0, 256, 0, 0, 0, 256};
+        std::copy(passYuv, passYuv + 9, c.m);
+    } else {
+        const int passLuma[9] = {256, 0, 0, 256, 0, 0, 256, 0, 0};
+        std::copy(passLuma, passLuma + 9, c.m);
+    }
+    return c;
+}
+
+inline int Apply(const int* m, int y, int u, int v) {
+    const int sum = m[0] * y + m[1] * u + m[2] * v + 128;
     return std::clamp(sum >> 8, 0, 255);
-}
-
-// Converts the pixels at the taken rows and columns only, into planes of rows x columns. The
-// settings are copied to locals first: the stores into the planes could otherwise alias them.
-void ConvertColour(const AippSettings& s, const NNTensorBuffer& image, const std::vector<int>& rows,
-                   const std::vector<int>& columns, std::vector<float>& rgb) {
-    const size_t width = columns.size();
-    const size_t plane = rows.size() * width;
-    rgb.resize(plane * kAippChannels);
-    float* red = rgb.data();
-    float* green = red + plane;
-    float* blue = green + plane;
-    const int m[9] = {s.matrix[0], s.matrix[1], s.matrix[2], s.matrix[3], s.matrix[4],
-                      s.matrix[5], s.matrix[6], s.matrix[7], s.matrix[8]};
-    const int uCentre = s.uCentre;
-    const int vCentre = s.vCentre;
-    const bool yuvInput = s.yuvInput;
-    const bool colourConvert = s.colourConvert;
-    const uint8_t* luma = image.storage.get();
-    const uint8_t* chroma = luma + static_cast<size_t>(image.width) * image.height;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const size_t y = static_cast<size_t>(rows[r]);
-        const uint8_t* lumaRow = luma + y * image.width;
-        const uint8_t* chromaRow = chroma + y * image.width;
-        for (size_t c = 0; c < width; ++c) {
-            const int x = columns[c];
-            const size_t at = r * width + c;
-            const int luminance = lumaRow[x];
-            if (!yuvInput) {
-                red[at] = green[at] = blue[at] = static_cast<float>(luminance);
-                continue;
-            }
-            const int pair = x & ~1;
-            const int u = chromaRow[pair];
-            const int v = chromaRow[pair + 1];
-            if (colourConvert) {
-                const int uc = u - uCentre;
-                const int vc = v - vCentre;
-                red[at] = static_cast<float>(ApplyCoefficients(m[0], m[1], m[2], luminance, uc, vc));
-                green[at] = static_cast<float>(ApplyCoefficients(m[3], m[4], m[5], luminance, uc, vc));
-                blue[at] = static_cast<float>(ApplyCoefficients(m[6], m[7], m[8], luminance, uc, vc));
-            } else {
-                red[at] = static_cast<float>(luminance);
-                green[at] = static_cast<float>(u);
-                blue[at] = static_cast<float>(v);
-            }
-        }
-    }
-}
-
-// The ascending set of source positions the taps take; the taps then index into it. Both tap
-// lists ascend, so one merge finds the set.
-void KeepTakenOnly(std::vector<int>& lower, std::vector<int>& upper, std::vector<int>& taken) {
-    taken.clear();
-    for (size_t i = 0; i < lower.size(); ++i) {
-        for (int* tap : {&lower[i], &upper[i]}) {
-            if (taken.empty() || taken.back() < *tap) {
-                taken.push_back(*tap);
-            }
-            *tap = static_cast<int>(std::lower_bound(taken.begin(), taken.end(), *tap) - taken.begin());
-        }
-    }
 }
 
 // Source taps of each output position: pixel centres aligned, clamped at the borders.
@@ -94,40 +62,333 @@ void BilinearTaps(int inSize, int outSize, std::vector<int>& lower, std::vector<
     }
 }
 
+void ColumnTapsOf(int cropWidth, int outWidth, uint32_t imageWidth, AippColumnTaps& t) {
+    BilinearTaps(cropWidth, outWidth, t.x0, t.x1, t.weight);
+    const size_t n = t.x0.size();
+    t.c0.resize(n);
+    t.c1.resize(n);
+    t.lumaShift.resize(n);
+    t.chromaShift.resize(n);
+    t.vectorColumns = 0;
+    for (size_t x = 0; x < n; ++x) {
+        t.c0[x] = t.x0[x] & ~1;
+        t.c1[x] = t.x1[x] & ~1;
+        t.lumaShift[x] = 8U * static_cast<uint32_t>(t.x1[x] - t.x0[x]);
+        t.chromaShift[x] = 8U * static_cast<uint32_t>(t.c1[x] - t.c0[x]);
+        // The taps ascend, so the columns whose reads fit form a prefix.
+        if (static_cast<uint32_t>(t.x0[x]) + 3U < imageWidth && t.vectorColumns == x) {
+            t.vectorColumns = x + 1;
+        }
+    }
+}
+
+// One source row converted at its taps and interpolated across, into three planes of `width`.
+void ResizeRowScalar(const Conversion& k, const uint8_t* luma, const uint8_t* chroma, const AippColumnTaps& t,
+                     size_t from, size_t width, float* rgb) {
+    for (size_t x = from; x < width; ++x) {
+        const int y0 = luma[t.x0[x]];
+        const int y1 = luma[t.x1[x]];
+        int u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        if (k.readChroma) {
+            u0 = chroma[t.c0[x]] - k.uCentre;
+            v0 = chroma[t.c0[x] + 1] - k.vCentre;
+            u1 = chroma[t.c1[x]] - k.uCentre;
+            v1 = chroma[t.c1[x] + 1] - k.vCentre;
+        }
+        for (int c = 0; c < kAippChannels; ++c) {
+            const float a = static_cast<float>(Apply(k.m + 3 * c, y0, u0, v0));
+            const float b = static_cast<float>(Apply(k.m + 3 * c, y1, u1, v1));
+            rgb[static_cast<size_t>(c) * width + x] = a + (b - a) * t.weight[x];
+        }
+    }
+}
+
+struct Normalisation {
+    float mean[kAippChannels];
+    float min[kAippChannels];
+    float factor[kAippChannels];
+};
+
+void BlendRowsScalar(const float* top, const float* bottom, float wy, const Normalisation& n, size_t from,
+                     size_t width, size_t outPlane, float* out) {
+    for (int c = 0; c < kAippChannels; ++c) {
+        const size_t at = static_cast<size_t>(c) * width;
+        for (size_t x = from; x < width; ++x) {
+            const float value = top[at + x] + (bottom[at + x] - top[at + x]) * wy;
+            out[static_cast<size_t>(c) * outPlane + x] = (value - n.mean[c] - n.min[c]) * n.factor[c];
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// The same operations eight (AVX2) or sixteen (AVX-512) columns at a time: the integer sums with 16-bit
+// multiply-adds (every term fits: bytes, centred chroma and 16-bit coefficients), the float steps in the same
+// order.
+NNX_AVX2 inline __m256 ConvertAvx2(__m256i yu, __m256i v1, __m256i k1, __m256i k2) {
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(yu, k1), _mm256_madd_epi16(v1, k2));
+    const __m256i shifted = _mm256_srai_epi32(sum, 8);
+    const __m256i clamped =
+        _mm256_min_epi32(_mm256_max_epi32(shifted, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+    return _mm256_cvtepi32_ps(clamped);
+}
+
+// Pairs y and u' into the 16-bit halves of each lane, and v' with 1 (for the rounding term).
+NNX_AVX2 inline __m256i PairLow(__m256i low, __m256i high) {
+    return _mm256_or_si256(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(high, 16));
+}
+
+NNX_AVX2 size_t ResizeRowAvx2(const Conversion& k, const uint8_t* luma, const uint8_t* chroma,
+                              const AippColumnTaps& t, size_t width, float* rgb) {
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i uCentre = _mm256_set1_epi32(k.uCentre);
+    const __m256i vCentre = _mm256_set1_epi32(k.vCentre);
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i k1[kAippChannels];
+    __m256i k2[kAippChannels];
+    for (int c = 0; c < kAippChannels; ++c) {
+        const int* m = k.m + 3 * c;
+        k1[c] = _mm256_set1_epi32(
+            static_cast<int>((static_cast<uint32_t>(m[1]) << 16) | (static_cast<uint32_t>(m[0]) & 0xFFFFU)));
+        k2[c] = _mm256_set1_epi32(static_cast<int>((128U << 16) | (static_cast<uint32_t>(m[2]) & 0xFFFFU)));
+    }
+    if (t.vectorColumns < 8) {
+        return 0;
+    }
+    // The last block ends at the last column that fits, overlapping the one before: its columns
+    // get the same values again.
+    const size_t blocks = (t.vectorColumns + 7) / 8;
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t x = std::min(8 * b, t.vectorColumns - 8);
+        const __m256i lumaAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.x0.data() + x));
+        const __m256i chromaAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.c0.data() + x));
+        const __m256i lumaShift =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.lumaShift.data() + x));
+        const __m256i chromaShift =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.chromaShift.data() + x));
+        const __m256 weight = _mm256_loadu_ps(t.weight.data() + x);
+        const __m256i l = _mm256_i32gather_epi32(reinterpret_cast<const int*>(luma), lumaAt, 1);
+        const __m256i ch = _mm256_i32gather_epi32(reinterpret_cast<const int*>(chroma), chromaAt, 1);
+        const __m256i ch1 = _mm256_srlv_epi32(ch, chromaShift);
+        const __m256i y0 = _mm256_and_si256(l, byteMask);
+        const __m256i y1 = _mm256_and_si256(_mm256_srlv_epi32(l, lumaShift), byteMask);
+        const __m256i u0 = _mm256_sub_epi32(_mm256_and_si256(ch, byteMask), uCentre);
+        const __m256i v0 = _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(ch, 8), byteMask), vCentre);
+        const __m256i u1 = _mm256_sub_epi32(_mm256_and_si256(ch1, byteMask), uCentre);
+        const __m256i v1 = _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(ch1, 8), byteMask), vCentre);
+        const __m256i yu0 = PairLow(y0, u0);
+        const __m256i yu1 = PairLow(y1, u1);
+        const __m256i vo0 = PairLow(v0, one);
+        const __m256i vo1 = PairLow(v1, one);
+        for (int c = 0; c < kAippChannels; ++c) {
+            const __m256 a = ConvertAvx2(yu0, vo0, k1[c], k2[c]);
+            const __m256 bb = ConvertAvx2(yu1, vo1, k1[c], k2[c]);
+            const __m256 h = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(bb, a), weight));
+            _mm256_storeu_ps(rgb + static_cast<size_t>(c) * width + x, h);
+        }
+    }
+    return t.vectorColumns;
+}
+
+NNX_AVX2 size_t BlendRowsAvx2(const float* top, const float* bottom, float wy, const Normalisation& n,
+                              size_t width, size_t outPlane, float* out) {
+    const size_t done = width / 8 * 8;
+    const __m256 w = _mm256_set1_ps(wy);
+    for (int c = 0; c < kAippChannels; ++c) {
+        const size_t at = static_cast<size_t>(c) * width;
+        float* target = out + static_cast<size_t>(c) * outPlane;
+        const __m256 mean = _mm256_set1_ps(n.mean[c]);
+        const __m256 min = _mm256_set1_ps(n.min[c]);
+        const __m256 factor = _mm256_set1_ps(n.factor[c]);
+        for (size_t x = 0; x < done; x += 8) {
+            const __m256 t = _mm256_loadu_ps(top + at + x);
+            const __m256 b = _mm256_loadu_ps(bottom + at + x);
+            const __m256 value = _mm256_add_ps(t, _mm256_mul_ps(_mm256_sub_ps(b, t), w));
+            _mm256_storeu_ps(target + x,
+                             _mm256_mul_ps(_mm256_sub_ps(_mm256_sub_ps(value, mean), min), factor));
+        }
+    }
+    return done;
+}
+
+// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined" vector, which its
+// uninitialised-use warnings take for a real read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+NNX_AVX512 inline __m512 ConvertAvx512(__m512i yu, __m512i v1, __m512i k1, __m512i k2) {
+    const __m512i sum = _mm512_add_epi32(_mm512_madd_epi16(yu, k1), _mm512_madd_epi16(v1, k2));
+    const __m512i shifted = _mm512_srai_epi32(sum, 8);
+    const __m512i clamped =
+        _mm512_min_epi32(_mm512_max_epi32(shifted, _mm512_setzero_si512()), _mm512_set1_epi32(255));
+    return _mm512_cvtepi32_ps(clamped);
+}
+
+NNX_AVX512 inline __m512i PairLow(__m512i low, __m512i high) {
+    return _mm512_or_si512(_mm512_and_si512(low, _mm512_set1_epi32(0xFFFF)), _mm512_slli_epi32(high, 16));
+}
+
+NNX_AVX512 size_t ResizeRowAvx512(const Conversion& k, const uint8_t* luma, const uint8_t* chroma,
+                                  const AippColumnTaps& t, size_t width, float* rgb) {
+    const __m512i byteMask = _mm512_set1_epi32(0xFF);
+    const __m512i uCentre = _mm512_set1_epi32(k.uCentre);
+    const __m512i vCentre = _mm512_set1_epi32(k.vCentre);
+    const __m512i one = _mm512_set1_epi32(1);
+    __m512i k1[kAippChannels];
+    __m512i k2[kAippChannels];
+    for (int c = 0; c < kAippChannels; ++c) {
+        const int* m = k.m + 3 * c;
+        k1[c] = _mm512_set1_epi32(
+            static_cast<int>((static_cast<uint32_t>(m[1]) << 16) | (static_cast<uint32_t>(m[0]) & 0xFFFFU)));
+        k2[c] = _mm512_set1_epi32(static_cast<int>((128U << 16) | (static_cast<uint32_t>(m[2]) & 0xFFFFU)));
+    }
+    if (t.vectorColumns < 16) {
+        return 0;
+    }
+    const size_t blocks = (t.vectorColumns + 15) / 16;
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t x = std::min(16 * b, t.vectorColumns - 16);
+        const __m512i lumaAt = _mm512_loadu_si512(t.x0.data() + x);
+        const __m512i chromaAt = _mm512_loadu_si512(t.c0.data() + x);
+        const __m512i lumaShift = _mm512_loadu_si512(t.lumaShift.data() + x);
+        const __m512i chromaShift = _mm512_loadu_si512(t.chromaShift.data() + x);
+        const __m512 weight = _mm512_loadu_ps(t.weight.data() + x);
+        const __m512i l = _mm512_i32gather_epi32(lumaAt, luma, 1);
+        const __m512i ch = _mm512_i32gather_epi32(chromaAt, chroma, 1);
+        const __m512i ch1 = _mm512_srlv_epi32(ch, chromaShift);
+        const __m512i y0 = _mm512_and_si512(l, byteMask);
+        const __m512i y1 = _mm512_and_si512(_mm512_srlv_epi32(l, lumaShift), byteMask);
+        const __m512i u0 = _mm512_sub_epi32(_mm512_and_si512(ch, byteMask), uCentre);
+        const __m512i v0 = _mm512_sub_epi32(_mm512_and_si512(_mm512_srli_epi32(ch, 8), byteMask), vCentre);
+        const __m512i u1 = _mm512_sub_epi32(_mm512_and_si512(ch1, byteMask), uCentre);
+        const __m512i v1 = _mm512_sub_epi32(_mm512_and_si512(_mm512_srli_epi32(ch1, 8), byteMask), vCentre);
+        const __m512i yu0 = PairLow(y0, u0);
+        const __m512i yu1 = PairLow(y1, u1);
+        const __m512i vo0 = PairLow(v0, one);
+        const __m512i vo1 = PairLow(v1, one);
+        for (int c = 0; c < kAippChannels; ++c) {
+            const __m512 a = ConvertAvx512(yu0, vo0, k1[c], k2[c]);
+            const __m512 bb = ConvertAvx512(yu1, vo1, k1[c], k2[c]);
+            const __m512 h = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(bb, a), weight));
+            _mm512_storeu_ps(rgb + static_cast<size_t>(c) * width + x, h);
+        }
+    }
+    return t.vectorColumns;
+}
+
+NNX_AVX512 size_t BlendRowsAvx512(const float* top, const float* bottom, float wy, const Normalisation& n,
+                                  size_t width, size_t outPlane, float* out) {
+    const size_t done = width / 16 * 16;
+    const __m512 w = _mm512_set1_ps(wy);
+    for (int c = 0; c < kAippChannels; ++c) {
+        const size_t at = static_cast<size_t>(c) * width;
+        float* target = out + static_cast<size_t>(c) * outPlane;
+        const __m512 mean = _mm512_set1_ps(n.mean[c]);
+        const __m512 min = _mm512_set1_ps(n.min[c]);
+        const __m512 factor = _mm512_set1_ps(n.factor[c]);
+        for (size_t x = 0; x < done; x += 16) {
+            const __m512 t = _mm512_loadu_ps(top + at + x);
+            const __m512 b = _mm512_loadu_ps(bottom + at + x);
+            const __m512 value = _mm512_add_ps(t, _mm512_mul_ps(_mm512_sub_ps(b, t), w));
+            _mm512_storeu_ps(target + x,
+                             _mm512_mul_ps(_mm512_sub_ps(_mm512_sub_ps(value, mean), min), factor));
+        }
+    }
+    return done;
+}
+#pragma GCC diagnostic pop
+#endif
+
 }  // namespace
 
-void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScratch& scratch, float* out) {
-    // Only the pixels the resize reads are converted: at 1080p in, 448 x 344 out, a tenth of them.
-    BilinearTaps(settings.cropWidth, settings.outputWidth, scratch.x0, scratch.x1, scratch.wx);
-    BilinearTaps(settings.cropHeight, settings.outputHeight, scratch.y0, scratch.y1, scratch.wy);
-    KeepTakenOnly(scratch.x0, scratch.x1, scratch.columns);
-    KeepTakenOnly(scratch.y0, scratch.y1, scratch.rows);
-    ConvertColour(settings, image, scratch.rows, scratch.columns, scratch.rgb);
+bool AippTierAvailable(AippTier tier) {
+    switch (tier) {
+        case AippTier::Scalar:
+            return true;
+#if defined(__x86_64__)
+        case AippTier::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case AippTier::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#endif
+        default:
+            return false;
+    }
+}
 
-    const size_t inPlane = scratch.rows.size() * scratch.columns.size();
-    const size_t outWidth = static_cast<size_t>(settings.outputWidth);
-    const size_t outPlane = outWidth * static_cast<size_t>(settings.outputHeight);
-    const size_t inWidth = scratch.columns.size();
+AippTier BestAippTier() {
+    for (AippTier tier : {AippTier::Avx512, AippTier::Avx2}) {
+        if (AippTierAvailable(tier)) {
+            return tier;
+        }
+    }
+    return AippTier::Scalar;
+}
+
+void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScratch& scratch, float* out) {
+    RunAippOnTier(BestAippTier(), settings, image, scratch, out);
+}
+
+void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBuffer& image,
+                   AippScratch& scratch, float* out) {
+    // Rows are interpolated across first (only at the output columns' taps), then blended in pairs;
+    // every value comes from the same operations in the same order as a direct bilinear resize of
+    // the converted image.
+    const size_t width = static_cast<size_t>(settings.outputWidth);
+    const size_t outPlane = width * static_cast<size_t>(settings.outputHeight);
+    ColumnTapsOf(settings.cropWidth, settings.outputWidth, image.width, scratch.columns);
+    BilinearTaps(settings.cropHeight, settings.outputHeight, scratch.y0, scratch.y1, scratch.wy);
+    const Conversion conversion = ConversionOf(settings);
+    Normalisation n{};
     for (int c = 0; c < kAippChannels; ++c) {
-        const float* source = scratch.rgb.data() + static_cast<size_t>(c) * inPlane;
-        float* target = out + static_cast<size_t>(c) * outPlane;
-        const float mean = settings.mean[c];
-        const float min = settings.min[c];
-        const float factor = settings.varReci[c];
-        for (size_t y = 0; y < static_cast<size_t>(settings.outputHeight); ++y) {
-            const float* upperRow = source + static_cast<size_t>(scratch.y0[y]) * inWidth;
-            const float* lowerRow = source + static_cast<size_t>(scratch.y1[y]) * inWidth;
-            const float wy = scratch.wy[y];
-            for (size_t x = 0; x < outWidth; ++x) {
-                const size_t left = static_cast<size_t>(scratch.x0[x]);
-                const size_t right = static_cast<size_t>(scratch.x1[x]);
-                const float wx = scratch.wx[x];
-                const float top = upperRow[left] + (upperRow[right] - upperRow[left]) * wx;
-                const float bottom = lowerRow[left] + (lowerRow[right] - lowerRow[left]) * wx;
-                const float value = top + (bottom - top) * wy;
-                target[y * outWidth + x] = (value - mean - min) * factor;
+        n.mean[c] = settings.mean[c];
+        n.min[c] = settings.min[c];
+        n.factor[c] = settings.varReci[c];
+    }
+    const uint8_t* luma = image.storage.get();
+    const uint8_t* chroma = luma + static_cast<size_t>(image.width) * image.height;
+    for (std::vector<float>& row : scratch.rows) {
+        row.resize(kAippChannels * width);
+    }
+    scratch.rowOf[0] = scratch.rowOf[1] = -1;
+    // The row's slot, converted if not yet there, without evicting the row `keep`.
+    auto sourceRow = [&](int row, int keep) -> const float* {
+        for (int s = 0; s < 2; ++s) {
+            if (scratch.rowOf[s] == row) {
+                return scratch.rows[s].data();
             }
         }
+        const int s = scratch.rowOf[0] == keep ? 1 : 0;
+        float* rgb = scratch.rows[s].data();
+        const size_t at = static_cast<size_t>(row) * image.width;
+        const uint8_t* lumaRow = luma + at;
+        // A luma image has no chroma plane; its matrix ignores chroma, so the vector path may read
+        // the luma row in its place.
+        const uint8_t* chromaRow = conversion.readChroma ? chroma + at : lumaRow;
+        size_t done = 0;
+#if defined(__x86_64__)
+        if (tier == AippTier::Avx512) {
+            done = ResizeRowAvx512(conversion, lumaRow, chromaRow, scratch.columns, width, rgb);
+        } else if (tier == AippTier::Avx2) {
+            done = ResizeRowAvx2(conversion, lumaRow, chromaRow, scratch.columns, width, rgb);
+        }
+#endif
+        ResizeRowScalar(conversion, lumaRow, chromaRow, scratch.columns, done, width, rgb);
+        scratch.rowOf[s] = row;
+        return rgb;
+    };
+    for (size_t y = 0; y < static_cast<size_t>(settings.outputHeight); ++y) {
+        const float* top = sourceRow(scratch.y0[y], scratch.y1[y]);
+        const float* bottom = sourceRow(scratch.y1[y], scratch.y0[y]);
+        float* target = out + y * width;
+        size_t done = 0;
+#if defined(__x86_64__)
+        if (tier == AippTier::Avx512) {
+            done = BlendRowsAvx512(top, bottom, scratch.wy[y], n, width, outPlane, target);
+        } else if (tier == AippTier::Avx2) {
+            done = BlendRowsAvx2(top, bottom, scratch.wy[y], n, width, outPlane, target);
+        }
+#endif
+        BlendRowsScalar(top, bottom, scratch.wy[y], n, done, width, outPlane, target);
     }
 }
 

@@ -1,0 +1,129 @@
+// The pre-processing's pixel work on its own (built in from the runtime's source), on every tier the
+// processor has, at the sizes the library uses and at awkward ones, so that the vector paths and
+// their ends run: each result is compared with the direct computation of the test kit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "AippImage.h"
+#include "AippSettings.h"
+#include "NnxTestKit.h"
+
+namespace {
+
+enum class Input { Converted, YuvAsIs, LumaImage, LumaOfTwoPlanes };
+
+struct ImageCase {
+    const char* name;
+    Input input;
+    int imageW, imageH;
+    int cropW, cropH;
+    int outW, outH;
+    bool extremeMatrix;  // coefficients at the ends of the 16-bit range, chroma centres off 128
+};
+
+const ImageCase kImageCases[] = {
+    {"Network1At1080p", Input::Converted, 1920, 1080, 1920, 1080, 448, 344, false},
+    {"Network0At1080p", Input::Converted, 960, 540, 960, 540, 224, 170, false},
+    // The last columns' reads pass the row's end (scalar), the vector part ends mid-block.
+    {"CropEndsAtTheImageEdge", Input::Converted, 1002, 37, 1001, 35, 203, 17, false},
+    {"RegionInsideTheImage", Input::Converted, 640, 48, 333, 40, 77, 13, false},
+    {"Upscale", Input::Converted, 38, 9, 38, 9, 100, 20, false},
+    {"SameSize", Input::Converted, 64, 8, 64, 8, 64, 8, false},
+    {"ExtremeMatrix", Input::Converted, 500, 20, 500, 20, 131, 9, true},
+    {"YuvWithoutConversion", Input::YuvAsIs, 800, 30, 800, 30, 150, 11, false},
+    {"LumaImageOfOddWidth", Input::LumaImage, 1023, 7, 1023, 7, 300, 5, false},
+    {"LumaOfTwoPlaneImage", Input::LumaOfTwoPlanes, 640, 12, 640, 12, 97, 6, false},
+};
+
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+
+const nnx::AippTier kTiers[] = {nnx::AippTier::Scalar, nnx::AippTier::Avx2, nnx::AippTier::Avx512};
+const char* const kTierNames[] = {"Scalar", "Avx2", "Avx512"};
+
+class AippImage : public ::testing::TestWithParam<std::tuple<nnx::AippTier, ImageCase>> {
+protected:
+    void SetUp() override {
+        if (!nnx::AippTierAvailable(std::get<0>(GetParam()))) {
+            GTEST_SKIP() << "this processor lacks the tier";
+        }
+    }
+};
+
+TEST_P(AippImage, MatchesTheDirectComputation) {
+    const nnx::AippTier tier = std::get<0>(GetParam());
+    const ImageCase& c = std::get<1>(GetParam());
+    const bool twoPlanes = c.input != Input::LumaImage;
+    NNTensorBuffer image;
+    image.isImage = true;
+    image.batch = 1;
+    image.channels = twoPlanes ? 2 : 1;
+    image.width = static_cast<uint32_t>(c.imageW);
+    image.height = static_cast<uint32_t>(c.imageH);
+    image.imageFormat = twoPlanes ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA;
+    image.byteSize = static_cast<size_t>(c.imageW) * c.imageH * image.channels;
+    image.storage.reset(new uint8_t[image.byteSize]);
+    uint32_t seed = 99u + static_cast<uint32_t>(image.byteSize);
+    for (size_t i = 0; i < image.byteSize; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        image.storage[i] = static_cast<uint8_t>(seed >> 24);
+    }
+
+    NNAippRawBlock block;
+    const bool yuv = c.input == Input::Converted || c.input == Input::YuvAsIs;
+    nnxtest::FillLibraryBlock(block, yuv, c.imageW, c.imageH, c.outW, c.outH);
+    block.cropWidth = c.cropW;
+    block.cropHeight = c.cropH;
+    block.colourConvert = c.input == Input::Converted ? 1 : 0;
+    if (c.extremeMatrix) {
+        const int16_t matrix[9] = {32767, -32768, 1, -32768, 32767, -1, 255, -255, 32767};
+        std::memcpy(block.yuvToRgb, matrix, sizeof(matrix));
+        block.chromaCentre[0] = 0;
+        block.chromaCentre[1] = 255;
+    }
+    nnx::AippSettings settings;
+    std::string why;
+    ASSERT_EQ(nnx::DecodeAippSettings(reinterpret_cast<const uint8_t*>(&block), image, settings, why),
+              NN_SUCCESS)
+        << why;
+
+    nnx::AippScratch scratch;
+    std::vector<float> out(static_cast<size_t>(3 * c.outW * c.outH));
+    const std::vector<double> expected =
+        nnxtest::ReferenceAipp(block, image.storage.get(), c.imageW, c.imageH);
+    ASSERT_EQ(expected.size(), out.size());
+    // The runtime places its taps in float: across 2000 pixels a weight may be off by a few 1e-4,
+    // while a wrong pixel is off by a tenth on these noise images.
+    constexpr double kTolerance = 1e-3;
+    // Twice: the second run reuses the scratch rows of the first.
+    for (int run = 0; run < 2; ++run) {
+        std::fill(out.begin(), out.end(), -1.0f);
+        nnx::RunAippOnTier(tier, settings, image, scratch, out.data());
+        size_t wrong = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (std::fabs(out[i] - expected[i]) > kTolerance * std::max(1.0, std::fabs(expected[i]))) {
+                if (++wrong <= 3) {
+                    ADD_FAILURE() << "value " << i << " (plane " << i / (c.outW * c.outH) << ", row "
+                                  << i % (c.outW * c.outH) / c.outW << ", column " << i % c.outW
+                                  << "): " << out[i] << " expected " << expected[i];
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "run " << run;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiers, AippImage,
+                         ::testing::Combine(::testing::ValuesIn(kTiers), ::testing::ValuesIn(kImageCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<nnx::AippTier, ImageCase>>& param) {
+                             return std::string(kTierNames[static_cast<int>(std::get<0>(param.param))]) +
+                                    "_" + std::get<1>(param.param).name;
+                         });
+
+}  // namespace
