@@ -19,7 +19,7 @@
 
 #include "Korvel.h"
 #include "aitmc/AiTmc.h"
-#include "core/KorvelPaths.h"
+#include "base/KorvelPaths.h"
 #include "hilog/host_log.h"
 #include "image/Yuv10BitUnpack.h"
 
