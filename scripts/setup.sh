@@ -9,6 +9,8 @@ packages=(
   libopencv-dnn-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libyuv-dev nlohmann-json3-dev
   python3 python3-numpy python3-onnx
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()
