@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -50,6 +51,27 @@ State& TheState()
     static State state;
     return state;
 }
+
+// Handles of several threads call the double at once: every entry point holds the one lock for
+// its whole call. The depth tells an allocation-failure test which allocations are the double's.
+std::mutex& TheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+thread_local int t_entryDepth = 0;
+
+class EntryScope {
+public:
+    EntryScope() : hold_(TheLock()) { ++t_entryDepth; }
+    ~EntryScope() { --t_entryDepth; }
+    EntryScope(const EntryScope&) = delete;
+    EntryScope& operator=(const EntryScope&) = delete;
+
+private:
+    std::lock_guard<std::mutex> hold_;
+};
 
 size_t CountOf(const std::string& function)
 {
@@ -249,6 +271,7 @@ extern "C" {
 #ifndef FAKENNX_PARTIAL
 NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* config)
 {
+    EntryScope scope;
     size_t index = Record(__func__, config);
     CopyRecord(index, config);
     if (FailingRule(__func__) != nullptr) {
@@ -260,6 +283,7 @@ NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* confi
 
 NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFileDesc* files, uint32_t fileCount)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, files, fileCount);
     CopyRecord(index, files);
     if (files != nullptr) {
@@ -279,6 +303,7 @@ NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFil
 
 NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, const NNTensorBufferDesc* desc)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, desc);
     CopyRecord(index, desc);
     Object* owner = Live(manager, FAKENNX_MANAGER);
@@ -298,6 +323,7 @@ NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, co
 NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batch, int32_t height, int32_t width,
                                      NNImageFormat format)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, batch, height, width, format);
     Object* owner = Live(manager, FAKENNX_MANAGER);
     if (owner == nullptr || batch <= 0 || height <= 0 || width <= 0 || FailingRule(__func__) != nullptr) {
@@ -317,6 +343,7 @@ NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batc
 
 void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
 {
+    EntryScope scope;
     size_t index = Record(__func__, tensor);
     Object* object = Live(tensor, FAKENNX_TENSOR, FAKENNX_IMAGE);
     if (object == nullptr || FailingRule(__func__) != nullptr) {
@@ -328,6 +355,7 @@ void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
 
 NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, batchCount);
     Object* owner = Live(manager, FAKENNX_MANAGER);
     if (owner == nullptr || FailingRule(__func__) != nullptr) {
@@ -338,6 +366,7 @@ NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t ba
 
 void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
 {
+    EntryScope scope;
     size_t index = Record(__func__, para);
     Object* object = Live(para, FAKENNX_AIPP);
     if (object == nullptr || FailingRule(__func__) != nullptr) {
@@ -351,6 +380,7 @@ NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorB
                                         NNTensorAippPara** paras, uint32_t paraCount, NNTensorBuffer** outputs,
                                         uint32_t outputCount, int32_t timeout, const char* modelName)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, inputs, inputCount, paras, paraCount, outputs, outputCount, timeout,
                           modelName);
     CopyText(CallAt(index).text0, sizeof(FakeNnxCall::text0), modelName);
@@ -361,6 +391,7 @@ NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorB
 NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNTensorBuffer** inputs,
                        uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, modelName, inputs, inputCount, outputs, outputCount, timeout);
     CopyText(CallAt(index).text0, sizeof(FakeNnxCall::text0), modelName);
     return Run(index, manager, inputs, inputCount, nullptr, 0, outputs, outputCount);
@@ -369,6 +400,7 @@ NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNT
 
 void NNTensorBufferDestroy(NNTensorBuffer* tensor)
 {
+    EntryScope scope;
     (void)Record(__func__, tensor);
     if (Object* object = Live(tensor, FAKENNX_TENSOR, FAKENNX_IMAGE)) {
         Kill(*object);
@@ -377,6 +409,7 @@ void NNTensorBufferDestroy(NNTensorBuffer* tensor)
 
 void NNTensorAipp_destroy(NNTensorAippPara* para)
 {
+    EntryScope scope;
     (void)Record(__func__, para);
     if (Object* object = Live(para, FAKENNX_AIPP)) {
         Kill(*object);
@@ -385,6 +418,7 @@ void NNTensorAipp_destroy(NNTensorAippPara* para)
 
 NNErrorCode NNModelUnload(const NNModelManager* manager)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager);
     Object* object = Live(manager, FAKENNX_MANAGER);
     if (object == nullptr) {
@@ -400,6 +434,7 @@ NNErrorCode NNModelUnload(const NNModelManager* manager)
 // Destroying a manager while its tensors or parameter sets live is a misuse as well.
 void NNModelManagerDestroy(NNModelManager* manager)
 {
+    EntryScope scope;
     (void)Record(__func__, manager);
     Object* object = Live(manager, FAKENNX_MANAGER);
     if (object == nullptr) {
@@ -417,6 +452,7 @@ void NNModelManagerDestroy(NNModelManager* manager)
 
 void FakeNnx_Reset(void)
 {
+    EntryScope scope;
     State& state = TheState();
     state.calls.clear();
     state.rules.clear();
@@ -427,21 +463,25 @@ void FakeNnx_Reset(void)
 
 size_t FakeNnx_CallCount(void)
 {
+    EntryScope scope;
     return TheState().calls.size();
 }
 
 const FakeNnxCall* FakeNnx_Call(size_t index)
 {
+    EntryScope scope;
     return index < TheState().calls.size() ? &TheState().calls[index] : nullptr;
 }
 
 size_t FakeNnx_CountOf(const char* function)
 {
+    EntryScope scope;
     return function != nullptr ? CountOf(function) : 0;
 }
 
 void FakeNnx_FailCall(const char* function, uint32_t nth, int32_t code)
 {
+    EntryScope scope;
     if (function != nullptr) {
         TheState().rules.push_back(FailRule{function, CountOf(function), nth, code});
     }
@@ -449,12 +489,14 @@ void FakeNnx_FailCall(const char* function, uint32_t nth, int32_t code)
 
 void FakeNnx_SetOutput(const void* bytes, size_t size)
 {
+    EntryScope scope;
     const auto* begin = static_cast<const uint8_t*>(bytes);
     TheState().output.assign(begin, begin == nullptr ? begin : begin + size);
 }
 
 int FakeNnx_Object(const void* handle, FakeNnxObject* info)
 {
+    EntryScope scope;
     const Object* object = Find(handle);
     if (object == nullptr || info == nullptr) {
         return 0;
@@ -472,6 +514,7 @@ int FakeNnx_Object(const void* handle, FakeNnxObject* info)
 
 size_t FakeNnx_LiveObjects(void)
 {
+    EntryScope scope;
     size_t live = 0;
     for (const auto& object : TheState().objects) {
         live += object->alive ? 1 : 0;
@@ -479,8 +522,14 @@ size_t FakeNnx_LiveObjects(void)
     return live;
 }
 
+int FakeNnx_InCall(void)
+{
+    return t_entryDepth > 0 ? 1 : 0;
+}
+
 size_t FakeNnx_Misuses(void)
 {
+    EntryScope scope;
     size_t overruns = 0;
     for (const auto& object : TheState().objects) {
         overruns += GuardDamaged(*object) ? 1 : 0;
