@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Create(handle, 0, 2) != 0) {
         Finding("the shipped configurations no longer make a professional handle");
     }
-    KorvelTest::NetRunFrame frame;
+    // Small: the professional network converts every pixel to RGB in software.
+    KorvelTest::NetRunFrame frame(128, 96);
     KorvelOutput output = {};
     for (uint32_t n = 0; n < 6; ++n) {
         frame.ae.frameNum = n;
