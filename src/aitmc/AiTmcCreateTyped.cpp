@@ -142,7 +142,9 @@ KorvelResult AiTmc::AiTmcCreateWithType()
     inputStatData = nnModel.NNTensorBufferGetData(inputStatTensor);
     inputFaceData = nnModel.NNTensorBufferGetData(inputFaceTensor);
     outputData = nnModel.NNTensorBufferGetData(outputTensor);
-    if (inputStatData == nullptr || inputFaceData == nullptr || outputData == nullptr) {
+    // Without the image's storage no frame could be written into it: every frame would fail.
+    const bool imageStorage = aippEnable ? srcBufAippData != nullptr : inputImgData != nullptr;
+    if (!imageStorage || inputStatData == nullptr || inputFaceData == nullptr || outputData == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ipu buffer init Fail!\n");
         (void)AiTmcDestroy();
         return 1;
