@@ -19,3 +19,10 @@ if(NOT KORVEL_DEVICE_ROOT STREQUAL "")
   add_custom_target(korvel_device_assets ALL DEPENDS ${KORVEL_INSTALLED_ASSETS})
 endif()
 korvel_lay_out_tree("${KORVEL_TEST_DEVICE_ROOT}")
+
+# The host install lays the same tree out under its prefix: configurations and models here, the
+# runtime stand-in from platform/nnx, an empty dump folder. A library built with KORVEL_DEVICE_ROOT
+# equal to that prefix runs on it.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/assets/cnnmodel/" DESTINATION chip_prod/etc/camera/cnnmodel/korvel
+        COMPONENT host)
+install(DIRECTORY DESTINATION data/vendor/camera/img COMPONENT host)

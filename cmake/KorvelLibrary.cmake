@@ -2,24 +2,37 @@
 # device root, giving the real library (target Korvel) and a copy bound to the tests' device tree.
 file(GLOB_RECURSE KORVEL_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/*.cpp")
 list(REMOVE_ITEM KORVEL_SOURCES "${PROJECT_SOURCE_DIR}/src/core/KorvelPaths.cpp")
+# Byte-by-byte references of the fast unpacks: only the tests' copy carries them.
+set(KORVEL_TEST_ONLY_SOURCES "${PROJECT_SOURCE_DIR}/src/image/Yuv10BitUnpackReference.cpp")
+list(REMOVE_ITEM KORVEL_SOURCES ${KORVEL_TEST_ONLY_SOURCES})
 
 # Headers of the library for its own sources and for white-box tests.
 add_library(korvel_headers INTERFACE)
 target_include_directories(korvel_headers INTERFACE "${PROJECT_SOURCE_DIR}/include" "${PROJECT_SOURCE_DIR}/src")
-target_link_libraries(korvel_headers INTERFACE hilog PkgConfig::SAFEC ${CMAKE_DL_LIBS})
+target_link_libraries(korvel_headers INTERFACE korvel_log korvel_bounds_check ${CMAKE_DL_LIBS})
 
 add_library(korvel_objects OBJECT ${KORVEL_SOURCES})
 target_compile_options(korvel_objects PRIVATE ${KORVEL_COMMON_WARNINGS})
 target_link_libraries(korvel_objects PUBLIC korvel_headers)
 
-function(korvel_add_library target device_root)
-  add_library(${target} SHARED "${PROJECT_SOURCE_DIR}/src/core/KorvelPaths.cpp")
+# map: the version script naming what the library exports.
+function(korvel_add_library target device_root map)
+  add_library(${target} SHARED "${PROJECT_SOURCE_DIR}/src/core/KorvelPaths.cpp" ${ARGN})
   target_compile_definitions(${target} PRIVATE "KORVEL_DEVICE_ROOT=\"${device_root}\"")
   target_compile_options(${target} PRIVATE ${KORVEL_COMMON_WARNINGS})
-  target_link_libraries(${target} PRIVATE korvel_objects PUBLIC korvel_headers)
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/Korvel.map" -Wl,--no-undefined)
-  set_target_properties(${target} PROPERTIES LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/Korvel.map")
+  # In-tree programs also see the library's own headers; an installed consumer sees Korvel.h only.
+  target_link_libraries(${target} PRIVATE korvel_objects PUBLIC "$<BUILD_INTERFACE:korvel_headers>")
+  target_include_directories(${target} INTERFACE "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${map}" -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS "${map}")
 endfunction()
 
-korvel_add_library(Korvel "${KORVEL_DEVICE_ROOT}")
-korvel_add_library(KorvelTestRoot "${KORVEL_TEST_DEVICE_ROOT}")
+# The file and its SONAME stay libKorvel.so, the name the camera service loads: no version suffix.
+korvel_add_library(Korvel "${KORVEL_DEVICE_ROOT}" "${PROJECT_SOURCE_DIR}/cmake/Korvel.map")
+if(KORVEL_BUILD_TESTS)
+  korvel_add_library(KorvelTestRoot "${KORVEL_TEST_DEVICE_ROOT}" "${PROJECT_SOURCE_DIR}/cmake/KorvelTestRoot.map"
+                     ${KORVEL_TEST_ONLY_SOURCES})
+endif()
+set_target_properties(Korvel PROPERTIES PUBLIC_HEADER "${PROJECT_SOURCE_DIR}/include/Korvel.h" EXPORT_NAME Korvel)
+
+include(cmake/KorvelInstall.cmake)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent: does nothing when all are present.
+# scripts/setup.sh [PACKAGE...]: also the given packages (NAME or NAME:ARCH), for scripts that need
+# more than the project's list, such as the aarch64 tests.
 set -euo pipefail
 
 packages=(
@@ -13,9 +15,23 @@ packages=(
   libclang-rt-14-dev
 )
 
+packages+=("$@")
+
+# On a multi-arch machine dpkg-query prints one status per installed architecture: a package
+# counts as present when its own architecture (the native one unless NAME:ARCH) or "all" is.
+native_arch=$(dpkg --print-architecture)
+installed() {
+  local name=${1%%:*} arch=$native_arch
+  if [[ $1 == *:* ]]; then
+    arch=${1#*:}
+  fi
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
+    grep -Eq "^($arch|all) install ok installed$"
+}
+
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+  if ! installed "$package"; then
     missing+=("$package")
   fi
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds from scratch and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the library's unit and device tests built
+# for aarch64 under emulation.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -20,4 +21,5 @@ run_suite() {
 run_suite normal
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite sanitize -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_BENCH=OFF
+"$root/scripts/test-aarch64.sh"
 echo "== all tests passed"

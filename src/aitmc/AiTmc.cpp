@@ -55,6 +55,7 @@ KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo)
 KorvelResult AiTmc::AiTmcDestroy()
 {
     KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] destroy START\n");
+    teardownBegun = true;
     for (NNTensorBuffer** tensor : {&inputImgTensor, &srcBufAipp, &inputStatTensor, &inputFaceTensor, &outputTensor}) {
         if (*tensor != nullptr) {
             nnModel.NNTensorBufferDestroy(*tensor);

@@ -26,6 +26,9 @@ namespace KorvelSpace {
 constexpr int32_t AIPP_CREATE_WIDTH = 448;
 constexpr int32_t AIPP_CREATE_HEIGHT = 340;
 
+// What the pre-processing set-up got for its raw block.
+enum class AippRawBlock { READY, NO_MANAGER, NO_PARAMETERS, NO_RAW_BLOCK };
+
 // Channels of the pre-processing source image for a configured netInC: two (luma, then U V pairs)
 // for 2, one (luma only) for any other count.
 int32_t SourceImageChannels(int32_t netInC);
@@ -86,8 +89,24 @@ public:
                          const float (&cspAmp)[DARKEN_TABLE_LEN], const float (&csnAmp)[DARKEN_TABLE_LEN]);
 
 private:
-    // The raw block of a new pre-processing parameter set, or null.
-    uint8_t* NewAippRawBlock();
+    // What cooking one frame changes of the darkening: the factors, the working table and the
+    // moon decision. A frame that fails puts it back.
+    struct DarkenState {
+        float gainTms;
+        float gainCsp;
+        float gainCsn;
+        float knee;
+        float thd[DARKEN_TABLE_LEN];
+        float darkRatio[DARKEN_TABLE_LEN];
+        float cspAmp[DARKEN_TABLE_LEN];
+        float csnAmp[DARKEN_TABLE_LEN];
+        float tmsKnee[DARKEN_TABLE_LEN];
+        int8_t moonMode;
+    };
+    DarkenState SaveDarkenState() const;
+    void RestoreDarkenState(const DarkenState& state);
+    // Makes the pre-processing parameter set; raw is its raw block when READY, else null.
+    AippRawBlock NewAippRawBlock(uint8_t*& raw);
     // Writes the set-up into the raw block and keeps the addresses of its frame-size fields.
     void SetUpAippRawBlock(uint8_t* raw, bool twoChannel);
     // Makes srcBufAipp for a width x height image of the channel count's layout and pre-fills
@@ -125,6 +144,9 @@ protected:
     uint32_t faceRefW = 0;
     uint32_t faceRefH = 0;
     uint32_t createState = 0;  // 1 once AiTmcCreate has completed
+    // Set by the first AiTmcDestroy. A refused unload keeps the manager but not the tensors, so
+    // from then on frames are refused instead of reaching released runtime objects.
+    bool teardownBegun = false;
 
     // Over-exposure and darkening state of the current frame.
     float oeRatio = 0.0F;

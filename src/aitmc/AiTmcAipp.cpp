@@ -53,12 +53,39 @@ void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param)
     }
 }
 
+// The ERROR text when a set-up has no raw block to write, else null. The set-ups log it under
+// their own names.
+const char* AippBlockFault(AippRawBlock block)
+{
+    switch (block) {
+        case AippRawBlock::NO_MANAGER:
+            return "AiTmcCreateAipp modelManager is nullptr!";
+        case AippRawBlock::NO_PARAMETERS:
+            return "AiTmcCreateAipp NNTensorAipp_create fail!";
+        case AippRawBlock::NO_RAW_BLOCK:
+            return "AiTmcCreateAipp getRawBuffer fail!";
+        case AippRawBlock::READY:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-uint8_t* AiTmc::NewAippRawBlock()
+// The runtime is never handed a null object: an unknown ipuIoType leaves no manager, and a refused
+// parameter set has no raw block to ask for.
+AippRawBlock AiTmc::NewAippRawBlock(uint8_t*& raw)
 {
+    raw = nullptr;
+    if (modelManager == nullptr) {
+        return AippRawBlock::NO_MANAGER;
+    }
     aippPara = nnModel.NNTensorAipp_create(modelManager, 1);
-    return static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(aippPara));
+    if (aippPara == nullptr) {
+        return AippRawBlock::NO_PARAMETERS;
+    }
+    raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(aippPara));
+    return raw == nullptr ? AippRawBlock::NO_RAW_BLOCK : AippRawBlock::READY;
 }
 
 // The common part starts the block and batch 0 follows it, so neither can be absent once the
@@ -77,9 +104,9 @@ void AiTmc::SetUpAippRawBlock(uint8_t* raw, bool twoChannel)
 
 KorvelResult AiTmc::AiTmcCreateAipp()
 {
-    uint8_t* raw = NewAippRawBlock();
-    if (raw == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcCreateAipp getRawBuffer fail!\n");
+    uint8_t* raw = nullptr;
+    if (const char* fault = AippBlockFault(NewAippRawBlock(raw))) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] %s\n", fault);
         return 1;
     }
     SetUpAippRawBlock(raw, true);
@@ -88,9 +115,9 @@ KorvelResult AiTmc::AiTmcCreateAipp()
 
 KorvelResult AiTmc::AiTmcCreateAippYUV400()
 {
-    uint8_t* raw = NewAippRawBlock();
-    if (raw == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcCreateAipp getRawBuffer fail!\n");
+    uint8_t* raw = nullptr;
+    if (const char* fault = AippBlockFault(NewAippRawBlock(raw))) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] %s\n", fault);
         return 1;
     }
     SetUpAippRawBlock(raw, false);

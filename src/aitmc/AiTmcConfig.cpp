@@ -2,13 +2,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <string>
 
 #include "aitmc/AiTmc.h"
 #include "aitmc/AiTmcConfigKeys.h"
 #include "aitmc/ConfigText.h"
 #include "core/KorvelLog.h"
+#include "core/RegularFile.h"
 
 namespace KorvelSpace {
 
@@ -16,6 +17,11 @@ namespace {
 
 // A file may hold at most this many lines; one more is still parsed before the read fails.
 constexpr uint8_t kConfigLineLimit = 255;
+// Bounds far above any real configuration (its longest line, a darkening list, is about a hundred
+// bytes), so that a huge file cannot make creation read and hold it whole.
+constexpr size_t kConfigFileBytesMax = size_t{1} << 20;
+constexpr size_t kConfigLineBytesMax = 4096;
+constexpr size_t kConfigReadChunk = 4096;
 
 struct FreeDeleter {
     void operator()(char* text) const { std::free(text); }
@@ -38,18 +44,40 @@ KorvelResult AiTmc::GetNetConfig()
                    resolved.get(), configTxt);
         return 1;
     }
-    std::ifstream file(resolved.get());
+    // Not through a link put in the file's place since the check above either.
+    RegularFileReader file(resolved.get());
     resolved.reset();
-    if (!file.is_open()) {
+    if (!file.IsOpen()) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ifstream @ %s.\n", configTxt);
         return 1;
     }
+    std::string text;
+    char chunk[kConfigReadChunk];
+    for (size_t got = kConfigReadChunk; got == kConfigReadChunk;) {
+        got = file.Read(chunk, sizeof(chunk));
+        if (file.Failed()) {
+            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] GetNetConfig failed to read @ %s.\n", configTxt);
+            return 1;
+        }
+        if (text.size() + got > kConfigFileBytesMax) {
+            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] GetNetConfig file longer than %u bytes @ %s.\n",
+                       static_cast<unsigned>(kConfigFileBytesMax), configTxt);
+            return 1;
+        }
+        text.append(chunk, got);
+    }
     uint8_t lineCount = 0;
-    std::string line;
-    // The end test comes before each read, so a final line feed yields one more, empty line.
-    while (!file.eof()) {
-        std::getline(file, line);
-        KorvelResult result = ParseCfgStr(line);
+    // Every line feed ends a line and starts another, so a final line feed yields one more, empty
+    // line, and an empty file one empty line.
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\n', start);
+        const size_t length = (end == std::string::npos ? text.size() : end) - start;
+        if (length > kConfigLineBytesMax) {
+            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] GetNetConfig line longer than %u bytes @ %s.\n",
+                       static_cast<unsigned>(kConfigLineBytesMax), configTxt);
+            return 1;
+        }
+        KorvelResult result = ParseCfgStr(text.substr(start, length));
         if (result != 0) {
             return result;
         }
@@ -58,6 +86,10 @@ KorvelResult AiTmc::GetNetConfig()
             return 1;
         }
         ++lineCount;
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
     }
     // The engine unpacks luma alone for one channel and luma with chroma for any other count,
     // while the pre-processing image holds two channels only for 2: any other count would make

@@ -52,6 +52,9 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
         }
     }
 
+    // Whether this frame's curves are usable is known only once they are cooked with its
+    // darkening; a frame that fails leaves the darkening, and the moon decision, as it found them.
+    const DarkenState before = SaveDarkenState();
     CalDarkenParams();
     // Cooked aside: finite outputs may still overflow with the gains, and an infinite point in the
     // working curves would turn the filtered ones into NaN on the next blend.
@@ -82,6 +85,7 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
         SuppressTmsBaseOnDrLevel(cooked);
     }
     if (!AllFinite(cooked.tms) || !AllFinite(cooked.csp) || !AllFinite(cooked.csn)) {
+        RestoreDarkenState(before);
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED: cooked curves are not finite!\n");
         return 1;
     }

@@ -41,6 +41,26 @@ void AiTmc::CopyDarkenTable(const float (&thd)[DARKEN_TABLE_LEN], const float (&
     CopyDarkenArray(curCsnAmp, csnAmp);
 }
 
+AiTmc::DarkenState AiTmc::SaveDarkenState() const {
+    DarkenState state{gain_tms, gain_csp, gain_csn, knee, {}, {}, {}, {}, {}, moonMode};
+    CopyDarkenArray(state.thd, curAELVThd);
+    CopyDarkenArray(state.darkRatio, curDarkRatio);
+    CopyDarkenArray(state.cspAmp, curCspAmp);
+    CopyDarkenArray(state.csnAmp, curCsnAmp);
+    CopyDarkenArray(state.tmsKnee, curTmsKnee);
+    return state;
+}
+
+void AiTmc::RestoreDarkenState(const DarkenState& state) {
+    gain_tms = state.gainTms;
+    gain_csp = state.gainCsp;
+    gain_csn = state.gainCsn;
+    knee = state.knee;
+    CopyDarkenTable(state.thd, state.darkRatio, state.cspAmp, state.csnAmp);
+    CopyDarkenArray(curTmsKnee, state.tmsKnee);
+    moonMode = state.moonMode;
+}
+
 void AiTmc::CalDarkenParams() {
     const AiTmcInfo& info = aiTmcInfo;
     bool macro = info.aiType == AI_TYPE_MACRO || info.captureMode == CAPTURE_MODE_MACRO;

@@ -27,8 +27,9 @@ public:
     virtual void GetInputWH(uint16_t& width, uint16_t& height, uint16_t& channels) = 0;
     // Whether the image input holds float elements rather than bytes. The engine needs it only for
     // networks without hardware pre-processing, whose image input it fills itself
-    // (core/NetImageInput.h). Instances with a float input ("f16f16") must override it.
-    virtual void GetInputIsFloat(bool& isFloat) { isFloat = false; }
+    // (core/NetImageInput.h). Required of every instance: a guessed default would hand a float
+    // input bytes.
+    virtual void GetInputIsFloat(bool& isFloat) = 0;
     // Down-scale divisors of the 10-bit to 8-bit conversion, each at least 1.
     virtual void GetYuv10Bit28BitDiv(uint8_t& divW, uint8_t& divH) = 0;
     // A buffer large enough for the engine's conversion, read as the image input by the next

@@ -6,6 +6,7 @@
 #include "aitmc/AiTmc.h"
 #include "core/KorvelLog.h"
 #include "core/KorvelPaths.h"
+#include "core/RegularFile.h"
 
 namespace KorvelSpace {
 
@@ -39,7 +40,8 @@ KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* mana
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] invalid modelFullPath '%s' to gen realpath", fullPath.c_str());
         return 1;
     }
-    if (!IsModelPathVaild(resolved.get())) {
+    // The runtime opens the model by its path: a FIFO there would stall the load for ever.
+    if (!IsModelPathVaild(resolved.get()) || !IsRegularFile(resolved.get())) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] modelFullPath '%s' is invalid! Its realpath is '%s'",
                    fullPath.c_str(), resolved.get());
         return 1;

@@ -107,6 +107,12 @@ KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInf
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] modelManager Failed!\n");
         return 1;
     }
+    // After a refused unload the manager is still there, but the tensors and storage are not.
+    if (teardownBegun) {
+        KORVEL_LOG(LOG_ERROR,
+                   "[%s.%-4d] [ltm+ ai] modelManager kept after a refused unload, teardown begun!\n");
+        return 1;
+    }
     KorvelResult cooked =
         CookInputBuffer<In>(static_cast<In*>(inputStatData), static_cast<In*>(inputFaceData), aiTmcParam,
                             aiTmcInfo, frame, faceRefW, faceRefH, input);

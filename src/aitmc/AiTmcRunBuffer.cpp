@@ -32,6 +32,11 @@ void AiTmc::MakeSourceImage(int32_t width, int32_t height, int32_t channels) {
 }
 
 uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C) {
+    if (teardownBegun) {
+        KORVEL_LOG_AT(LOG_ERROR,
+                      "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, teardown begun, no run buffer!\n");
+        return nullptr;
+    }
     faceRefW = FACE_COORDINATE_SCALE * org_w;
     faceRefH = FACE_COORDINATE_SCALE * h;
     AiTmcParam& p = aiTmcParam;

@@ -33,8 +33,15 @@ float ClampTo(float value, float low, float high) {
 
 uint16_t RoundToMask(float value) { return static_cast<uint16_t>(static_cast<double>(value) + 0.5); }
 
-void CookStatistics(uint8_t* statistics, const AiTmcParam& param, const AiTmcInfo& info, SceneIndex scene,
-                    const KorvelInputInfo* input) {
+// What the float statistics were filled with, for CookInputBuffer's log lines.
+struct CookedStatistics {
+    bool gridGiven = false;  // element 1 took vgridGear
+    float vgridGear = 0.0F;
+    float evDiff = 0.0F;
+};
+
+CookedStatistics CookStatistics(uint8_t* statistics, const AiTmcParam& param, const AiTmcInfo& info,
+                                SceneIndex scene, const KorvelInputInfo* input) {
     statistics[0] = 0;
     if (param.netInC2 > 1) {
         float v = fmaf(static_cast<float>(scene.index) / scene.divisor, 1.0F / (param.inputScale1 * 255.0F),
@@ -42,49 +49,44 @@ void CookStatistics(uint8_t* statistics, const AiTmcParam& param, const AiTmcInf
         v = ClampTo(v, 0.0F, 1.0F);
         statistics[1] = static_cast<uint8_t>(static_cast<uint32_t>(255.0F * v + 0.5F));
     }
+    return CookedStatistics{};
 }
 
-void CookStatistics(float* statistics, const AiTmcParam& param, const AiTmcInfo& info, SceneIndex scene,
-                    const KorvelInputInfo* input) {
+CookedStatistics CookStatistics(float* statistics, const AiTmcParam& param, const AiTmcInfo& info,
+                                SceneIndex scene, const KorvelInputInfo* input) {
+    CookedStatistics cooked;
     statistics[0] = static_cast<float>(info.aeLV) / AE_LV_SCALE;
     if (param.netInC2 > 1) {
         if (IsFrontCamera(info.cameraType)) {
             // Whether the network sees a large frame; both sizes use the horizontal divisor.
             int32_t div = param.yuv10Bit28BitDivW;
             bool large = param.netInH * div > VGRID_MIN_H && param.netInW * div > VGRID_MIN_W;
-            float vgridGear = large ? 1.0F : 0.0F;
-            statistics[1] = vgridGear;
-            KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  ipu buffer cook vgrid_gear=%f\n",
-                       static_cast<double>(vgridGear));
+            cooked.gridGiven = true;
+            cooked.vgridGear = large ? 1.0F : 0.0F;
+            statistics[1] = cooked.vgridGear;
         } else {
             statistics[1] = static_cast<float>(scene.index) / scene.divisor;
         }
     }
-    float evDiff = static_cast<float>(input->atrCurve[ATR_EV_INDEX]) / ATR_SCALE / EV_DIFF_STEPS;
-    evDiff = ClampTo(evDiff, EV_DIFF_MIN, EV_DIFF_MAX);
+    cooked.evDiff = static_cast<float>(input->atrCurve[ATR_EV_INDEX]) / ATR_SCALE / EV_DIFF_STEPS;
+    cooked.evDiff = ClampTo(cooked.evDiff, EV_DIFF_MIN, EV_DIFF_MAX);
     if (param.netInC2 > 2) {
-        statistics[2] = evDiff;
+        statistics[2] = cooked.evDiff;
     }
-    KORVEL_LOG(
-        LOG_DEBUG,
-        "[%s.%-4d] [ltm+ ai]  ipu buffer cook evDiff=%f, haveFace=%d, senseindex=%d, max_sence_id=%f\n",
-        static_cast<double>(evDiff), info.haveFace, scene.index, static_cast<double>(scene.divisor));
+    return cooked;
 }
 
+// 0, or the failing memset_s code (bytes only: floats cannot fail).
 template <typename T>
-KorvelResult FillMaskRow(T* row, uint16_t count) {
+int FillMaskRow(T* row, uint16_t count) {
     if constexpr (std::is_same<T, uint8_t>::value) {
-        int ret = memset_s(row, count, MASK_BYTE_ON, count);
-        if (ret != 0) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] FillFaceRect FAILED! ret = %d\n", ret);
-            return 1;
-        }
+        return memset_s(row, count, MASK_BYTE_ON, count);
     } else {
         for (uint16_t i = 0; i < count; ++i) {
             row[i] = 1.0F;
         }
+        return 0;
     }
-    return 0;
 }
 
 }  // namespace
@@ -115,7 +117,19 @@ KorvelResult CookInputBuffer(T* statistics, T* faceMask, const AiTmcParam& param
             return 1;
         }
     }
-    CookStatistics(statistics, param, info, scene, input);
+    CookedStatistics cooked = CookStatistics(statistics, param, info, scene, input);
+    // Logged here rather than in the helper: device-log searches look for this function's name.
+    if constexpr (std::is_same<T, float>::value) {
+        if (cooked.gridGiven) {
+            KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  ipu buffer cook vgrid_gear=%f\n",
+                       static_cast<double>(cooked.vgridGear));
+        }
+        KORVEL_LOG(
+            LOG_DEBUG,
+            "[%s.%-4d] [ltm+ ai]  ipu buffer cook evDiff=%f, haveFace=%d, senseindex=%d, max_sence_id=%f\n",
+            static_cast<double>(cooked.evDiff), info.haveFace, scene.index,
+            static_cast<double>(scene.divisor));
+    }
     return 0;
 }
 
@@ -175,8 +189,10 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
         }
         uint16_t count = static_cast<uint16_t>(endColumn - maskL);
         for (int32_t r = maskT; r < endRow; ++r) {
-            if (FillMaskRow(faceMask + static_cast<size_t>(r) * static_cast<size_t>(columns) + maskL,
-                            count) != 0) {
+            int ret =
+                FillMaskRow(faceMask + static_cast<size_t>(r) * static_cast<size_t>(columns) + maskL, count);
+            if (ret != 0) {
+                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] FillFaceRect FAILED! ret = %d\n", ret);
                 return 1;
             }
         }

@@ -55,6 +55,33 @@ private:
     std::unique_ptr<AiTmcTable> table;
 };
 
+// The engine prepares every frame in the mode of its lowest network and writes it into the chosen
+// network's image, so networks that disagree on aippEnable would get a frame in the other
+// layout, past the end of their image. One mode per handle: such a handle is refused.
+KorvelResult CheckOneAippMode(AiTmcTable& table) {
+    uint32_t first = KORVEL_NET_NUM_MAX;
+    bool firstAipp = false;
+    for (uint32_t i = 0; i < KORVEL_NET_NUM_MAX; ++i) {
+        if (table[i] == nullptr) {
+            continue;
+        }
+        bool aipp = false;
+        table[i]->GetAippEnable(aipp);
+        if (first == KORVEL_NET_NUM_MAX) {
+            first = i;
+            firstAipp = aipp;
+        } else if (aipp != firstAipp) {
+            KORVEL_API_LOG_AT(
+                CREATE, LOG_ERROR,
+                "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, network %u has aippEnable=%d but "
+                "network %u aippEnable=%d, one mode per handle!\n",
+                first, firstAipp ? 1 : 0, i, aipp ? 1 : 0);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, const AiTmcMaker& makeNet) {
     if (initInfo == nullptr) {
         KORVEL_API_LOG_AT(CREATE, LOG_ERROR,
@@ -112,6 +139,9 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
         if (created != 0) {
             return created;
         }
+    }
+    if (CheckOneAippMode(*networks.Table()) != 0) {
+        return 1;
     }
     std::unique_ptr<Korvel> korvel(new (std::nothrow)
                                        Korvel(std::move(strategy), std::move(networks.Table())));

@@ -2,6 +2,7 @@
 // runtime's hardware pre-processing (aippEnable) the engine unpacks straight into the run buffer
 // at the frame size; without it the frame goes through two work images (8-bit YUV 4:2:2
 // semi-planar, packed RGB) into the network's own input layout (core/NetImageInput.h).
+#include <cstdint>
 #include <new>
 
 #include "core/CameraType.h"
@@ -16,10 +17,11 @@ namespace {
 
 constexpr uint16_t LUMA_ONLY_CHANNELS = 1;
 
-// The frame width rounded to the nearest multiple of 16 x divW, half-way going up.
-uint16_t AippInputWidth(uint16_t width, uint8_t divW) {
+// The frame width rounded to the nearest multiple of 16 x divW, half-way going up. Near 65535 it
+// passes what 16 bits hold, so it is kept in 32 bits until checked.
+uint32_t AippInputWidth(uint16_t width, uint8_t divW) {
     uint32_t step = 16U * divW;
-    return static_cast<uint16_t>(((width + 8U * divW) / step) * step);
+    return ((width + 8U * divW) / step) * step;
 }
 
 // Work images keep an even row length: an odd frame width would otherwise let the last pixel pair
@@ -99,9 +101,21 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
     if (!IsRunFrame()) {
         return 0;
     }
+    // The run width and the work rows are 16-bit sizes to the run buffer and the unpack: a wrapped
+    // one would describe an image narrower than what is written into it.
+    const uint32_t rowWidth =
+        aippEnable ? AippInputWidth(yuvFrame.width, yuv10Bit28BitDivW) : EvenWidth(yuvFrame.width);
+    if (rowWidth > UINT16_MAX) {
+        KORVEL_LOG_AT(
+            LOG_ERROR,
+            "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, frame width %u needs rows of %u pixels, "
+            "more than 65535!\n",
+            static_cast<unsigned>(yuvFrame.width), static_cast<unsigned>(rowWidth));
+        return 1;
+    }
     if (aippEnable) {
         rgbFrame.height = yuvFrame.height;
-        rgbFrame.width = AippInputWidth(yuvFrame.width, yuv10Bit28BitDivW);
+        rgbFrame.width = static_cast<uint16_t>(rowWidth);
     } else {
         net.GetInputWH(rgbFrame.width, rgbFrame.height, channels);
     }

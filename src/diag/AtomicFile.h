@@ -1,6 +1,8 @@
 // Replaces a small file in one step: the bytes go to a fresh file beside it, which is flushed to
 // the disk and then renamed over the old one. A crash or a full disk leaves either the old file or
-// the complete new one, never a torn mix that a later read would take for valid.
+// the complete new one, never a torn mix that a later read would take for valid. The rename puts
+// the new file in place of whatever the target path names, a link or a FIFO included, so nothing
+// is ever written through a link or into a FIFO.
 //
 // Opening (making the fresh file) and committing are separate, so that a caller can report a file
 // it cannot open before it does any of the work that goes into the file.

@@ -3,10 +3,10 @@
 // little-endian floats, no header): tms (65), then csn (17), then csp (17) - csn before csp, the
 // reverse of the in-memory order.
 #include <cmath>
-#include <cstdio>
 
 #include "core/KorvelEngine.h"
 #include "core/KorvelLog.h"
+#include "core/RegularFile.h"
 #include "diag/AtomicFile.h"
 
 namespace KorvelSpace {
@@ -61,16 +61,16 @@ KorvelResult Korvel::StroeCurves() {
 }
 
 KorvelResult Korvel::RecoverCurves() {
-    FILE* file = std::fopen(g_curveFileName, "rb");
-    if (file == nullptr) {
+    // Like the face file: a link or anything but a regular file counts as no file.
+    RegularFileReader file(g_curveFileName);
+    if (!file.IsOpen()) {
         ResetCurves(g_defaultCurves);
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");
         return 1;
     }
     // One value more than the layout, so that an over-long file shows up as well as a short one.
     float values[CURVE_FILE_FLOATS + 1] = {};
-    size_t bytesRead = std::fread(values, 1, sizeof(values), file);
-    std::fclose(file);
+    size_t bytesRead = file.Read(values, sizeof(values));
     if (bytesRead != CURVE_FILE_BYTES) {
         // A torn or foreign file would restore zero colour curves; take the neutral set instead.
         ResetCurves(g_defaultCurves);

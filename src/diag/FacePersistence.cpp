@@ -2,11 +2,11 @@
 // File layout (172 bytes, native little-endian, no header): saveTime low and high 32 bits
 // (seconds since the epoch), faceNum, then ten rectangles of left, top, width, height.
 #include <cfloat>
-#include <cstdio>
 #include <ctime>
 
 #include "core/KorvelEngine.h"
 #include "core/KorvelLog.h"
+#include "core/RegularFile.h"
 #include "diag/AtomicFile.h"
 
 namespace KorvelSpace {
@@ -55,16 +55,16 @@ void Korvel::StoreFaceRect() {
 }
 
 void Korvel::RecoverFaceRect() {
-    FILE* file = std::fopen(g_faceInfoFileName, "rb");
-    if (file == nullptr) {
+    // Whoever can write the data folder must not make the handle read some other file through a
+    // link, nor stall it with a FIFO: both count as no file.
+    RegularFileReader file(g_faceInfoFileName);
+    if (!file.IsOpen()) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] faceInfoFileName not exist");
         return;
     }
     // A short file leaves the rest zero, which fails the count test below.
     uint32_t record[FACE_RECORD_WORDS] = {};
-    size_t bytesRead = std::fread(record, 1, sizeof(record), file);
-    (void)bytesRead;
-    std::fclose(file);
+    (void)file.Read(record, sizeof(record));
 
     int64_t now = static_cast<int64_t>(time(nullptr));
     int64_t stored = static_cast<int64_t>(static_cast<uint64_t>(record[TIME_LOW]) |

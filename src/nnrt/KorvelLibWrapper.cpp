@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/RegularFile.h"
+
 namespace KorvelSpace {
 
 namespace {
@@ -45,6 +47,12 @@ void* KorvelLibWrapper::GetHandle()
     if (std::strcmp(resolved.get(), mLibName) != 0) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] Unexpected mLibName's realpath '%s' is not the same as mLibName '%s'",
                    resolved.get(), mLibName);
+        return nullptr;
+    }
+    // The loader's open of a FIFO would wait for a writer for ever.
+    if (!IsRegularFile(resolved.get())) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load lib %s : %s", "GetHandle", mLibName,
+                   "not a regular file");
         return nullptr;
     }
     mHandle = dlopen(resolved.get(), RTLD_NOW);

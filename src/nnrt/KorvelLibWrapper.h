@@ -1,6 +1,8 @@
 // Opens the neural-network runtime by its fixed path on first use, looks functions up by name once
-// each (misses included) and calls them; a function that cannot be had gives a neutral result:
-// null for pointers, 0 for codes, nothing for void. Each wrapper holds its own loader handle.
+// each (misses included) and calls them. A function that cannot be had fails its call: null for
+// pointers, NN_ERROR_UNRESOLVED for codes (0 would read as success to every caller, so a frame
+// would be cooked from an output that no run wrote), nothing for void. Each wrapper holds its own
+// loader handle.
 #ifndef KORVEL_NNRT_KORVEL_LIB_WRAPPER_H
 #define KORVEL_NNRT_KORVEL_LIB_WRAPPER_H
 
@@ -11,6 +13,7 @@
 
 #include "core/KorvelLog.h"
 #include "core/KorvelPaths.h"
+#include "nnrt/NNRuntimeTypes.h"
 
 namespace KorvelSpace {
 
@@ -44,12 +47,15 @@ public:
     template <typename R>
     static R BuildDefaultResult()
     {
-        static_assert(std::is_pointer<R>::value || std::is_enum<R>::value || std::is_void<R>::value,
-                      "runtime functions return a pointer, a code or nothing");
+        static_assert(
+            std::is_pointer<R>::value || std::is_same<R, NNErrorCode>::value || std::is_void<R>::value,
+            "runtime functions return a pointer, a code or nothing");
         if constexpr (std::is_void<R>::value) {
             return;
+        } else if constexpr (std::is_pointer<R>::value) {
+            return nullptr;
         } else {
-            return R{};
+            return NN_ERROR_UNRESOLVED;
         }
     }
 

@@ -15,6 +15,8 @@ struct NNTensorAippPara;  // hardware pre-processing parameters
 
 enum NNErrorCode : int32_t {
     NN_ERROR_NONE = 0,  // anything else is a failure
+    // The call layer's own code for a function the runtime does not export: the call never ran.
+    NN_ERROR_UNRESOLVED = -1,
 };
 
 enum NNImageFormat : int32_t {

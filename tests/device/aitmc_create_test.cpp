@@ -462,6 +462,9 @@ std::vector<FailureCase> FailureCases()
         // Nothing is released: manager, source image, three tensors and the parameter set stay.
         {"NoRawBlock", true, "NNTensorAipp_getRawBuffer", 1, 0, 1,
          {"AiTmcCreateAipp getRawBuffer fail!", "AiTmcCreateAipp wrong!"}, 6},
+        // The raw block is not asked of a parameter set that does not exist.
+        {"NoParameterSet", true, "NNTensorAipp_create", 1, 0, 1,
+         {"AiTmcCreateAipp NNTensorAipp_create fail!", "AiTmcCreateAipp wrong!"}, 5},
     };
 }
 
@@ -655,6 +658,18 @@ TEST_F(AiTmcCreate, UnknownElementTypesCreateNothingButSucceed)
     EXPECT_EQ(net_->modelManager, nullptr);
     EXPECT_EQ(net_->createState, 1U);
     EXPECT_TRUE(log.Contains(kInfo, "Run Create Start aippEnable=0, ipuIoType=U8U8"));
+    EXPECT_EQ(net_->AiTmcDestroy(), 0U);
+}
+
+// Without a manager there is nothing to make the pre-processing parameters on.
+TEST_F(AiTmcCreate, UnknownElementTypesWithPreProcessingFailWithoutCallingTheRuntime)
+{
+    LogCapture log;
+    EXPECT_EQ(Create({"ipuIoType = U8U8", "aippEnable = true"}), 1U);
+    EXPECT_EQ(fake_.CallCount(), 0U);
+    EXPECT_TRUE(log.Contains(kError, "AiTmcCreateAipp modelManager is nullptr!"));
+    EXPECT_TRUE(log.Contains(kError, "AiTmcCreateAipp wrong!"));
+    EXPECT_EQ(net_->createState, 0U);
     EXPECT_EQ(net_->AiTmcDestroy(), 0U);
 }
 

@@ -177,6 +177,19 @@ TEST_F(AiTmcRun, RefusedFramesNameTheirCause) {
         EXPECT_EQ(net->Info().netCallTimes, 77u);  // the run information is taken first
     }
     {
+        SCOPED_TRACE("unload refused");
+        fake.FailCall("NNModelUnload", 1, 3);
+        ASSERT_EQ(net->AiTmcDestroy(), 1u);
+        const size_t calls = fake.CallCount();
+        KorvelTest::LogCapture log;
+        uint8_t pixel = 0;
+        EXPECT_EQ(net->AiTmcGetRunbuffer(448, 340, 448, 2), nullptr);
+        EXPECT_EQ(net->AiTmcProcess(Frame{1, 1, &pixel}, frame.Input(), curves), 1u);
+        EXPECT_TRUE(log.Contains(LOG_ERROR, "teardown begun, no run buffer!"));
+        EXPECT_TRUE(log.Contains(LOG_ERROR, "modelManager kept after a refused unload, teardown begun!"));
+        EXPECT_EQ(fake.CallCount(), calls);
+    }
+    {
         SCOPED_TRACE("released");
         ASSERT_EQ(net->AiTmcDestroy(), 0u);
         KorvelTest::LogCapture log;

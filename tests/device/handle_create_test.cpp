@@ -12,6 +12,7 @@
 #include "FakeNnx.h"
 #include "Korvel.h"
 #include "LogCapture.h"
+#include "NetRunFrame.h"
 #include "core/KorvelPaths.h"
 
 namespace {
@@ -58,7 +59,8 @@ public:
     }
     static void WriteAll()
     {
-        Write(0, {});
+        // Networks of one handle share their pre-processing mode.
+        Write(0, {"aippEnable = true"});
         Write(1, {"ipuIoType = f16f16", "nnHardWare = VEXA", "aippEnable = true"});
         Write(2, {});
         Write(3, {"aippEnable = true", "netInC = 1"});
@@ -110,7 +112,7 @@ struct EnableCase {
 TEST_F(HandleCreate, CreatesTheEnabledNetworksInOrderAndDestroysEverything)
 {
     const EnableCase cases[] = {
-        {"main", 0, 0, {ModelFile(0), ModelFile(1)}, 5 + 6},
+        {"main", 0, 0, {ModelFile(0), ModelFile(1)}, 6 + 6},
         {"front", 4, 0, {ModelFile(3)}, 6},
         {"professional", 0, 2, {ModelFile(4)}, 5},
     };
@@ -155,7 +157,8 @@ TEST_F(HandleCreate, FailingNetworkReleasesEverythingAndKeepsTheHandleVariable)
     };
     const FailCase cases[] = {
         {"second load refused", "NNModelLoadFromFiles", 2, 5},
-        {"second network's raw block missing", "NNTensorAipp_getRawBuffer", 1, 0},
+        {"second network's raw block missing", "NNTensorAipp_getRawBuffer", 2, 0},
+        {"second network's parameter set missing", "NNTensorAipp_create", 2, 0},
         {"second configuration broken", nullptr, 0, 0},
     };
     for (const FailCase& c : cases) {
@@ -172,7 +175,31 @@ TEST_F(HandleCreate, FailingNetworkReleasesEverythingAndKeepsTheHandleVariable)
         EXPECT_EQ(handle, static_cast<KorvelHandle>(&fake_)) << c.name;
         EXPECT_EQ(fake_.LiveObjects(), 0U) << c.name;
         EXPECT_EQ(fake_.CountOf("NNModelManagerCreateWithConfig"), fake_.CountOf("NNModelManagerDestroy")) << c.name;
+        EXPECT_EQ(fake_.Misuses(), 0U) << c.name;  // no runtime call with a null or released object
         NetworkFiles::WriteAll();
+    }
+}
+
+// The engine prepares frames in one mode for all networks: a frame for the other mode's network
+// would be written past the end of its image.
+TEST_F(HandleCreate, NetworksThatDisagreeOnPreProcessingFailTheHandle)
+{
+    const bool modes[][2] = {{false, true}, {true, false}};
+    for (const auto& mode : modes) {
+        fake_.Reset();
+        NetworkFiles::Write(0, {std::string("aippEnable = ") + (mode[0] ? "true" : "false")});
+        NetworkFiles::Write(1, {std::string("aippEnable = ") + (mode[1] ? "true" : "false")});
+        KorvelHandle handle = &fake_;
+        const KorvelInitInfo init = InitInfo(0, 0);
+        LogCapture log;
+        EXPECT_EQ(KorvelCreate(&handle, &init), 1U) << mode[0];
+        EXPECT_TRUE(log.Contains(6, "network 0 has aippEnable=" + std::to_string(mode[0]) +
+                                        " but network 1 aippEnable=" + std::to_string(mode[1])))
+            << mode[0];
+        EXPECT_EQ(fake_.LiveObjects(), 0U) << mode[0];
+        if (handle != &fake_) {
+            EXPECT_EQ(KorvelDestroy(&handle), 0U);
+        }
     }
 }
 
@@ -204,6 +231,35 @@ TEST_F(HandleCreate, RefusedUnloadKeepsTheHandleForAnotherDestroy)
     EXPECT_EQ(KorvelDestroy(&handle), 0U);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(fake_.LiveObjects(), 0U);
+}
+
+// The refused network keeps its manager but has released its tensors: a frame must neither reach
+// them nor make new ones.
+TEST_F(HandleCreate, FramesAfterARefusedTeardownAreRefusedWithoutRuntimeCalls)
+{
+    for (const bool aipp : {true, false}) {
+        fake_.Reset();
+        const std::string mode = std::string("aippEnable = ") + (aipp ? "true" : "false");
+        NetworkFiles::Write(0, {mode});
+        NetworkFiles::Write(1, {mode});
+        KorvelHandle handle = nullptr;
+        const KorvelInitInfo init = InitInfo(0, 0);
+        ASSERT_EQ(KorvelCreate(&handle, &init), 0U) << aipp;
+        fake_.FailCall("NNModelUnload", 1, 3);  // network 0, which the frame below chooses
+        ASSERT_EQ(KorvelDestroy(&handle), 1U) << aipp;
+        const size_t calls = fake_.CallCount();
+        KorvelTest::NetRunFrame frame;
+        KorvelOutput output = {};
+        {
+            LogCapture log;
+            EXPECT_EQ(KorvelProcess(handle, frame.Yuv(), frame.Input(), &output), 1U) << aipp;
+            EXPECT_TRUE(log.Contains(6, "teardown begun")) << aipp;
+        }
+        EXPECT_EQ(fake_.CallCount(), calls) << aipp;
+        EXPECT_EQ(fake_.Misuses(), 0U) << aipp;
+        EXPECT_EQ(KorvelDestroy(&handle), 0U) << aipp;
+        EXPECT_EQ(fake_.LiveObjects(), 0U) << aipp;
+    }
 }
 
 // Without the test's own handle on the double, destroying the handle must unload it: every

@@ -1,5 +1,6 @@
 // The runtime library loader and call layer against the installed runtime double: opening by the
-// fixed path only, lookups remembered (misses too), neutral results, one handle per wrapper.
+// fixed path only, lookups remembered (misses too), a failed call for a function that cannot be
+// had, one handle per wrapper.
 #include <memory>
 #include <string>
 
@@ -36,14 +37,14 @@ protected:
     void TearDown() override { EXPECT_FALSE(FakeNnx::InstalledIsOpen()) << "a wrapper did not close its handle"; }
 };
 
-TEST_F(LibWrapper, MissingLibraryGivesDefaultsAndIsRetriedEveryCall)
+TEST_F(LibWrapper, MissingLibraryFailsEveryCallAndIsRetriedEveryCall)
 {
     ScopedRuntime missing(ScopedRuntime::Kind::MISSING);
     NNModelInterface nn;
     LogCapture log;
     NNModelManagerConfig config{};
     EXPECT_EQ(nn.NNModelManagerCreateWithConfig(&config), nullptr);
-    EXPECT_EQ(nn.NNModelUnload(nullptr), NN_ERROR_NONE);
+    EXPECT_EQ(nn.NNModelUnload(nullptr), NN_ERROR_UNRESOLVED);
     nn.NNModelManagerDestroy(nullptr);
     const std::string invalid = "invalid mLibName '" + FakeNnx::InstalledPath() + "' to gen realpath";
     EXPECT_EQ(CountLines(log, kError, invalid), 3U);
@@ -86,16 +87,17 @@ TEST_F(LibWrapper, SymlinkedLibraryIsRefused)
 }
 
 // The partial build has no NNModelManagerCreateWithConfig and no NNModelRun.
-TEST_F(LibWrapper, MissingFunctionIsRememberedAndGivesItsDefault)
+TEST_F(LibWrapper, MissingFunctionIsRememberedAndFailsItsCall)
 {
     ScopedRuntime partial(ScopedRuntime::Kind::PARTIAL);
     NNModelInterface nn;
     LogCapture log;
     NNModelManagerConfig config{};
     EXPECT_EQ(nn.NNModelManagerCreateWithConfig(&config), nullptr);
-    // A missing function with a code result reports success to its caller.
-    EXPECT_EQ(nn.NNModelRun(nullptr, "m", nullptr, 1, nullptr, 1, 0), NN_ERROR_NONE);
-    EXPECT_EQ(nn.NNModelRun(nullptr, "m", nullptr, 1, nullptr, 1, 0), NN_ERROR_NONE);
+    // A missing function with a code result fails: success would let a caller use an output that
+    // no run wrote.
+    EXPECT_EQ(nn.NNModelRun(nullptr, "m", nullptr, 1, nullptr, 1, 0), NN_ERROR_UNRESOLVED);
+    EXPECT_EQ(nn.NNModelRun(nullptr, "m", nullptr, 1, nullptr, 1, 0), NN_ERROR_UNRESOLVED);
     // Present functions are still called: the double refuses the null manager with 1.
     EXPECT_EQ(nn.NNModelUnload(nullptr), 1);
 

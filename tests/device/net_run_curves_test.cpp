@@ -193,6 +193,13 @@ TEST_F(NetRunCurves, EqualFirstThresholdsGiveTheFirstEntryEverywhere) {
 class MoonCurves : public NetRunCurves {
 protected:
     void SetUp() override {
+        WriteMainNets(Lines(kOnes));
+        fake.SetOutput(std::vector<uint8_t>(99, 255));
+        frame.Input()->cameraType = 2;
+        frame.ae.aiType = 115;
+    }
+    // Tele and moon tables: ratio 1 without the moon, 0.6 in moon mode 0, 0.2 in moon mode 1.
+    static std::vector<std::string> Lines(const std::vector<float>& mode1Csp) {
         std::vector<std::string> lines = {"gainLceCsp = 1", "gainLceCsn = 1", "TeleMoonSwitchThd = 20",
                                           "TeleMoontmsKnee = " + ListText(std::vector<float>(10, 0.5F))};
         lines = Join(
@@ -202,11 +209,8 @@ protected:
                            std::vector<float>(10, 0.6F), kOnes, kOnes));
         lines = Join(lines,
                      Table({"TeleMoonAELVThd1", "TeleMoondarkRatio1", "TeleMooncspAmp1", "TeleMooncsnAmp1"},
-                           std::vector<float>(10, 0.2F), kOnes, kOnes));
-        WriteMainNets(lines);
-        fake.SetOutput(std::vector<uint8_t>(99, 255));
-        frame.Input()->cameraType = 2;
-        frame.ae.aiType = 115;
+                           std::vector<float>(10, 0.2F), mode1Csp, kOnes));
+        return lines;
     }
     static std::vector<float> Ramp() {
         return Tms([](int i) {
@@ -239,6 +243,19 @@ TEST_F(MoonCurves, BrightMoonSceneStaysInModeZeroWhenTheLightDrops) {
         ASSERT_EQ(handle.Process(frame), 0u);
         ExpectCurves(handle, 1.0F, 1.0F, Darkened(1.0F, 0.6F));
     }
+}
+
+// The first moon frame overflows in mode 1 (a Csp amplitude of 2 on a gain near the float limit)
+// and fails: the once-per-instance decision must wait for a frame that succeeds.
+TEST_F(MoonCurves, FailedFrameLeavesTheMoonModeUndecided) {
+    WriteMainNets(Join(Lines(std::vector<float>(10, 2.0F)), {"gainLceCsp = 3e38"}));
+    NetRunHandle handle(2);
+    ASSERT_EQ(handle.created, 0u);
+    frame.ae.aeLV = 10;
+    EXPECT_EQ(handle.Process(frame), 1u);
+    frame.ae.aeLV = 30;
+    ASSERT_EQ(handle.Process(frame), 0u);
+    ExpectCurves(handle, 3e38F, 1.0F, Darkened(1.0F, 0.6F));  // mode 0
 }
 
 TEST_F(NetRunCurves, DynamicRangeClipBelowLightLevelHundred) {

@@ -12,9 +12,11 @@
 
 #include "DumpFolder.h"
 #include "FakeNnx.h"
+#include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
 #include "NetRunHandle.h"
+#include "hilog/log.h"
 
 using KorvelTest::DumpFolder;
 using KorvelTest::FakeNnx;
@@ -190,6 +192,38 @@ TEST_F(NetRunInputs, FailedRunsLeaveTheOutputAsItWas) {
         ASSERT_EQ(handle.Process(frame), 0u);
         EXPECT_EQ(handle.output.ltmCurves.Tms[0], KorvelTest::TmsCode(0.25F));
         EXPECT_EQ(handle.output.ltmCurves.Csp[5], KorvelTest::CsCode(0.25F));
+    }
+}
+
+// Near 65535 the pre-processed width rounded to 16 x divW, and the even work-row length without
+// pre-processing, pass 16 bits; wrapped, they described an image narrower than the unpack writes.
+TEST_F(NetRunInputs, FramesWhoseRowsPassSixteenBitsAreRefused) {
+    struct Case {
+        bool aipp;
+        int divW;
+        uint16_t width;
+        bool refused;
+    };
+    const Case cases[] = {
+        {true, 70, 65520, true},                            // 66080, wrapped to 544
+        {true, 128, 65535, true},                           // 65536, wrapped to 0
+        {true, 1, 65528, true},   {true, 1, 65527, false},  // 65536 and 65520
+        {false, 1, 65535, true},  {false, 1, 65534, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "aipp " << c.aipp << " divW " << c.divW << " width " << c.width);
+        fake.Reset();
+        WriteMainNets(WithFlatMain({std::string("aippEnable = ") + (c.aipp ? "true" : "false"),
+                                    "yuv10Bit28BitDivW = " + std::to_string(c.divW)}));
+        NetRunHandle handle;
+        ASSERT_EQ(handle.created, 0u);
+        NetRunFrame wide(c.width, 2);
+        wide.ae.singleFrame = 1;
+        KorvelTest::LogCapture log;
+        EXPECT_EQ(handle.Process(wide), c.refused ? 1u : 0u);
+        EXPECT_EQ(log.Contains(LOG_ERROR, "frame width " + std::to_string(c.width) + " needs rows of"),
+                  c.refused);
+        EXPECT_EQ(fake.Misuses(), 0u);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FrameBuilder.h"
+#include "HostDeviceTree.h"
 #include "Korvel.h"
 #include "aitmc/AiTmc.h"
 #include "core/KorvelPaths.h"
@@ -255,6 +256,7 @@ class ReferenceNetworkScene : public testing::TestWithParam<std::tuple<Network, 
 
 TEST_P(ReferenceNetworkScene, ToneCurveFitsTheScene)
 {
+    KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& net = std::get<0>(GetParam());
     const Scene& scene = std::get<1>(GetParam());
     FrameBuilder frame(kWidth, kHeight);
@@ -289,6 +291,7 @@ INSTANTIATE_TEST_SUITE_P(AllNetworks, ReferenceNetworkScene,
 // lifts it far more than the same frame without a face.
 TEST(ReferenceFaceNetwork, LiftsAMarkedDarkFace)
 {
+    KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& faceNet = kNetworks[1];
     const Rect face{320, 150, 320, 200};
     FrameBuilder frame(kWidth, kHeight);
@@ -307,6 +310,7 @@ TEST(ReferenceFaceNetwork, LiftsAMarkedDarkFace)
 // towards its cap of 1.25, while the tone curve stays the network's.
 TEST(ReferenceFrontNetwork, OverExposureRaisesSaturationStepByStep)
 {
+    KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& front = kNetworks[3];
     FrameBuilder frame(kWidth, kHeight);
     frame.HorizontalRamp(200, 800).FillRect(kWidth * 7 / 10, 0, kWidth, kHeight, 1023);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "HostDeviceTree.h"
 #include "Korvel.h"
 #include "NetRunFrame.h"
 #include "RandomRecords.h"
@@ -26,6 +27,7 @@ struct HandleKind {
 }  // namespace
 
 TEST(RealNetworks, RandomFramesEndInRangeOrRefused) {
+    KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const uint16_t sizes[][2] = {{2, 2}, {205, 3}, {448, 340}, {961, 541}, {1920, 9}, {17, 700}};
     Random random(0xE2E5EED);
     std::vector<std::unique_ptr<NetRunFrame>> frames;

@@ -268,7 +268,7 @@ NNErrorCode Run(size_t index, const NNModelManager* manager, NNTensorBuffer** in
 
 extern "C" {
 
-#ifndef FAKENNX_PARTIAL
+#ifndef FAKENNX_WITHOUT_NNModelManagerCreateWithConfig
 NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* config)
 {
     EntryScope scope;
@@ -281,6 +281,7 @@ NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* confi
 }
 #endif
 
+#ifndef FAKENNX_WITHOUT_NNModelLoadFromFiles
 NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFileDesc* files, uint32_t fileCount)
 {
     EntryScope scope;
@@ -300,6 +301,7 @@ NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFil
     ++object->modelLoaded;
     return Code(index, 0);
 }
+#endif
 
 NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, const NNTensorBufferDesc* desc)
 {
@@ -376,6 +378,7 @@ void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
     return object->storage.get();
 }
 
+#ifndef FAKENNX_WITHOUT_NNModelManager_runAippModel
 NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs, uint32_t inputCount,
                                         NNTensorAippPara** paras, uint32_t paraCount, NNTensorBuffer** outputs,
                                         uint32_t outputCount, int32_t timeout, const char* modelName)
@@ -386,8 +389,9 @@ NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorB
     CopyText(CallAt(index).text0, sizeof(FakeNnxCall::text0), modelName);
     return Run(index, manager, inputs, inputCount, paras, paraCount, outputs, outputCount);
 }
+#endif
 
-#ifndef FAKENNX_PARTIAL
+#ifndef FAKENNX_WITHOUT_NNModelRun
 NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNTensorBuffer** inputs,
                        uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout)
 {
@@ -540,20 +544,26 @@ size_t FakeNnx_Misuses(void)
 }  // extern "C"
 
 // The double implements exactly the runtime's signatures.
-static_assert(std::is_same<decltype(NNModelLoadFromFiles), NNModelLoadFromFilesFn>::value, "signature");
 static_assert(std::is_same<decltype(NNTensorBufferCreateWithConfig), NNTensorBufferCreateWithConfigFn>::value,
               "signature");
 static_assert(std::is_same<decltype(NNTImageBufferCreate), NNTImageBufferCreateFn>::value, "signature");
 static_assert(std::is_same<decltype(NNTensorBufferGetData), NNTensorBufferGetDataFn>::value, "signature");
 static_assert(std::is_same<decltype(NNTensorAipp_create), NNTensorAipp_createFn>::value, "signature");
 static_assert(std::is_same<decltype(NNTensorAipp_getRawBuffer), NNTensorAipp_getRawBufferFn>::value, "signature");
-static_assert(std::is_same<decltype(NNModelManager_runAippModel), NNModelManager_runAippModelFn>::value, "signature");
 static_assert(std::is_same<decltype(NNTensorBufferDestroy), NNTensorBufferDestroyFn>::value, "signature");
 static_assert(std::is_same<decltype(NNTensorAipp_destroy), NNTensorAipp_destroyFn>::value, "signature");
 static_assert(std::is_same<decltype(NNModelUnload), NNModelUnloadFn>::value, "signature");
 static_assert(std::is_same<decltype(NNModelManagerDestroy), NNModelManagerDestroyFn>::value, "signature");
-#ifndef FAKENNX_PARTIAL
+#ifndef FAKENNX_WITHOUT_NNModelManagerCreateWithConfig
 static_assert(std::is_same<decltype(NNModelManagerCreateWithConfig), NNModelManagerCreateWithConfigFn>::value,
               "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNModelLoadFromFiles
+static_assert(std::is_same<decltype(NNModelLoadFromFiles), NNModelLoadFromFilesFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNModelManager_runAippModel
+static_assert(std::is_same<decltype(NNModelManager_runAippModel), NNModelManager_runAippModelFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNModelRun
 static_assert(std::is_same<decltype(NNModelRun), NNModelRunFn>::value, "signature");
 #endif

@@ -1,6 +1,7 @@
 #include "FakeNnx.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -143,6 +144,11 @@ std::string FakeNnx::PartialBuildPath()
     return std::string(kBinaryDir) + "/tests/fakennx/libnnx_partial.so";
 }
 
+std::string FakeNnx::BuildWithoutPath(const std::string& function)
+{
+    return std::string(kBinaryDir) + "/tests/fakennx/libnnx_without_" + function + ".so";
+}
+
 bool FakeNnx::InstalledIsOpen()
 {
     void* handle = dlopen(InstalledPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -153,7 +159,7 @@ bool FakeNnx::InstalledIsOpen()
     return true;
 }
 
-ScopedRuntime::ScopedRuntime(Kind kind)
+ScopedRuntime::ScopedRuntime(Kind kind, const std::string& missingFunction)
 {
     const std::string installed = FakeNnx::InstalledPath();
     switch (kind) {
@@ -166,8 +172,15 @@ ScopedRuntime::ScopedRuntime(Kind kind)
             (void)std::remove(installed.c_str());
             (void)symlink(linkTarget_.c_str(), installed.c_str());
             break;
+        case Kind::FIFO:
+            (void)std::remove(installed.c_str());
+            (void)mkfifo(installed.c_str(), 0644);
+            break;
         case Kind::PARTIAL:
             (void)InstallCopy(FakeNnx::PartialBuildPath(), installed);
+            break;
+        case Kind::WITHOUT:
+            (void)InstallCopy(FakeNnx::BuildWithoutPath(missingFunction), installed);
             break;
     }
 }

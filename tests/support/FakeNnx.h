@@ -10,8 +10,9 @@
 //
 // The object opens the very file the library opens, before the library does, so both reach one
 // loaded copy with one state. The records and rules are described in tests/fakennx/FakeNnxControl.h.
-// ScopedRuntime swaps the installed file (missing, a link, the partial build); use it only while
-// no FakeNnx object and no library instance holds the double open.
+// ScopedRuntime swaps the installed file (missing, a link, a FIFO, the partial build, a build
+// without one function); use it only while no FakeNnx object and no library instance holds the
+// double open.
 #ifndef KORVEL_TESTS_SUPPORT_FAKE_NNX_H
 #define KORVEL_TESTS_SUPPORT_FAKE_NNX_H
 
@@ -56,6 +57,8 @@ public:
     static std::string InstalledPath();
     static std::string FullBuildPath();
     static std::string PartialBuildPath();
+    // The build that leaves out the one runtime function of that name.
+    static std::string BuildWithoutPath(const std::string& function);
     // True while some code of this process holds the installed double open.
     static bool InstalledIsOpen();
 
@@ -75,8 +78,9 @@ private:
 // Replaces the installed runtime for its lifetime; the destructor installs the full double again.
 class ScopedRuntime {
 public:
-    enum class Kind { MISSING, SYMLINK, PARTIAL };
-    explicit ScopedRuntime(Kind kind);
+    enum class Kind { MISSING, SYMLINK, FIFO, PARTIAL, WITHOUT };
+    // WITHOUT installs the build that lacks missingFunction.
+    explicit ScopedRuntime(Kind kind, const std::string& missingFunction = "");
     ~ScopedRuntime();
     ScopedRuntime(const ScopedRuntime&) = delete;
     ScopedRuntime& operator=(const ScopedRuntime&) = delete;

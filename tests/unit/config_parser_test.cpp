@@ -158,6 +158,9 @@ std::vector<LineCase> LineCases()
          "parse nnInputNum : <0>\t, not 1 / 2 after atoi !"},
         {"NnInputNumNegativeFails", "nnInputNum = -1", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 1); },
          "parse nnInputNum : <-1>"},
+        // The run gets at most three inputs, from a three-element list.
+        {"NnInputNumFourFails", "nnInputNum = 4", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 1); },
+         "parse nnInputNum : <4>"},
         {"NetInC2Four", "netInC2 = 4", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInC2, 4); }, nullptr},
         {"NetInC2FiveFails", "netInC2 = 5", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.netInC2, 1); },
          "parse netInC2 : <5>\t, not 1 to 4 after atoi !"},
@@ -416,6 +419,7 @@ std::vector<FileCase> FileCases()
 {
     const std::string set = "netInW = 300";
     const std::string comment = "// comment";
+    const std::string folder = "modelFolder = ";
     return {
         {"Lines255", Lines(254, comment, true) + set, 0, nullptr, 300},
         {"Lines255FinalLineFeed", Lines(254, comment, true) + set + "\n", 1, "ParseCfgStr error: <>!", 300},
@@ -428,6 +432,10 @@ std::vector<FileCase> FileCases()
         {"AippThreeChannelsFail", "aippEnable = true\nnetInC = 3\nnetInW = 130", 1,
          "netInC 3 with aippEnable, not 1 / 2 @ ", 130},
         {"ThreeChannelsWithoutAipp", "netInC = 3\nnetInW = 130", 0, nullptr, 130},
+        // Lines of up to 4096 bytes are read; a longer one fails the read where it stands.
+        {"LineAtBound", "netInW = 140\n" + folder + std::string(4096 - folder.size(), 'a'), 0, nullptr, 140},
+        {"LineOverBound", "netInW = 140\n" + folder + std::string(4097 - folder.size(), 'a') + "\nnetInW = 150",
+         1, "GetNetConfig line longer than 4096 bytes @ ", 140},
     };
 }
 

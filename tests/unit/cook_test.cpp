@@ -208,11 +208,14 @@ TEST_F(Cook, OutputsThatOverflowWhenCookedFailAndLeaveTheCurvesAlone) {
         for (float& point : curves.tms) {
             point = 7.0F;
         }
+        net.SetDarkFactors(0.7F, 0.7F, 0.7F, 0.7F);
         auto out = Segments<float>(0.5F, 0.5F, 0.5F);
         out[c.position] = c.value;
         KorvelTest::LogCapture log;
         EXPECT_EQ((Run<float, float>(out)), 1u);
         EXPECT_TRUE(log.Contains(LOG_ERROR, "CookNetResult FAILED: cooked curves are not finite!"));
+        EXPECT_EQ(net.GainTms(), 0.7F);  // the darkening of the failed frame is not kept
+        EXPECT_EQ(net.Knee(), 0.7F);
         EXPECT_EQ(curves.tms[0], 7.0F);
         EXPECT_EQ(curves.tms[64], 7.0F);
         EXPECT_EQ(curves.csp[0], 0.0F);

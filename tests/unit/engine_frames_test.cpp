@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "EngineRig.h"
@@ -326,5 +327,23 @@ INSTANTIATE_TEST_SUITE_P(ElementTypes, SoftwareInput, ::testing::Values(false, t
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "Float" : "Bytes";
                          });
+
+// An instance that answers everything but its input element type: it must not be usable, or a
+// float network that forgets the answer would be handed bytes.
+class WithoutInputType : public KorvelSpace::AiTmcInterface {
+public:
+    KorvelResult AiTmcCreate(const KorvelInitInfo&) override { return 0; }
+    void GetAippEnable(bool& aippEnable) override { aippEnable = false; }
+    void GetInputWH(uint16_t& width, uint16_t& height, uint16_t& channels) override {
+        width = height = channels = 1;
+    }
+    void GetYuv10Bit28BitDiv(uint8_t& divW, uint8_t& divH) override { divW = divH = 1; }
+    uint8_t* AiTmcGetRunbuffer(uint16_t, uint16_t, uint16_t, uint16_t) override { return nullptr; }
+    void SetInputOeRatio(float, int32_t) override {}
+    KorvelResult AiTmcProcess(const Frame&, const KorvelInputInfo*, KorvelCalcCurves&) override { return 1; }
+    KorvelResult AiTmcDestroy() override { return 0; }
+};
+
+TEST(NetworkInterface, InputElementTypeIsRequired) { EXPECT_TRUE(std::is_abstract<WithoutInputType>::value); }
 
 }  // namespace

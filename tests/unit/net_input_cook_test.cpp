@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -194,6 +195,35 @@ TEST(StatisticsInput, GridUsesTheHorizontalDivisorForBothSizes) {
     in.param.yuv10Bit28BitDivW = 1;
     in.param.yuv10Bit28BitDivH = 2;
     EXPECT_EQ(CookStatistics<float>(in)[1], 0.0F);
+}
+
+// The function named in the "[function.line]" prefix of the first line holding the fragment.
+std::string LoggedBy(const KorvelTest::LogCapture& log, const std::string& fragment) {
+    for (const KorvelTest::LogLine& line : log.Lines()) {
+        if (line.text().find(fragment) != std::string::npos) {
+            return line.message.substr(1, line.message.find('.') - 1);
+        }
+    }
+    return "(not logged)";
+}
+
+// Device-log searches look for these lines under the functions that own them, not their helpers.
+TEST(InputCookLog, LinesNameTheOwningFunction) {
+    Inputs in;
+    in.info.cameraType = 4;
+    in.param.netInC2 = 3;
+    {
+        KorvelTest::LogCapture log;
+        CookStatistics<float>(in);
+        EXPECT_EQ(LoggedBy(log, "ipu buffer cook vgrid_gear="), "CookInputBuffer");
+        EXPECT_EQ(LoggedBy(log, "ipu buffer cook evDiff="), "CookInputBuffer");
+    }
+    // A mask the bounded fill refuses (no storage): the first row of a face in the corner.
+    in.info.faceRect[0] = AiTmcFaceRect{0, 0, kRefW / 2, kRefH / 2};
+    KorvelTest::LogCapture log;
+    EXPECT_EQ(FillFaceRect<uint8_t>(nullptr, in.param, in.info, kRefW, kRefH), 1u);
+    EXPECT_TRUE(log.Contains(LOG_ERROR, "FillFaceRect FAILED! ret = "));
+    EXPECT_EQ(LoggedBy(log, "FillFaceRect FAILED!"), "FillFaceRect");
 }
 
 class FaceMask : public ::testing::Test {

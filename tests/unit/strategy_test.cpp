@@ -47,18 +47,20 @@ struct FaceCase {
     float zoomRatio;
     int32_t captureMode;
     bool present;
+    uint16_t frameWidth = 500;
+    uint16_t frameHeight = 500;
 };
 
 class FacePresence : public ::testing::TestWithParam<FaceCase> {};
 
 TEST_P(FacePresence, AreaAboveTwoThousandthsAtLowZoomOutsideModeFortySeven) {
-    // Detector coordinates are four times the 500 x 500 frame: 2000 x 2000.
+    // Detector coordinates are four times the frame: 2000 x 2000 for 500 x 500.
     const FaceCase& c = GetParam();
     KorvelFaceInfo faces = {};
     faces.faceNum = 2;
     faces.faceRect[0] = KorvelFaceRect{0, 0, 1, 1};
     faces.faceRect[1] = KorvelFaceRect{0, 0, c.width, c.height};
-    const Frame frame = {500, 500, nullptr};
+    const Frame frame = {c.frameHeight, c.frameWidth, nullptr};
     EXPECT_EQ(HasUsableFace(&faces, frame, c.zoomRatio, c.captureMode), c.present);
 }
 
@@ -69,6 +71,10 @@ const FaceCase kFaces[] = {
     {"LargeFaceCounts", 512, 512, 19.9F, 0, true},
     {"ZoomTwentyHidesFaces", 512, 512, 20.0F, 0, false},
     {"CaptureModeFortySevenHidesFaces", 512, 512, 1.0F, 47, false},
+    // 2560 x 1920: 100 x 99 covers 0.00201, 100 x 98 covers 0.00199. Measured against the width
+    // twice the first would be no face, against the height twice the second a face.
+    {"NonSquareFrameJustAboveCounts", 100, 99, 1.0F, 0, true, 640, 480},
+    {"NonSquareFrameJustBelowIsNoFace", 100, 98, 1.0F, 0, false, 640, 480},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faces, FacePresence, ::testing::ValuesIn(kFaces),

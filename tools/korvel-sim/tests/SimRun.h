@@ -65,6 +65,12 @@ private:
     std::vector<Saved> mSaved;
 };
 
+// A device build (empty device root) has no host device tree to run the program on.
+#define KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE()                                                     \
+    if (KORVEL_SIM_DEVICE_ROOT[0] == '\0')                                                        \
+    GTEST_SKIP() << "needs the host device tree, and this is a device build (KORVEL_DEVICE_ROOT " \
+                    "is empty)"
+
 // Runs the program with `args`; stdout and stderr go to files next to `scratch`.
 inline SimResult RunSim(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
     const DeviceDataSnapshot keepDeviceData;

@@ -93,6 +93,7 @@ TEST_F(SimErrors, MetadataWithFewerLinesThanFramesIsRefused) {
 }
 
 TEST_F(SimErrors, RejectedConfigurationShowsTheLibrarysLineAndIsRestored) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
     const fs::path installed = fs::path(KorvelSim::DeviceConfigDir()) / KorvelSim::NetworkConfigName(0);
     const std::string original = ReadText(installed);
     ASSERT_FALSE(original.empty()) << installed;
@@ -105,6 +106,7 @@ TEST_F(SimErrors, RejectedConfigurationShowsTheLibrarysLineAndIsRestored) {
 }
 
 TEST_F(SimErrors, AcceptedConfigurationRunsAndIsRestoredAfter) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
     const fs::path installed = fs::path(KorvelSim::DeviceConfigDir()) / KorvelSim::NetworkConfigName(0);
     const std::string original = ReadText(installed);
     const fs::path copy = WriteFile("same.txt", original);
@@ -119,6 +121,7 @@ TEST_F(SimErrors, AcceptedConfigurationRunsAndIsRestoredAfter) {
 }
 
 TEST_F(SimErrors, RefusedFramesAreCountedAndTheRunGoesOn) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
     std::string text;
     for (uint32_t i = 0; i < kFrames; ++i) {
         std::string line = mMetaLines[i];
@@ -150,6 +153,7 @@ namespace KorvelSimTest {
 namespace {
 
 TEST_F(SimErrors, LibraryLogShowsOnlyWithVerboseAndNoBarOffATerminal) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
     std::vector<std::string> args = RawArgs(mRaw);
     args.insert(args.end(), {"--frames", "3"});
     const SimResult plain = RunSim(args, mDir);

@@ -58,6 +58,7 @@ TEST(PhotoSweep, FramesBrightenWithTheSweepAndKeepTheOddWidthOut) {
 }
 
 TEST(PhotoRun, PhotographRunsThroughTheLibrary) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
     const fs::path dir = ScratchDir("photo");
     cv::Mat image(360, 640, CV_8UC3);
     cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(255));

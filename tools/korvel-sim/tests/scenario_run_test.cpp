@@ -29,11 +29,19 @@ constexpr const char* kSize = "960x540";
 class ScenarioRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (KORVEL_SIM_DEVICE_ROOT[0] == '\0') {
+            return;
+        }
         sDir = ScratchDir("scenario");
         sResult = RunSim({"--size", kSize, "--out", (Dir() / "out").string()}, Dir());
         sRows = ReadCsv(Dir() / "out" / "curves.csv");
     }
-    static void TearDownTestSuite() { fs::remove_all(sDir); }
+    static void TearDownTestSuite() {
+        if (!sDir.empty()) {
+            fs::remove_all(sDir);
+        }
+    }
+    void SetUp() override { KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE(); }
     static const fs::path& Dir() { return sDir; }
 
     // Rows of the frames in `span`, checked to be successful.
