@@ -28,7 +28,7 @@ fi
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=ON \
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_WERROR=ON -DKORVEL_SANITIZE=ON \
     -DKORVEL_BUILD_FUZZ=ON -DKORVEL_BUILD_BENCH=OFF >"$build_dir.configure.log" 2>&1 ||
     { cat "$build_dir.configure.log"; exit 1; }
 fi

@@ -7,7 +7,7 @@ build_dir="$root/build/tsan"
 jobs=${KORVEL_TSAN_BUILD_JOBS:-6}
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE_THREAD=ON \
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_WERROR=ON -DKORVEL_SANITIZE_THREAD=ON \
   -DKORVEL_BUILD_BENCH=OFF -DKORVEL_BUILD_TOOLS=OFF >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
 cmake --build "$build_dir" -j "$jobs" --target device_threads_test korvel_test_runtimes
