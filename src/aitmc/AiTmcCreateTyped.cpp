@@ -86,6 +86,10 @@ KorvelResult AiTmc::AiTmcCreateWithType()
     if (result != 0) {
         return result;
     }
+    if (!nnModel.CanReleaseObjects()) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] the runtime could not release what it makes, create refused!\n");
+        return 1;
+    }
     modelManager = nnModel.NNModelManagerCreateWithConfig(&config);
     if (modelManager == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] NNModelManagerCreateWithConfig FAILED !\n");
