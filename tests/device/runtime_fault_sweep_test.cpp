@@ -43,6 +43,7 @@ struct Step {
     size_t endCall;
     KorvelResult result;
     size_t errorLines;
+    std::string errorText;  // the ERROR lines, one after the other
 };
 
 KorvelInitInfo InitFor(const HandleKind& kind) {
@@ -62,7 +63,11 @@ std::vector<Step> Drive(FakeNnx& fake, const HandleKind& kind, const std::string
     LogCapture log(kError);
     size_t first = 0;
     auto record = [&](Phase phase, uint32_t frame, KorvelResult result) {
-        steps.push_back(Step{phase, frame, first, fake.CallCount(), result, log.Lines().size()});
+        std::string text;
+        for (const KorvelTest::LogLine& line : log.Lines()) {
+            text += line.text() + "\n";
+        }
+        steps.push_back(Step{phase, frame, first, fake.CallCount(), result, log.Lines().size(), text});
         log.Clear();
     };
     const KorvelInitInfo init = InitFor(kind);
@@ -225,6 +230,69 @@ TEST_P(RuntimeLibraryFault, RefusesEveryHandle) {
 INSTANTIATE_TEST_SUITE_P(Files, RuntimeLibraryFault, ::testing::ValuesIn(kLibraryFaults),
                          [](const ::testing::TestParamInfo<LibraryFault>& param) {
                              return param.param.name;
+                         });
+
+// A runtime that lacks one of its thirteen functions, for each of them and each handle: the
+// handle is refused, or it is made and destroyed with every object released; a frame that needs
+// the function fails, and no object is handed on that the runtime did not make.
+class MissingFunctionSweep : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MissingFunctionSweep, RefusedOrReleasesEverything) {
+    const std::string function = GetParam();
+    KorvelTest::NetRunConfig config;
+    KorvelTest::WriteSweepConfigs(config);
+    PersistedFiles files;
+    ScopedRuntime runtime(ScopedRuntime::Kind::WITHOUT, function);
+    for (const HandleKind& kind : KorvelTest::kSweepHandleKinds) {
+        FakeNnx fake;
+        ASSERT_TRUE(fake.Loaded());
+        KorvelTest::SetSweepOutput(fake);
+        const std::string label = kind.name + std::string(" handle without ") + function;
+        const std::vector<Step> steps = Drive(fake, kind, label);
+        EXPECT_EQ(fake.LiveObjects(), 0U) << label << ": objects outlived the handle";
+        EXPECT_EQ(fake.Misuses(), 0U) << label;
+        bool refused = false;
+        bool framesFailed = false;
+        std::string errors;
+        for (const Step& step : steps) {
+            refused = refused || (step.phase == Phase::CREATE && step.result != 0);
+            framesFailed = framesFailed || (step.phase == Phase::FRAME && step.result != 0);
+            if (step.result != 0) {
+                EXPECT_GT(step.errorLines, 0U) << label << ": a failed step wrote no ERROR line";
+            }
+            errors += step.errorText;
+        }
+        const bool teardown = function == "NNTensorBufferDestroy" || function == "NNTensorAipp_destroy" ||
+                              function == "NNModelUnload" || function == "NNModelManagerDestroy";
+        const bool aippOnly = function == "NNTImageBufferCreate" || function == "NNTensorAipp_create" ||
+                              function == "NNTensorAipp_getRawBuffer" ||
+                              function == "NNModelManager_runAippModel";
+        const bool professional = kind.captureMode == 2;
+        const bool needed = aippOnly ? !professional : function != "NNModelRun" || professional;
+        if (teardown) {
+            EXPECT_TRUE(refused) << label << ": made a handle whose objects could never be released";
+        }
+        if (needed) {
+            EXPECT_TRUE(refused || framesFailed)
+                << label << ": everything worked without a function it needs";
+            EXPECT_NE(errors.find("failed to load sym " + function), std::string::npos) << label;
+        } else {
+            EXPECT_FALSE(refused || framesFailed) << label << ": failed without a function it never calls";
+        }
+        PersistedFiles::RemoveAll();
+    }
+}
+
+const char* const kRuntimeFunctions[] = {
+    "NNModelManagerCreateWithConfig", "NNModelLoadFromFiles",        "NNTensorBufferCreateWithConfig",
+    "NNTImageBufferCreate",           "NNTensorBufferGetData",       "NNTensorAipp_create",
+    "NNTensorAipp_getRawBuffer",      "NNModelManager_runAippModel", "NNModelRun",
+    "NNTensorBufferDestroy",          "NNTensorAipp_destroy",        "NNModelUnload",
+    "NNModelManagerDestroy"};
+
+INSTANTIATE_TEST_SUITE_P(Functions, MissingFunctionSweep, ::testing::ValuesIn(kRuntimeFunctions),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param);
                          });
 
 }  // namespace

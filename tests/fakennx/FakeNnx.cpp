@@ -202,7 +202,7 @@ void Kill(Object& object)
     object.storageSize = 0;
 }
 
-size_t ElementSize(uint32_t typeCode)
+[[maybe_unused]] size_t ElementSize(uint32_t typeCode)
 {
     switch (typeCode) {
         case NN_TENSOR_TYPE_UINT8:
@@ -303,6 +303,7 @@ NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFil
 }
 #endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorBufferCreateWithConfig
 NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, const NNTensorBufferDesc* desc)
 {
     EntryScope scope;
@@ -321,7 +322,9 @@ NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, co
     }
     return Result<NNTensorBuffer>(index, NewObject(FAKENNX_TENSOR, owner, size, kStorageFill));
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTImageBufferCreate
 NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batch, int32_t height, int32_t width,
                                      NNImageFormat format)
 {
@@ -342,7 +345,9 @@ NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batc
     image->imageFormat = format;
     return Result<NNTensorBuffer>(index, image);
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorBufferGetData
 void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
 {
     EntryScope scope;
@@ -354,7 +359,9 @@ void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
     CallAt(index).result = reinterpret_cast<uintptr_t>(object->storage.get());
     return object->storage.get();
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_create
 NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount)
 {
     EntryScope scope;
@@ -365,7 +372,9 @@ NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t ba
     }
     return Result<NNTensorAippPara>(index, NewObject(FAKENNX_AIPP, owner, FAKENNX_RAW_BLOCK_SIZE, FAKENNX_RAW_BLOCK_FILL));
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_getRawBuffer
 void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
 {
     EntryScope scope;
@@ -377,6 +386,7 @@ void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
     CallAt(index).result = reinterpret_cast<uintptr_t>(object->storage.get());
     return object->storage.get();
 }
+#endif
 
 #ifndef FAKENNX_WITHOUT_NNModelManager_runAippModel
 NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs, uint32_t inputCount,
@@ -402,6 +412,7 @@ NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNT
 }
 #endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorBufferDestroy
 void NNTensorBufferDestroy(NNTensorBuffer* tensor)
 {
     EntryScope scope;
@@ -410,7 +421,9 @@ void NNTensorBufferDestroy(NNTensorBuffer* tensor)
         Kill(*object);
     }
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_destroy
 void NNTensorAipp_destroy(NNTensorAippPara* para)
 {
     EntryScope scope;
@@ -419,7 +432,9 @@ void NNTensorAipp_destroy(NNTensorAippPara* para)
         Kill(*object);
     }
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNModelUnload
 NNErrorCode NNModelUnload(const NNModelManager* manager)
 {
     EntryScope scope;
@@ -434,8 +449,10 @@ NNErrorCode NNModelUnload(const NNModelManager* manager)
     object->modelLoaded = 0;
     return Code(index, 0);
 }
+#endif
 
 // Destroying a manager while its tensors or parameter sets live is a misuse as well.
+#ifndef FAKENNX_WITHOUT_NNModelManagerDestroy
 void NNModelManagerDestroy(NNModelManager* manager)
 {
     EntryScope scope;
@@ -451,6 +468,7 @@ void NNModelManagerDestroy(NNModelManager* manager)
     }
     Kill(*object);
 }
+#endif
 
 // ---- control ----
 
@@ -544,16 +562,34 @@ size_t FakeNnx_Misuses(void)
 }  // extern "C"
 
 // The double implements exactly the runtime's signatures.
+#ifndef FAKENNX_WITHOUT_NNTensorBufferCreateWithConfig
 static_assert(std::is_same<decltype(NNTensorBufferCreateWithConfig), NNTensorBufferCreateWithConfigFn>::value,
               "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTImageBufferCreate
 static_assert(std::is_same<decltype(NNTImageBufferCreate), NNTImageBufferCreateFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorBufferGetData
 static_assert(std::is_same<decltype(NNTensorBufferGetData), NNTensorBufferGetDataFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_create
 static_assert(std::is_same<decltype(NNTensorAipp_create), NNTensorAipp_createFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_getRawBuffer
 static_assert(std::is_same<decltype(NNTensorAipp_getRawBuffer), NNTensorAipp_getRawBufferFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorBufferDestroy
 static_assert(std::is_same<decltype(NNTensorBufferDestroy), NNTensorBufferDestroyFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_destroy
 static_assert(std::is_same<decltype(NNTensorAipp_destroy), NNTensorAipp_destroyFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNModelUnload
 static_assert(std::is_same<decltype(NNModelUnload), NNModelUnloadFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNModelManagerDestroy
 static_assert(std::is_same<decltype(NNModelManagerDestroy), NNModelManagerDestroyFn>::value, "signature");
+#endif
 #ifndef FAKENNX_WITHOUT_NNModelManagerCreateWithConfig
 static_assert(std::is_same<decltype(NNModelManagerCreateWithConfig), NNModelManagerCreateWithConfigFn>::value,
               "signature");

@@ -19,8 +19,8 @@
  * itself, so that the library's later open of the same path hits the same loaded object.
  *
  * A second build, libnnx_partial.so, leaves out NNModelManagerCreateWithConfig and NNModelRun;
- * libnnx_without_NAME.so leaves out the one function NAME (NNModelLoadFromFiles,
- * NNModelManager_runAippModel, NNModelRun). Each FAKENNX_WITHOUT_NAME definition drops NAME.
+ * libnnx_without_NAME.so leaves out the one runtime function NAME, for each of the thirteen. Each
+ * FAKENNX_WITHOUT_NAME definition drops NAME.
  */
 #ifndef KORVEL_TESTS_FAKENNX_FAKE_NNX_CONTROL_H
 #define KORVEL_TESTS_FAKENNX_FAKE_NNX_CONTROL_H
