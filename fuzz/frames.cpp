@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case REFUSED_RUN:
-                Runtime::Get().FailCall(input.OneOf<const char*>({"NNModelManager_runAippModel", "NNModelRun",
-                                                                  "NNTensorBufferGetData"}),
+                Runtime::Get().FailCall(input.Pick<const char*>({"NNModelManager_runAippModel", "NNModelRun",
+                                                                 "NNTensorBufferGetData"}),
                                         1, input.OneOf<int32_t>({1, 3, -1}));
                 break;
             case REFUSED_TEARDOWN:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace KorvelFuzz {
@@ -42,9 +43,15 @@ public:
     }
     std::vector<uint8_t> Rest() { return TakeBytes(size_); }
 
-    // One of the values that matter, or now and then any value of the type.
+    // One of the values, always.
+    template <typename T>
+    T Pick(std::initializer_list<T> values) {
+        return values.begin()[Take<uint8_t>() % values.size()];
+    }
+    // One of the values that matter, or now and then any value of the type (never for pointers).
     template <typename T>
     T OneOf(std::initializer_list<T> values) {
+        static_assert(!std::is_pointer<T>::value, "a pointer cannot be taken from the input");
         const uint8_t choice = Take<uint8_t>();
         if (choice < 224) {
             return values.begin()[choice % values.size()];
