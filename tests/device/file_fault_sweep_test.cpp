@@ -1,9 +1,9 @@
 // File faults swept over every file the library reads or writes: the configurations, the model,
 // the runtime library, the face file, the curve file and the dump folder, each missing, empty, a
-// folder, a FIFO, a link to /dev/zero or /dev/full, a link out of the device tree, oversized,
-// truncated at every line or byte, and (for what is written) a data folder that cannot be written
-// and a full disk. Each must give its result and its log line, nothing may hang, nothing stored
-// may be torn and no temporary file may be left.
+// folder, a FIFO, a link to /dev/zero or /dev/full, a link out of the device tree, oversized (too
+// many lines, a line or a file too long), truncated at every line or byte, and for what is
+// written a data folder that cannot be written and a full disk. Each must give its result and its
+// log line, nothing may hang, nothing stored may be torn and no temporary file may be left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -167,6 +167,7 @@ enum class Fault {
     OUTSIDE,
     OVERSIZED,
     HUGE_LINE,
+    HUGE_FILE,
     NO_DATA_FOLDER,
     FULL
 };
@@ -325,8 +326,19 @@ TEST_P(FileFaultSweep, GivesItsResultAndLine) {
             WriteAll(path, big);
             break;
         }
+        case Fault::HUGE_FILE: {
+            // Short comment lines, far more bytes than any real configuration holds.
+            std::vector<uint8_t> big;
+            const std::string comment = "// padding\n";
+            while (big.size() < (size_t{2} << 20)) {
+                big.insert(big.end(), comment.begin(), comment.end());
+            }
+            big.insert(big.end(), sound.begin(), sound.end());
+            WriteAll(path, big);
+            break;
+        }
         case Fault::HUGE_LINE: {
-            std::vector<uint8_t> big(size_t{8} << 20, 'x');
+            std::vector<uint8_t> big(size_t{64} << 10, 'x');
             big[0] = '/';
             big[1] = '/';
             big.push_back('\n');
@@ -385,7 +397,11 @@ TEST_P(FileFaultSweep, GivesItsResultAndLine) {
         watchdog.reset();
     }
 
-    EXPECT_EQ(created, c.created);
+    std::string errorText;
+    for (const LogLine& line : errors) {
+        errorText += "\n  " + line.text();
+    }
+    EXPECT_EQ(created, c.created) << "ERROR lines:" << errorText;
     if (c.message == nullptr) {
         EXPECT_TRUE(framesWorked) << "a frame failed";
     } else {
@@ -446,7 +462,10 @@ const FileFaultCase kCases[] = {
     {"Config0ToDevZero", Target::CONFIG, 0, Fault::TO_DEV_ZERO, kNormal, 1, kConfigLink},
     {"Config0OutOfTree", Target::CONFIG, 0, Fault::OUTSIDE, kNormal, 1, kConfigLink},
     {"Config0Oversized", Target::CONFIG, 0, Fault::OVERSIZED, kNormal, 1, "GetNetConfig reached line limit"},
-    {"Config0HugeLine", Target::CONFIG, 0, Fault::HUGE_LINE, kNormal, 1, nullptr},
+    {"Config0HugeLine", Target::CONFIG, 0, Fault::HUGE_LINE, kNormal, 1,
+     "GetNetConfig line longer than 4096 bytes"},
+    {"Config4HugeFile", Target::CONFIG, 4, Fault::HUGE_FILE, kProfessional, 1,
+     "GetNetConfig file longer than"},
     {"Config1Missing", Target::CONFIG, 1, Fault::MISSING, kNormal, 1, kNoRealpath},
     {"Config1Fifo", Target::CONFIG, 1, Fault::FIFO, kNormal, 1, kConfigOpen},
     {"Config1OutOfTree", Target::CONFIG, 1, Fault::OUTSIDE, kNormal, 1, kConfigLink},
@@ -460,11 +479,12 @@ const FileFaultCase kCases[] = {
     {"Config4Empty", Target::CONFIG, 4, Fault::EMPTY, kProfessional, 1, "ParseCfgStr error"},
     {"Config4Fifo", Target::CONFIG, 4, Fault::FIFO, kProfessional, 1, kConfigOpen},
     {"Config4OutOfTree", Target::CONFIG, 4, Fault::OUTSIDE, kProfessional, 1, kConfigLink},
-    // The model: only where it resolves is the library's; what it holds is the runtime's.
+    // The model: a regular file inside the model folder; what it holds is the runtime's.
     {"ModelMissing", Target::MODEL, 0, Fault::MISSING, kNormal, 1, kNoRealpath},
     {"ModelToDevZero", Target::MODEL, 0, Fault::TO_DEV_ZERO, kNormal, 1, "Its realpath is '/dev/zero'"},
     {"ModelOutOfTree", Target::MODEL, 0, Fault::OUTSIDE, kFront, 1, "Its realpath is"},
-    {"ModelFolderIsTheRuntimes", Target::MODEL, 0, Fault::FOLDER, kProfessional, 0, nullptr},
+    {"ModelFolder", Target::MODEL, 0, Fault::FOLDER, kProfessional, 1, "is invalid!"},
+    {"ModelFifo", Target::MODEL, 0, Fault::FIFO, kNormal, 1, "is invalid!"},
     {"ModelEmptyIsTheRuntimes", Target::MODEL, 0, Fault::EMPTY, kNormal, 0, nullptr},
     // The runtime library.
     {"RuntimeFifo", Target::RUNTIME, 0, Fault::FIFO, kNormal, 1, "failed to load lib"},
@@ -509,7 +529,6 @@ INSTANTIATE_TEST_SUITE_P(Files, FileFaultSweep, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FileFaultCase>& param) {
                              return param.param.name;
                          });
-
 
 // Creation, frames and destroy of one handle with the checks every truncated file must pass: a
 // refused creation says why, a created handle runs and is destroyed, nothing is left behind.
