@@ -9,10 +9,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsafec-dev
   libopencv-dnn-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
+  libopencv-videoio-dev
   libyuv-dev nlohmann-json3-dev
   python3 python3-numpy python3-onnx
   clang
   libclang-rt-14-dev
+  mate-backgrounds
 )
 
 packages+=("$@")

@@ -48,6 +48,15 @@ FrameBuilder& FrameBuilder::FillRect(uint16_t x, uint16_t y, uint16_t w, uint16_
     return *this;
 }
 
+FrameBuilder& FrameBuilder::SetLuma(uint16_t x, uint16_t y, uint16_t luma10)
+{
+    if (x < width_ && y < height_) {
+        luma_[Index(x, y)] = std::min(luma10, kMax10);
+        packedCurrent_ = false;
+    }
+    return *this;
+}
+
 FrameBuilder& FrameBuilder::Chroma(uint16_t u10, uint16_t v10)
 {
     u10_ = std::min(u10, kMax10);

@@ -25,6 +25,8 @@ public:
     FrameBuilder& HorizontalRamp(uint16_t left10, uint16_t right10);
     // Every pixel of [x, x + w) x [y, y + h), clipped to the frame, set to the 10-bit luma.
     FrameBuilder& FillRect(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t luma10);
+    // One pixel's 10-bit luma (clamped to 1023); nothing when (x, y) lies outside the frame.
+    FrameBuilder& SetLuma(uint16_t x, uint16_t y, uint16_t luma10);
     // Chroma of every pixel pair, 10-bit, 512 is neutral.
     FrameBuilder& Chroma(uint16_t u10, uint16_t v10);
 

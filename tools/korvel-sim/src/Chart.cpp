@@ -1,6 +1,7 @@
 #include "Chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
 
@@ -14,11 +15,35 @@ constexpr int kBottomMargin = 50;
 
 std::string TickText(double value) {
     char text[32];
-    std::snprintf(text, sizeof(text), "%.4g", value);
+    std::snprintf(text, sizeof(text), "%.6g", std::fabs(value) < 1e-9 ? 0.0 : value);
     return text;
 }
 
 }  // namespace
+
+double NiceStep(double span, int target) {
+    if (!(span > 0.0) || target < 1) {
+        return 1.0;
+    }
+    const double raw = span / target;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (raw <= factor * power * 1.0000001) {
+            return factor * power;
+        }
+    }
+    return 10.0 * power;
+}
+
+std::vector<double> NiceTicks(double low, double high, int target) {
+    const double step = NiceStep(high - low, target);
+    std::vector<double> ticks;
+    for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k += 1.0) {
+        const double tick = k * step;
+        ticks.push_back(std::fabs(tick) < step * 1e-9 ? 0.0 : tick);  // no "-0"
+    }
+    return ticks;
+}
 
 cv::Scalar SeriesColor(size_t index) {
     static const cv::Scalar kColors[] = {
@@ -52,14 +77,12 @@ void Chart::DrawAxes(const std::string& title, const std::string& xLabel, const 
                      int xTicks, int yTicks) {
     const cv::Scalar grid(225, 225, 225);
     const cv::Scalar axis(60, 60, 60);
-    for (int i = 0; i <= xTicks; ++i) {
-        const double value = mXMin + (mXMax - mXMin) * i / xTicks;
+    for (double value : NiceTicks(mXMin, mXMax, xTicks)) {
         const cv::Point bottom = ToPixel({value, mYMin});
         cv::line(mCanvas, bottom, {bottom.x, mPlot.y}, grid, 1);
         PutLabel(mCanvas, TickText(value), {bottom.x - 12, bottom.y + 20}, 0.42);
     }
-    for (int i = 0; i <= yTicks; ++i) {
-        const double value = mYMin + (mYMax - mYMin) * i / yTicks;
+    for (double value : NiceTicks(mYMin, mYMax, yTicks)) {
         const cv::Point left = ToPixel({mXMin, value});
         cv::line(mCanvas, left, {mPlot.x + mPlot.width, left.y}, grid, 1);
         PutLabel(mCanvas, TickText(value), {left.x - 58, left.y + 5}, 0.42);
@@ -72,6 +95,27 @@ void Chart::DrawAxes(const std::string& title, const std::string& xLabel, const 
     PutLabel(mCanvas, title, {std::max(mPlot.x, yLabelEnd + 16), mPlot.y - 12}, 0.6, cv::Scalar(0, 0, 0));
     PutLabel(mCanvas, xLabel, {mPlot.x + mPlot.width / 2 - 40, mPlot.y + mPlot.height + 42}, 0.5);
     PutLabel(mCanvas, yLabel, {mPlot.x - 64, mPlot.y - 12}, 0.45);
+}
+
+void Chart::VLine(double x, const cv::Scalar& color, const std::string& label) {
+    const cv::Point bottom = ToPixel({x, mYMin});
+    cv::line(mCanvas, bottom, {bottom.x, mPlot.y}, color, 1, cv::LINE_AA);
+    if (!label.empty()) {
+        PutLabel(mCanvas, label, {bottom.x + 2, mPlot.y + 12}, 0.35, color);
+    }
+}
+
+void Chart::HLine(double y, const cv::Scalar& color, const std::string& label) {
+    const cv::Point left = ToPixel({mXMin, y});
+    cv::line(mCanvas, left, {mPlot.x + mPlot.width, left.y}, color, 1, cv::LINE_AA);
+    if (!label.empty()) {
+        int baseline = 0;
+        const int width = cv::getTextSize(label, cv::FONT_HERSHEY_SIMPLEX, 0.42, 1, &baseline).width;
+        // On a white box at the left end, so that curves crossing it do not hide it.
+        const cv::Rect box(mPlot.x + 4, left.y - 19, width + 8, 16);
+        cv::rectangle(mCanvas, box, cv::Scalar(255, 255, 255), cv::FILLED);
+        PutLabel(mCanvas, label, {box.x + 4, left.y - 6}, 0.42, color);
+    }
 }
 
 void Chart::Line(const std::vector<cv::Point2d>& points, const cv::Scalar& color, int thickness) {

@@ -12,13 +12,23 @@ namespace KorvelSim {
 // Colours for series 0, 1, 2, ... (BGR), distinct on white.
 cv::Scalar SeriesColor(size_t index);
 
+// A tick step of 1, 2 or 5 times a power of ten that cuts `span` into about `target` parts.
+double NiceStep(double span, int target);
+// Tick values from the first multiple of the step at or above `low` up to `high`.
+std::vector<double> NiceTicks(double low, double high, int target);
+
 class Chart {
 public:
     // `frame` is the rectangle of `canvas` the chart owns, margins for labels included.
     Chart(cv::Mat& canvas, cv::Rect frame, double xMin, double xMax, double yMin, double yMax);
 
+    // Ticks at 1-2-5 steps, about `xTicks` and `yTicks` of them.
     void DrawAxes(const std::string& title, const std::string& xLabel, const std::string& yLabel, int xTicks,
                   int yTicks);
+    // A vertical marker across the plot at x, with a short label at its top.
+    void VLine(double x, const cv::Scalar& color, const std::string& label);
+    // A horizontal reference line at y, labelled at its right end.
+    void HLine(double y, const cv::Scalar& color, const std::string& label);
     void Line(const std::vector<cv::Point2d>& points, const cv::Scalar& color, int thickness = 2);
     void Dot(cv::Point2d point, const cv::Scalar& color, int radius, bool filled);
     void Legend(const std::vector<std::pair<std::string, cv::Scalar>>& entries);

@@ -31,7 +31,7 @@ std::string CurvesCsvHeader() {
     AppendNames(header, "tms", 65);
     AppendNames(header, "csp", 17);
     AppendNames(header, "csn", 17);
-    return header;
+    return header + ",ms";
 }
 
 std::string CurvesCsvRow(const FrameRecord& record) {
@@ -53,7 +53,9 @@ std::string CurvesCsvRow(const FrameRecord& record) {
     AppendCurve(row, record.curves.Tms, known);
     AppendCurve(row, record.curves.Csp, known);
     AppendCurve(row, record.curves.Csn, known);
-    return row;
+    char milliseconds[32];
+    std::snprintf(milliseconds, sizeof(milliseconds), ",%.3f", record.milliseconds);
+    return row + milliseconds;
 }
 
 bool WriteCurvesCsv(const std::string& path, const std::vector<FrameRecord>& records, std::string& error) {

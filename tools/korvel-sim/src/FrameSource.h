@@ -22,6 +22,14 @@ public:
     // PackedFrameBytes(Width(), Height()), and sets the metadata the source knows over `meta`.
     // False with `error` set when the frame cannot be delivered.
     virtual bool ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error) = 0;
+
+    // True once ReadFrame failed because a clip ended before the frame count its header gave.
+    virtual bool Ended() const { return false; }
+    // Gain in linear light that the source applied to frame `index` (1: the material as it is).
+    virtual double ExposureGain(uint32_t index) const {
+        (void)index;
+        return 1.0;
+    }
 };
 
 }  // namespace KorvelSim

@@ -21,6 +21,12 @@ struct FrameRecord {
     double milliseconds = 0.0;
     KorvelLtmCurves curves{};  // meaningful when result is 0
     std::string error;         // the library's first ERROR line of the frame
+    // What the frame was handed (before the library writes into the records), for the plots.
+    uint32_t expo = 0;
+    int32_t aeLV = 0;
+    uint32_t faceNum = 0;
+    float zoomRatio = 1.0f;
+    double exposureGain = 1.0;  // the source's gain in linear light
 };
 
 class LibraryDriver {

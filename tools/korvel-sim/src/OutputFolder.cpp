@@ -11,15 +11,20 @@ constexpr const char* kStagingPrefix = ".partial-";
 
 bool IsOurOutput(const std::string& name) {
     for (const char* fixed :
-         {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName, kPeriodNetworkName}) {
+         {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName, kPeriodNetworkName,
+          kMetadataName, kReportName, kToneVideoName, kIndexName, kAbCurvesName, kAbSummaryName}) {
         if (name == fixed) {
             return true;
         }
     }
-    const std::string prefix = kPreviewPrefix;
-    const bool preview = name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + 4 &&
-                         name.compare(name.size() - 4, 4, ".png") == 0;
-    return preview || name.rfind(kStagingPrefix, 0) == 0;
+    for (const char* prefix : {kPreviewPrefix, kToneFramePrefix, kAbPreviewPrefix}) {
+        const std::string text = prefix;
+        if (name.rfind(text, 0) == 0 && name.size() > text.size() + 4 &&
+            name.compare(name.size() - 4, 4, ".png") == 0) {
+            return true;
+        }
+    }
+    return name.rfind(kStagingPrefix, 0) == 0;
 }
 
 }  // namespace
@@ -27,12 +32,22 @@ bool IsOurOutput(const std::string& name) {
 bool OutputFolder::Prepare(const std::string& dir, std::string& error) {
     mDir = dir;
     std::error_code code;
-    std::filesystem::create_directories(dir, code);
-    if (code || !std::filesystem::is_directory(dir, code)) {
-        error = "cannot create output folder " + dir;
+    if (std::filesystem::exists(dir, code) && !std::filesystem::is_directory(dir, code)) {
+        error = "cannot create output folder " + dir + " (a file of that name is in the way)";
         return false;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(dir, code)) {
+    return true;
+}
+
+bool OutputFolder::Open(std::string& error) {
+    std::error_code code;
+    std::filesystem::create_directories(mDir, code);
+    if (code || !std::filesystem::is_directory(mDir, code)) {
+        error = "cannot create output folder " + mDir;
+        return false;
+    }
+    mOpen = true;
+    for (const auto& entry : std::filesystem::directory_iterator(mDir, code)) {
         const std::string name = entry.path().filename().string();
         if (entry.is_regular_file(code) && IsOurOutput(name)) {
             std::filesystem::remove(entry.path(), code);

@@ -13,12 +13,24 @@ constexpr const char* kToneCurvesName = "tone_curves.png";
 constexpr const char* kToneMapName = "tone_map.png";
 constexpr const char* kSaturationCurvesName = "saturation_curves.png";
 constexpr const char* kPeriodNetworkName = "period_network.png";
-constexpr const char* kPreviewPrefix = "preview_";  // preview_<frame>.png
+constexpr const char* kMetadataName = "metadata.png";
+constexpr const char* kReportName = "report.html";
+constexpr const char* kToneVideoName = "tonemapped.avi";
+constexpr const char* kIndexName = "index.html";
+constexpr const char* kAbCurvesName = "ab_curves.png";
+constexpr const char* kAbSummaryName = "ab_summary.txt";
+constexpr const char* kPreviewPrefix = "preview_";       // preview_<frame>.png
+constexpr const char* kToneFramePrefix = "tonemapped_";  // tonemapped_<frame>.png
+constexpr const char* kAbPreviewPrefix = "ab_preview_";  // ab_preview_<frame>.png
 
 class OutputFolder {
 public:
-    // Creates the folder and removes outputs of an earlier run (the names above only).
+    // Checks that `dir` can be the output folder; touches nothing yet.
     bool Prepare(const std::string& dir, std::string& error);
+    // Creates the folder and removes outputs of an earlier run (the names above only). Called
+    // once the first frame has gone through, so that a run failing earlier leaves no trace.
+    bool Open(std::string& error);
+    bool IsOpen() const { return mOpen; }
     // Where to write `name` now; the file becomes `name` on Commit.
     std::string Stage(const std::string& name);
     bool Commit(std::string& error);
@@ -27,10 +39,13 @@ public:
     ~OutputFolder() { Discard(); }
 
     const std::vector<std::string>& Names() const { return mCommitted; }
+    // Staged so far, in staging order.
+    const std::vector<std::string>& StagedNames() const { return mStaged; }
     const std::string& Dir() const { return mDir; }
 
 private:
     std::string mDir;
+    bool mOpen = false;
     std::vector<std::string> mStaged;
     std::vector<std::string> mCommitted;
 };

@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "PictureConverter.h"
 #include "ScenarioSource.h"
 
 namespace KorvelSim {
@@ -30,7 +31,7 @@ float PhotoSweepEv(uint32_t index, uint32_t count) {
 bool PhotoSweepSource::Open(const std::string& path, uint32_t width, uint32_t height, uint32_t frameCount,
                             std::string& error) {
     mPath = path;
-    cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR);
+    cv::Mat photo = ReadPictureQuietly(path);
     if (photo.empty()) {
         error = "cannot read image " + path + " (PNG or JPEG expected)";
         return false;
@@ -55,10 +56,13 @@ bool PhotoSweepSource::Open(const std::string& path, uint32_t width, uint32_t he
     return true;
 }
 
+double PhotoSweepSource::ExposureGain(uint32_t index) const {
+    return std::exp2(static_cast<double>(PhotoSweepEv(index, mFrameCount))) * ExposureGainAt(mOptions, index);
+}
+
 bool PhotoSweepSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error) {
     (void)error;
-    const float ev = PhotoSweepEv(index, mFrameCount);
-    const float scale = std::exp2(ev);
+    const float scale = static_cast<float>(ExposureGain(index));
     // One gamma table per frame instead of three powers per pixel; 4096 steps of linear light are
     // finer than the 10-bit output needs.
     constexpr int kSteps = 4096;

@@ -8,6 +8,7 @@
 
 #include "FrameSource.h"
 #include "Packer10Bit.h"
+#include "SimOptions.h"
 
 namespace KorvelSim {
 
@@ -28,8 +29,13 @@ public:
     uint32_t FrameCount() const override { return mFrameCount; }
     std::string Description() const override { return "exposure sweep of " + mPath; }
     bool ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error) override;
+    double ExposureGain(uint32_t index) const override;
+
+    // --exposure and its schedule, applied on top of the sweep.
+    void SetExposure(const SimOptions& options) { mOptions = options; }
 
 private:
+    SimOptions mOptions;
     std::string mPath;
     cv::Mat mLinear;  // CV_32FC3, linear light in B, G, R order
     uint32_t mWidth = 0;

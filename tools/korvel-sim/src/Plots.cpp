@@ -1,6 +1,7 @@
 #include "Plots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -12,6 +13,21 @@ namespace {
 
 constexpr size_t kCurveFrames = 8;
 const cv::Scalar kWhite(255, 255, 255);
+const cv::Scalar kNetworkMarker(160, 60, 150);
+const cv::Scalar kPeriodMarker(20, 140, 230);
+const cv::Scalar kExposureMarker(40, 40, 200);
+// Time plots share this width, so that their frame axes line up one above the other; the rest of
+// the canvas holds colour bars.
+constexpr int kTimeChartWidth = 1480;
+
+void DrawMarkers(Chart& chart, const std::vector<ChangeMarker>& markers, bool labels) {
+    for (const ChangeMarker& marker : markers) {
+        const cv::Scalar color = marker.kind == ChangeMarker::NETWORK  ? kNetworkMarker
+                                 : marker.kind == ChangeMarker::PERIOD ? kPeriodMarker
+                                                                       : kExposureMarker;
+        chart.VLine(marker.frame, color, labels ? marker.label : std::string());
+    }
+}
 
 bool Save(const std::string& path, const cv::Mat& image, std::string& error) {
     bool ok = false;
@@ -37,25 +53,9 @@ std::vector<cv::Point2d> CurvePoints(const uint32_t (&values)[N], double scale, 
     return points;
 }
 
-template <size_t N>
-double MaxOf(const std::vector<FrameRecord>& records, const std::vector<size_t>& chosen,
-             const uint32_t (KorvelLtmCurves::*curve)[N], double scale) {
-    double maximum = 0.0;
-    for (size_t index : chosen) {
-        const uint32_t(&values)[N] = records[index].curves.*curve;
-        maximum = std::max(maximum, *std::max_element(values, values + N) / scale);
-    }
-    return maximum;
-}
-
 double NiceCeiling(double value) {
-    const double steps[] = {0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0};
-    for (double step : steps) {
-        if (value <= step) {
-            return step;
-        }
-    }
-    return value;
+    const double step = NiceStep(value, 4);
+    return std::max(step, std::ceil(value / step - 1e-9) * step);
 }
 
 std::vector<std::pair<std::string, cv::Scalar>> FrameLegend(const std::vector<FrameRecord>& records,
@@ -73,20 +73,58 @@ std::vector<std::pair<std::string, cv::Scalar>> FrameLegend(const std::vector<Fr
 template <size_t N>
 void DrawCurvePanel(cv::Mat& canvas, cv::Rect frame, const std::vector<FrameRecord>& records,
                     const std::vector<size_t>& chosen, const uint32_t (KorvelLtmCurves::*curve)[N],
-                    double scale, bool transfer, double yMax, const std::string& title,
+                    double scale, bool transfer, double yMin, double yMax, const std::string& title,
                     const std::string& yLabel) {
-    Chart chart(canvas, frame, 0.0, 1.0, 0.0, yMax);
-    chart.DrawAxes(title, "input level", yLabel, 8, 6);
+    Chart chart(canvas, frame, 0.0, 1.0, yMin, yMax);
+    chart.DrawAxes(title, "input level", yLabel, 8, 8);
     if (transfer) {
         chart.Line({{0.0, 0.0}, {1.0, 1.0}}, cv::Scalar(190, 190, 190), 1);
     }
     for (size_t i = 0; i < chosen.size(); ++i) {
         chart.Line(CurvePoints(records[chosen[i]].curves.*curve, scale, transfer), SeriesColor(i));
     }
+    // The reference lines go on top, so that their labels stay readable.
+    if (!transfer && scale == kColourScale) {
+        chart.HLine(kSaturationNeutral, cv::Scalar(90, 90, 90), "1.5 = neutral (below: less saturation)");
+    } else if (!transfer) {
+        chart.HLine(1.0, cv::Scalar(150, 150, 150), "gain 1");
+    }
     chart.Legend(FrameLegend(records, chosen));
 }
 
 }  // namespace
+
+std::vector<ChangeMarker> ChangeMarkers(const std::vector<FrameRecord>& records) {
+    std::vector<ChangeMarker> markers;
+    int lastNetwork = -1;
+    int lastPeriod = -1;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const FrameRecord& record = records[i];
+        if (record.netIndex >= 0) {
+            if (lastNetwork >= 0 && record.netIndex != lastNetwork) {
+                markers.push_back(
+                    {record.frame, ChangeMarker::NETWORK, "net" + std::to_string(record.netIndex)});
+            }
+            lastNetwork = record.netIndex;
+        }
+        if (record.period >= 0) {
+            if (lastPeriod >= 0 && record.period != lastPeriod) {
+                markers.push_back({record.frame, ChangeMarker::PERIOD, "p" + std::to_string(record.period)});
+            }
+            lastPeriod = record.period;
+        }
+        if (i > 0) {
+            const FrameRecord& before = records[i - 1];
+            const double ratio = before.expo > 0 && record.expo > 0
+                                     ? std::fabs(std::log2(static_cast<double>(record.expo) / before.expo))
+                                     : 0.0;
+            if (ratio > kExposureJumpEv || record.exposureGain != before.exposureGain) {
+                markers.push_back({record.frame, ChangeMarker::EXPOSURE, "exp"});
+            }
+        }
+    }
+    return markers;
+}
 
 std::vector<size_t> SelectCurveFrames(const std::vector<FrameRecord>& records, size_t count) {
     std::vector<size_t> good;
@@ -108,12 +146,10 @@ std::vector<size_t> SelectCurveFrames(const std::vector<FrameRecord>& records, s
 bool WriteToneCurves(const std::string& path, const std::vector<FrameRecord>& records, std::string& error) {
     cv::Mat canvas(720, 1600, CV_8UC3, kWhite);
     const std::vector<size_t> chosen = SelectCurveFrames(records, kCurveFrames);
-    const double gainMax =
-        NiceCeiling(std::max(1.0, MaxOf(records, chosen, &KorvelLtmCurves::Tms, kTmsScale)));
-    DrawCurvePanel(canvas, {0, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, false,
-                   gainMax, "tone curve: gain (Tms / 4095.875)", "gain");
-    DrawCurvePanel(canvas, {800, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, true,
-                   NiceCeiling(std::max(1.0, gainMax)), "transfer: output = input x gain", "output");
+    DrawCurvePanel(canvas, {0, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, false, 0.0,
+                   kGainAxisMax, "tone curve: gain (Tms / 4095.875)", "gain");
+    DrawCurvePanel(canvas, {800, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, true, 0.0,
+                   kTransferAxisMax, "transfer: output = input x gain", "output");
     return Save(path, canvas, error);
 }
 
@@ -121,36 +157,18 @@ bool WriteSaturationCurves(const std::string& path, const std::vector<FrameRecor
                            std::string& error) {
     cv::Mat canvas(720, 1600, CV_8UC3, kWhite);
     const std::vector<size_t> chosen = SelectCurveFrames(records, kCurveFrames);
-    const double yMax =
-        NiceCeiling(std::max({1.0, MaxOf(records, chosen, &KorvelLtmCurves::Csp, kColourScale),
-                              MaxOf(records, chosen, &KorvelLtmCurves::Csn, kColourScale)}));
     DrawCurvePanel(canvas, {0, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Csp, kColourScale, false,
-                   yMax, "saturation curve Csp (/ 255.75)", "value");
+                   kSaturationAxisMin, kSaturationAxisMax, "saturation curve Csp (/ 255.75)", "value");
     DrawCurvePanel(canvas, {800, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Csn, kColourScale, false,
-                   yMax, "saturation curve Csn (/ 255.75)", "value");
+                   kSaturationAxisMin, kSaturationAxisMax, "saturation curve Csn (/ 255.75)", "value");
     return Save(path, canvas, error);
 }
 
 bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& records, std::string& error) {
     const int frames = static_cast<int>(std::max<size_t>(1, records.size()));
-    double low = 1e9;
-    double high = -1e9;
-    for (const FrameRecord& record : records) {
-        if (record.result != 0) {
-            continue;
-        }
-        for (uint32_t value : record.curves.Tms) {
-            low = std::min(low, value / kTmsScale);
-            high = std::max(high, value / kTmsScale);
-        }
-    }
-    if (low > high) {
-        low = 0.0;
-        high = 1.0;
-    }
-    if (high - low < 1e-6) {
-        high = low + 1e-6;
-    }
+    // The same colours mean the same gain in every run.
+    const double low = 0.0;
+    const double high = kGainAxisMax;
     cv::Mat levels(65, frames, CV_8UC1, cv::Scalar(0));
     for (int col = 0; col < static_cast<int>(records.size()); ++col) {
         for (int point = 0; point < 65; ++point) {
@@ -167,11 +185,14 @@ bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& recor
         }
     }
     cv::Mat canvas(560, 1600, CV_8UC3, kWhite);
-    Chart chart(canvas, {0, 0, 1480, 560}, 0.0, frames, 0.0, 1.0);
+    Chart chart(canvas, {0, 0, kTimeChartWidth, 560}, 0.0, frames, 0.0, 1.0);
     cv::Mat resized;
     cv::resize(colored, resized, chart.PlotArea().size(), 0, 0, cv::INTER_NEAREST);
     resized.copyTo(canvas(chart.PlotArea()));
-    chart.DrawAxes("tone curve gain over time (grey: refused frames)", "frame", "input level", 10, 4);
+    chart.DrawAxes(
+        "tone curve gain over time (grey: refused frames; lines: changes of network, period, exposure)",
+        "frame", "input level", 10, 4);
+    DrawMarkers(chart, ChangeMarkers(records), false);
 
     // Colour bar with the gain range.
     const cv::Rect bar(1500, chart.PlotArea().y, 24, chart.PlotArea().height);
@@ -183,11 +204,14 @@ bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& recor
     cv::applyColorMap(ramp, rampColored, cv::COLORMAP_VIRIDIS);
     cv::resize(rampColored, resized, bar.size(), 0, 0, cv::INTER_LINEAR);
     resized.copyTo(canvas(bar));
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.2f", high);
-    PutLabel(canvas, text, {bar.x + 28, bar.y + 10}, 0.42);
-    std::snprintf(text, sizeof(text), "%.2f", low);
-    PutLabel(canvas, text, {bar.x + 28, bar.y + bar.height}, 0.42);
+    for (double tick : NiceTicks(low, high, 6)) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", tick);
+        const int y =
+            bar.y + bar.height - static_cast<int>(std::lround((tick - low) / (high - low) * bar.height));
+        cv::line(canvas, {bar.x + bar.width, y}, {bar.x + bar.width + 4, y}, cv::Scalar(60, 60, 60), 1);
+        PutLabel(canvas, text, {bar.x + 30, y + 5}, 0.42);
+    }
     PutLabel(canvas, "gain", {bar.x - 4, bar.y - 12}, 0.45);
     return Save(path, canvas, error);
 }
@@ -197,13 +221,17 @@ bool WritePeriodNetwork(const std::string& path, const std::vector<FrameRecord>&
     const double frames = static_cast<double>(std::max<size_t>(1, records.size()));
     cv::Mat canvas(900, 1600, CV_8UC3, kWhite);
 
-    Chart network(canvas, {0, 0, 1600, 300}, 0.0, frames, -0.5, 4.5);
+    Chart network(canvas, {0, 0, kTimeChartWidth, 300}, 0.0, frames, -0.5, 4.5);
     network.DrawAxes("network per frame (filled: the network ran; red: refused frame)", "frame", "network",
                      10, 5);
-    Chart period(canvas, {0, 300, 1600, 300}, 0.0, frames, 0.0, 9.0);
-    period.DrawAxes("run period (frames)", "frame", "period", 10, 9);
-    Chart weight(canvas, {0, 600, 1600, 300}, 0.0, frames, 0.0, 1.0);
-    weight.DrawAxes("filter weight", "frame", "weight", 10, 4);
+    Chart period(canvas, {0, 300, kTimeChartWidth, 300}, 0.0, frames, 0.0, 9.0);
+    period.DrawAxes("run period (frames)", "frame", "period", 10, 5);
+    Chart weight(canvas, {0, 600, kTimeChartWidth, 300}, 0.0, frames, 0.0, 1.0);
+    weight.DrawAxes("filter weight", "frame", "weight", 10, 5);
+    const std::vector<ChangeMarker> markers = ChangeMarkers(records);
+    DrawMarkers(network, markers, true);
+    DrawMarkers(period, markers, false);
+    DrawMarkers(weight, markers, false);
 
     std::vector<cv::Point2d> periodSteps;
     std::vector<cv::Point2d> weightSteps;
@@ -227,6 +255,65 @@ bool WritePeriodNetwork(const std::string& path, const std::vector<FrameRecord>&
     }
     period.Line(periodSteps, SeriesColor(1));
     weight.Line(weightSteps, SeriesColor(2));
+    return Save(path, canvas, error);
+}
+
+bool WriteMetadataPlot(const std::string& path, const std::vector<FrameRecord>& records, std::string& error) {
+    const double frames = static_cast<double>(std::max<size_t>(1, records.size()));
+    double expoMax = 1.0;
+    double aeLvMin = 0.0;
+    double aeLvMax = 1.0;
+    double zoomMax = 1.0;
+    double facesMax = 1.0;
+    for (const FrameRecord& record : records) {
+        expoMax = std::max(expoMax, static_cast<double>(record.expo));
+        aeLvMin = std::min(aeLvMin, static_cast<double>(record.aeLV));
+        aeLvMax = std::max(aeLvMax, static_cast<double>(record.aeLV));
+        zoomMax = std::max(zoomMax, static_cast<double>(record.zoomRatio));
+        facesMax = std::max(facesMax, record.faceNum <= 10 ? static_cast<double>(record.faceNum) : 0.0);
+    }
+    constexpr int kPanel = 225;
+    cv::Mat canvas(4 * kPanel, 1600, CV_8UC3, kWhite);
+    Chart expo(canvas, {0, 0, kTimeChartWidth, kPanel}, 0.0, frames, 0.0, NiceCeiling(expoMax));
+    expo.DrawAxes("expo (exposure handed to the library)", "frame", "expo", 10, 4);
+    Chart aeLv(canvas, {0, kPanel, kTimeChartWidth, kPanel}, 0.0, frames, -NiceCeiling(-aeLvMin),
+               NiceCeiling(aeLvMax));
+    aeLv.DrawAxes("aeLV", "frame", "aeLV", 10, 4);
+    Chart faces(canvas, {0, 2 * kPanel, kTimeChartWidth, kPanel}, 0.0, frames, 0.0, NiceCeiling(facesMax));
+    faces.DrawAxes("faces (faceNum; red: the detector gave no result)", "frame", "faces", 10, 4);
+    Chart zoom(canvas, {0, 3 * kPanel, kTimeChartWidth, kPanel}, 0.0, frames, 0.0, NiceCeiling(zoomMax));
+    zoom.DrawAxes("zoomRatio (faces count below 20)", "frame", "zoom", 10, 4);
+    if (zoomMax >= 20.0) {
+        zoom.HLine(20.0, cv::Scalar(120, 120, 120), "20");
+    }
+    std::vector<cv::Point2d> expoSteps;
+    std::vector<cv::Point2d> aeLvSteps;
+    std::vector<cv::Point2d> faceSteps;
+    std::vector<cv::Point2d> zoomSteps;
+    for (const FrameRecord& record : records) {
+        const double x = record.frame;
+        auto step = [x](std::vector<cv::Point2d>& steps, double value) {
+            steps.emplace_back(x, value);
+            steps.emplace_back(x + 1.0, value);
+        };
+        step(expoSteps, record.expo);
+        step(aeLvSteps, record.aeLV);
+        step(zoomSteps, record.zoomRatio);
+        if (record.faceNum <= 10) {
+            step(faceSteps, record.faceNum);
+        } else {
+            faces.Dot({x + 0.5, 0.0}, cv::Scalar(40, 39, 214), 2, true);
+        }
+    }
+    expo.Line(expoSteps, SeriesColor(0));
+    aeLv.Line(aeLvSteps, SeriesColor(1));
+    faces.Line(faceSteps, SeriesColor(2));
+    zoom.Line(zoomSteps, SeriesColor(4));
+    const std::vector<ChangeMarker> markers = ChangeMarkers(records);
+    DrawMarkers(expo, markers, true);
+    for (Chart* chart : {&aeLv, &faces, &zoom}) {
+        DrawMarkers(*chart, markers, false);
+    }
     return Save(path, canvas, error);
 }
 

@@ -13,6 +13,23 @@ namespace KorvelSim {
 // Fixed-point scales of the output record: Tms = gain * 4095.875, Csp/Csn = value * 255.75.
 constexpr double kTmsScale = 4095.875;
 constexpr double kColourScale = 255.75;
+// Fixed plot scales, the same in every run so that runs can be compared by eye.
+constexpr double kGainAxisMax = 3.0;  // gain panel and the tone map's colour range, from 0
+constexpr double kTransferAxisMax = 1.25;
+constexpr double kSaturationAxisMin = 0.8;
+constexpr double kSaturationAxisMax = 2.4;
+constexpr double kSaturationNeutral = 1.5;  // Csp and Csn of 1.5 leave the saturation as it is
+// A change of expo between two frames beyond this many EV is marked as an exposure change.
+constexpr double kExposureJumpEv = 0.25;
+
+// A vertical marker on the time plots: where the network, the run period or the exposure changes.
+struct ChangeMarker {
+    enum Kind { NETWORK, PERIOD, EXPOSURE };
+    uint32_t frame;
+    Kind kind;
+    std::string label;
+};
+std::vector<ChangeMarker> ChangeMarkers(const std::vector<FrameRecord>& records);
 
 // Up to `count` successful frames spread evenly over the run (indices into `records`).
 std::vector<size_t> SelectCurveFrames(const std::vector<FrameRecord>& records, size_t count);
@@ -22,6 +39,8 @@ bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& recor
 bool WriteSaturationCurves(const std::string& path, const std::vector<FrameRecord>& records,
                            std::string& error);
 bool WritePeriodNetwork(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);
+// expo, aeLV, faces and zoom per frame, on the same frame axis as the other time plots.
+bool WriteMetadataPlot(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);
 
 }  // namespace KorvelSim
 

@@ -1,6 +1,8 @@
 #include "Previews.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -41,17 +43,17 @@ cv::Mat Render(const uint8_t* packed, uint32_t width, uint32_t height, PerPixel 
     return image;
 }
 
-cv::Mat ScaleForPreview(const cv::Mat& image) {
-    if (image.cols <= static_cast<int>(kPreviewWidth)) {
+}  // namespace
+
+cv::Mat ScaleForPreview(const cv::Mat& image, uint32_t maxWidth) {
+    if (image.cols <= static_cast<int>(maxWidth)) {
         return image;
     }
-    const double scale = static_cast<double>(kPreviewWidth) / image.cols;
+    const double scale = static_cast<double>(maxWidth) / image.cols;
     cv::Mat scaled;
     cv::resize(image, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
     return scaled;
 }
-
-}  // namespace
 
 double ToneGainAt(const uint32_t (&tms)[65], double level) {
     const double position = std::min(1.0, std::max(0.0, level)) * 64.0;
@@ -79,25 +81,58 @@ cv::Mat ApplyToneCurve(const uint8_t* packed, uint32_t width, uint32_t height, c
     });
 }
 
-bool WritePreview(const std::string& path, const uint8_t* packed, uint32_t width, uint32_t height,
-                  uint32_t frame, const KorvelLtmCurves* curves, const std::string& note,
-                  std::string& error) {
-    const cv::Mat before = ScaleForPreview(PackedToBgr(packed, width, height));
-    cv::Mat after;
-    if (curves != nullptr) {
-        after = ScaleForPreview(ApplyToneCurve(packed, width, height, curves->Tms));
-    } else {
-        after = cv::Mat(before.size(), CV_8UC3, cv::Scalar(160, 160, 160));
-    }
+cv::Mat ComposeSideBySide(const cv::Mat& left, const cv::Mat& right, const std::string& leftLabel,
+                          const std::string& rightLabel, bool histograms) {
     const int banner = 36;
-    cv::Mat canvas(before.rows + banner, before.cols * 2 + 8, CV_8UC3, cv::Scalar(255, 255, 255));
-    before.copyTo(canvas(cv::Rect(0, banner, before.cols, before.rows)));
-    after.copyTo(canvas(cv::Rect(before.cols + 8, banner, after.cols, after.rows)));
-    PutLabel(canvas, "frame " + std::to_string(frame) + ": before", {8, 24}, 0.6);
-    PutLabel(canvas, "after (" + note + ")", {before.cols + 16, 24}, 0.6);
+    const int histogram = histograms ? kHistogramHeight + 8 : 0;
+    cv::Mat canvas(left.rows + banner + histogram, left.cols * 2 + 8, CV_8UC3, cv::Scalar(255, 255, 255));
+    left.copyTo(canvas(cv::Rect(0, banner, left.cols, left.rows)));
+    right.copyTo(canvas(cv::Rect(left.cols + 8, banner, right.cols, right.rows)));
+    PutLabel(canvas, leftLabel, {8, 24}, 0.6);
+    PutLabel(canvas, rightLabel, {left.cols + 16, 24}, 0.6);
+    if (histograms) {
+        const int top = banner + left.rows + 8;
+        DrawLumaHistogram(canvas, cv::Rect(0, top, left.cols, kHistogramHeight), left);
+        DrawLumaHistogram(canvas, cv::Rect(left.cols + 8, top, right.cols, kHistogramHeight), right);
+    }
+    return canvas;
+}
+
+void DrawLumaHistogram(cv::Mat& canvas, cv::Rect area, const cv::Mat& image) {
+    constexpr int kBins = 64;
+    cv::Mat gray;
+    cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
+    std::vector<double> counts(kBins, 0.0);
+    for (int row = 0; row < gray.rows; ++row) {
+        const uint8_t* pixels = gray.ptr<uint8_t>(row);
+        for (int col = 0; col < gray.cols; ++col) {
+            counts[pixels[col] * kBins / 256] += 1.0;
+        }
+    }
+    const double most = std::max(1.0, *std::max_element(counts.begin(), counts.end()));
+    cv::rectangle(canvas, area, cv::Scalar(245, 245, 245), cv::FILLED);
+    const int labelHeight = 16;
+    const int barsHeight = area.height - labelHeight;
+    for (int bin = 0; bin < kBins; ++bin) {
+        const int x0 = area.x + bin * area.width / kBins;
+        const int x1 = area.x + (bin + 1) * area.width / kBins - 1;
+        const int height = static_cast<int>(std::lround(counts[bin] / most * (barsHeight - 4)));
+        const int shade = 40 + bin * 3;
+        cv::rectangle(canvas, {x0, area.y + barsHeight - height}, {x1, area.y + barsHeight},
+                      cv::Scalar(shade, shade, shade), cv::FILLED);
+    }
+    // Share of pixels at the ends of the range, where detail is lost.
+    const double total = static_cast<double>(std::max(1, gray.rows * gray.cols));
+    char text[96];
+    std::snprintf(text, sizeof(text), "luma histogram: %.1f%% black, %.1f%% clipped",
+                  100.0 * counts.front() / total, 100.0 * counts.back() / total);
+    PutLabel(canvas, text, {area.x + 4, area.y + area.height - 3}, 0.42);
+}
+
+bool SavePicture(const std::string& path, const cv::Mat& picture, std::string& error) {
     bool ok = false;
     try {
-        ok = cv::imwrite(path, canvas);
+        ok = cv::imwrite(path, picture);
     } catch (const cv::Exception&) {
         ok = false;
     }
@@ -105,6 +140,43 @@ bool WritePreview(const std::string& path, const uint8_t* packed, uint32_t width
         error = "cannot write " + path;
     }
     return ok;
+}
+
+cv::Mat AfterImage(const uint8_t* packed, uint32_t width, uint32_t height, const KorvelLtmCurves* curves,
+                   cv::Size size) {
+    if (curves == nullptr) {
+        return cv::Mat(size, CV_8UC3, cv::Scalar(160, 160, 160));
+    }
+    const cv::Mat after = ApplyToneCurve(packed, width, height, curves->Tms);
+    if (after.size() == size) {
+        return after;
+    }
+    cv::Mat scaled;
+    cv::resize(after, scaled, size, 0, 0, cv::INTER_AREA);
+    return scaled;
+}
+
+bool WritePreview(const std::string& path, const uint8_t* packed, uint32_t width, uint32_t height,
+                  uint32_t frame, const KorvelLtmCurves* curves, const std::string& note,
+                  std::string& error) {
+    const cv::Mat before = ScaleForPreview(PackedToBgr(packed, width, height));
+    const cv::Mat after = AfterImage(packed, width, height, curves, before.size());
+    return SavePicture(path,
+                       ComposeSideBySide(before, after, "frame " + std::to_string(frame) + ": before",
+                                         "after (" + note + ")", true),
+                       error);
+}
+
+bool WriteAbPreview(const std::string& path, const uint8_t* packed, uint32_t width, uint32_t height,
+                    uint32_t frame, const KorvelLtmCurves* curvesA, const KorvelLtmCurves* curvesB,
+                    const std::string& noteA, const std::string& noteB, std::string& error) {
+    const cv::Size size = ScaleForPreview(PackedToBgr(packed, width, height)).size();
+    const cv::Mat a = AfterImage(packed, width, height, curvesA, size);
+    const cv::Mat b = AfterImage(packed, width, height, curvesB, size);
+    return SavePicture(path,
+                       ComposeSideBySide(a, b, "frame " + std::to_string(frame) + " A (" + noteA + ")",
+                                         "B (" + noteB + ")", true),
+                       error);
 }
 
 }  // namespace KorvelSim

@@ -1,9 +1,11 @@
-// A progress bar on stderr, drawn only when stderr is a terminal.
+// A progress bar on stderr with frames per second and the time left, drawn only when stderr is a
+// terminal.
 #ifndef KORVEL_SIM_PROGRESS_BAR_H
 #define KORVEL_SIM_PROGRESS_BAR_H
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace KorvelSim {
 
@@ -14,9 +16,13 @@ public:
     void Update(uint32_t done);
     void Finish();
 
+    // "[####....] 40/300 frames, 12.5 fps, 0:21 left"; public for tests.
+    static std::string Line(uint32_t done, uint32_t total, double seconds);
+
 private:
     bool mActive;
     uint32_t mTotal;
+    std::chrono::steady_clock::time_point mStart;
     std::chrono::steady_clock::time_point mLastDraw;
 };
 

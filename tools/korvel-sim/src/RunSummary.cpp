@@ -62,6 +62,18 @@ std::string FormatSummary(const std::vector<FrameRecord>& records, const std::st
     text += "time per frame:\n";
     text += TimeLine("run frames", runTimes);
     text += TimeLine("other frames", otherTimes);
+    std::map<int, std::vector<double>> timesPerNetwork;
+    for (const FrameRecord& record : records) {
+        if (record.netIndex >= 0) {
+            timesPerNetwork[record.netIndex].push_back(record.milliseconds);
+        }
+    }
+    if (!timesPerNetwork.empty()) {
+        text += "time per network (every frame that chose it):\n";
+        for (const auto& [network, times] : timesPerNetwork) {
+            text += TimeLine(("net" + std::to_string(network)).c_str(), times);
+        }
+    }
     if (failures.empty()) {
         text += "failures: none\n";
     } else {

@@ -1,7 +1,10 @@
 #include "SimOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 namespace KorvelSim {
@@ -38,7 +41,72 @@ bool ParseSize(const std::string& text, SimOptions& options, std::string& error)
     return true;
 }
 
-bool ParseConfig(const std::string& text, SimOptions& options, std::string& error) {
+bool ParseReal(const std::string& text, double minimum, double maximum, double& value) {
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && value >= minimum && value <= maximum;
+}
+
+constexpr double kMinExposure = 1.0 / 64.0;
+constexpr double kMaxExposure = 64.0;
+
+bool ParseSchedule(const std::string& text, SimOptions& options, std::string& error) {
+    options.exposureSchedule.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string step = text.substr(start, comma - start);
+        const size_t colon = step.find(':');
+        uint64_t frame = 0;
+        double gain = 0.0;
+        if (colon == std::string::npos ||
+            !ParseUnsigned(step.substr(0, colon), std::numeric_limits<uint32_t>::max(), frame) ||
+            !ParseReal(step.substr(colon + 1), kMinExposure, kMaxExposure, gain)) {
+            error = "--exposure-schedule '" + text +
+                    "': expected FRAME:GAIN[,FRAME:GAIN...] with gains from " +
+                    "1/64 to 64, e.g. 0:1,60:4,120:0.25";
+            return false;
+        }
+        if (!options.exposureSchedule.empty() && frame <= options.exposureSchedule.back().frame) {
+            error = "--exposure-schedule '" + text + "': the frames must rise (" + std::to_string(frame) +
+                    " after " + std::to_string(options.exposureSchedule.back().frame) + ")";
+            return false;
+        }
+        options.exposureSchedule.push_back(ExposureStep{static_cast<uint32_t>(frame), gain});
+        start = comma + 1;
+    }
+    return true;
+}
+
+bool ParseFrameList(const std::string& text, std::vector<uint32_t>& frames, std::string& error) {
+    frames.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        uint64_t frame = 0;
+        if (!ParseUnsigned(text.substr(start, comma - start), std::numeric_limits<uint32_t>::max(), frame)) {
+            error =
+                "--preview-frames '" + text + "': expected frame numbers separated by commas, e.g. 0,40,80";
+            return false;
+        }
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) {
+            frames.push_back(static_cast<uint32_t>(frame));
+        }
+        start = comma + 1;
+    }
+    std::sort(frames.begin(), frames.end());
+    return true;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool ParseConfig(const std::string& text, std::vector<ConfigChoice>& configs, std::string& error) {
     const size_t equals = text.find('=');
     uint64_t network = 0;
     if (equals == std::string::npos || !ParseUnsigned(text.substr(0, equals), kNetworkCount - 1, network) ||
@@ -46,21 +114,53 @@ bool ParseConfig(const std::string& text, SimOptions& options, std::string& erro
         error = "--config '" + text + "': expected N=FILE with N from 0 to 4";
         return false;
     }
-    for (const ConfigChoice& choice : options.configs) {
+    for (const ConfigChoice& choice : configs) {
         if (choice.network == network) {
             error = "--config: network " + std::to_string(network) + " is given twice";
             return false;
         }
     }
-    options.configs.push_back(ConfigChoice{static_cast<uint32_t>(network), text.substr(equals + 1)});
+    configs.push_back(ConfigChoice{static_cast<uint32_t>(network), text.substr(equals + 1)});
     return true;
 }
 
 }  // namespace
 
+InputKind InputKindOf(const std::string& path) {
+    if (path.empty()) {
+        return InputKind::NONE;
+    }
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (EndsWith(lower, ".raw") || EndsWith(lower, ".yuv")) {
+        return InputKind::RAW;
+    }
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        return InputKind::PICTURES;
+    }
+    return InputKind::VIDEO;
+}
+
+double ExposureGainAt(const SimOptions& options, uint32_t index) {
+    double gain = options.exposure;
+    for (const ExposureStep& step : options.exposureSchedule) {
+        if (step.frame > index) {
+            break;
+        }
+        gain = options.exposure * step.gain;
+    }
+    return gain;
+}
+
 const char* ValidOptionsText() {
-    return "--input FILE, --size WxH, --meta FILE, --image FILE, --frames N, --camera N, --mode N, "
-           "--manual-exposure FRAME, --single-frame, --dump, --config N=FILE, --out DIR, --quiet, --verbose, "
+    return "--input FILE|DIR, --size WxH, --meta FILE, --image FILE, --frames N, --exposure GAIN, "
+           "--exposure-schedule F:G,..., --camera N, --mode N, --manual-exposure FRAME, --single-frame, "
+           "--dump, "
+           "--config N=FILE, --config-dir DIR, --b-config N=FILE, --b-config-dir DIR, --batch DIR, "
+           "--tone-video avi|png, --preview-frames F,..., --check-config FILE, --out DIR, --quiet, "
+           "--verbose, "
            "--help";
 }
 
@@ -70,19 +170,29 @@ std::string UsageText() {
            "previews.\n"
            "Without an input it runs the built-in scenario (1920x1080, 300 frames).\n"
            "\n"
-           "  --input FILE           raw packed 10-bit YUV 4:2:2 frames (needs --size)\n"
+           "  --input FILE|DIR       a video (any format OpenCV decodes, mp4 included), a folder of\n"
+           "                         pictures, or raw packed 10-bit YUV 4:2:2 frames (.raw/.yuv, needs "
+           "--size)\n"
            "  --size WxH             frame size of --input; scales the scenario and --image\n"
            "  --meta FILE            JSON Lines, one object per frame, keys = input record field names\n"
            "  --image FILE           PNG or JPEG: a clip made by an exposure sweep of the photograph\n"
            "  --frames N             at most N frames (scenario: up to 300; image sweep: default 90)\n"
+           "  --exposure GAIN        gain in linear light on a video, pictures or --image (1/64 to 64)\n"
+           "  --exposure-schedule S  FRAME:GAIN steps on top of --exposure, e.g. 0:1,60:4,120:0.25\n"
            "  --camera N             cameraType of the handle and of every frame (default 0, main camera)\n"
            "  --mode N               captureMode of the handle (default 0; 2 professional, 8, 47)\n"
            "  --manual-exposure F    manual exposure (MISO, MShutter, manualAERatio = 1) from frame F on\n"
            "  --single-frame         singleFrame = 1 on every frame (no temporal filtering)\n"
            "  --dump                 dumpEnable = 1: the networks write their debug dumps\n"
            "  --config N=FILE        run with FILE as the configuration of network N (0..4), restored after\n"
+           "  --config-dir DIR       every NetConfigLtm*.txt in DIR, as --config\n"
+           "  --b-config N=FILE      A/B: run a second time with this set and compare (also --b-config-dir)\n"
+           "  --batch DIR            every clip, picture folder and picture in DIR: one run and folder each\n"
+           "  --tone-video avi|png   before/after of every frame: tonemapped.avi (MJPG) or PNG per frame\n"
+           "  --preview-frames LIST  frames of the previews, e.g. 0,40,80\n"
+           "  --check-config FILE    check a network configuration file and exit\n"
            "  --out DIR              output folder (default out)\n"
-           "  --quiet                no progress bar and no summary\n"
+           "  --quiet                only errors and the summary\n"
            "  --verbose              the library's log at DEBUG on stderr\n"
            "  --help                 this text\n";
 }
@@ -145,7 +255,37 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
         } else if (name == "--size") {
             if (!takeValue(text) || !ParseSize(text, options, error)) return false;
         } else if (name == "--config") {
-            if (!takeValue(text) || !ParseConfig(text, options, error)) return false;
+            if (!takeValue(text) || !ParseConfig(text, options.configs, error)) return false;
+        } else if (name == "--b-config") {
+            if (!takeValue(text) || !ParseConfig(text, options.configsB, error)) return false;
+        } else if (name == "--config-dir") {
+            if (!takeValue(options.configDir)) return false;
+        } else if (name == "--b-config-dir") {
+            if (!takeValue(options.configDirB)) return false;
+        } else if (name == "--batch") {
+            if (!takeValue(options.batch)) return false;
+        } else if (name == "--check-config") {
+            if (!takeValue(options.checkConfig)) return false;
+        } else if (name == "--exposure") {
+            if (!takeValue(text)) return false;
+            if (!ParseReal(text, kMinExposure, kMaxExposure, options.exposure)) {
+                error = "--exposure '" + text + "': expected a gain from 1/64 to 64 (linear light)";
+                return false;
+            }
+        } else if (name == "--exposure-schedule") {
+            if (!takeValue(text) || !ParseSchedule(text, options, error)) return false;
+        } else if (name == "--preview-frames") {
+            if (!takeValue(text) || !ParseFrameList(text, options.previewFrames, error)) return false;
+        } else if (name == "--tone-video") {
+            if (!takeValue(text)) return false;
+            if (text == "avi") {
+                options.toneVideo = ToneVideo::AVI;
+            } else if (text == "png") {
+                options.toneVideo = ToneVideo::PNG;
+            } else {
+                error = "--tone-video '" + text + "': expected avi or png";
+                return false;
+            }
         } else if (name == "--frames") {
             if (!takeNumber(std::numeric_limits<uint32_t>::max(), 1, number)) return false;
             options.frames = static_cast<uint32_t>(number);
@@ -180,8 +320,26 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
         error = "--input and --image exclude each other";
         return false;
     }
-    if (!options.input.empty() && options.width == 0) {
+    const InputKind kind = InputKindOf(options.input);
+    if (kind == InputKind::RAW && options.width == 0) {
         error = "--input needs --size WxH (the raw file has no header)";
+        return false;
+    }
+    const bool exposed = options.exposure != 1.0 || !options.exposureSchedule.empty();
+    if (exposed && (kind == InputKind::RAW ||
+                    (kind == InputKind::NONE && options.image.empty() && options.batch.empty()))) {
+        error = std::string("--exposure and --exposure-schedule apply to videos, pictures and --image; ") +
+                (kind == InputKind::RAW ? "raw frames are used as they are"
+                                        : "the built-in scenario has its own exposure story");
+        return false;
+    }
+    if (!options.batch.empty() &&
+        (!options.input.empty() || !options.image.empty() || !options.meta.empty())) {
+        error = "--batch excludes --input, --image and --meta (each clip of the folder is its own input)";
+        return false;
+    }
+    if (!options.batch.empty() && options.IsAb()) {
+        error = "--batch and --b-config exclude each other";
         return false;
     }
     if (options.quiet && options.verbose) {

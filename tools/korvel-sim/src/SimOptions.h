@@ -15,8 +15,21 @@ struct ConfigChoice {
     std::string file;
 };
 
+// Where --input reads from: packed frames (".raw", ".yuv"), a folder of pictures, or a video.
+enum class InputKind { NONE, RAW, PICTURES, VIDEO };
+InputKind InputKindOf(const std::string& path);
+
+// Tone-mapped output of every frame: none, an MJPG .avi, or a PNG per frame.
+enum class ToneVideo { NONE, AVI, PNG };
+
+// A step of the exposure schedule: `gain` (linear light) from frame `frame` on.
+struct ExposureStep {
+    uint32_t frame;
+    double gain;
+};
+
 struct SimOptions {
-    std::string input;   // raw packed frames; needs width/height
+    std::string input;   // raw packed frames (needs width/height), a video or a folder of pictures
     std::string meta;    // JSON Lines metadata, one object per frame
     std::string image;   // photograph for an exposure sweep
     uint32_t width = 0;  // 0: the source's own size
@@ -28,11 +41,25 @@ struct SimOptions {
     bool singleFrame = false;
     bool dump = false;
     std::vector<ConfigChoice> configs;
+    std::string configDir;               // every NetConfigLtm*.txt of a folder, as --config
+    std::vector<ConfigChoice> configsB;  // A/B: the second configuration set
+    std::string configDirB;
+    double exposure = 1.0;  // linear gain on video, pictures and the photograph
+    std::vector<ExposureStep> exposureSchedule;
+    ToneVideo toneVideo = ToneVideo::NONE;
+    std::vector<uint32_t> previewFrames;  // empty: the source's own choice
+    std::string batch;                    // a folder of clips and pictures, one run each
+    std::string checkConfig;              // only check this configuration file
     std::string outDir = "out";
     bool quiet = false;
     bool verbose = false;
     bool help = false;
+
+    bool IsAb() const { return !configsB.empty() || !configDirB.empty(); }
 };
+
+// Linear exposure gain of frame `index`: --exposure times the schedule's step in force.
+double ExposureGainAt(const SimOptions& options, uint32_t index);
 
 // The one-line list of options that the unknown-option error shows.
 const char* ValidOptionsText();

@@ -42,16 +42,21 @@ protected:
         std::ofstream(mDir / name, std::ios::binary) << text;
         return mDir / name;
     }
-    // Expects a failed run: the exit code, exactly one line of the program naming `expected`, no outputs.
+    // Expects a failed run: the exit code, exactly one error line of the program naming `expected`
+    // (configuration warnings may come before it), no outputs and no output folder.
     void ExpectOneErrorLine(const SimResult& result, int exitCode, const std::string& expected) {
         EXPECT_EQ(result.exitCode, exitCode) << result.err;
-        const std::vector<std::string> lines = SimLines(result.err);
+        std::vector<std::string> lines;
+        for (const std::string& line : SimLines(result.err)) {
+            if (line.rfind("korvel-sim: warning: ", 0) != 0) {
+                lines.push_back(line);
+            }
+        }
         ASSERT_EQ(lines.size(), 1u) << result.err;
         EXPECT_EQ(lines[0].rfind("korvel-sim: error: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(expected), std::string::npos) << lines[0];
         EXPECT_TRUE(result.out.empty()) << result.out;
-        EXPECT_FALSE(fs::exists(mOut / "curves.csv"));
-        EXPECT_TRUE(!fs::exists(mOut) || fs::is_empty(mOut));
+        EXPECT_FALSE(fs::exists(mOut)) << "a run that failed before its first frame made " << mOut;
     }
     std::vector<std::string> RawArgs(const fs::path& raw) const {
         return {"--input", raw.string(), "--size", kSize, "--out", mOut.string()};
@@ -65,7 +70,7 @@ protected:
 
 TEST_F(SimErrors, UnknownOptionListsTheValidOnes) {
     ExpectOneErrorLine(RunSim({"--colour", "red", "--out", mOut.string()}, mDir), 2,
-                       "unknown option '--colour'; valid options: --input FILE, --size WxH, --meta FILE");
+                       "unknown option '--colour'; valid options: --input FILE|DIR, --size WxH, --meta FILE");
 }
 
 TEST_F(SimErrors, ShortFileSaysWhichFrameIsShort) {
@@ -100,7 +105,11 @@ TEST_F(SimErrors, RejectedConfigurationShowsTheLibrarysLineAndIsRestored) {
     const fs::path bad = WriteFile("bad.txt", "bogusKey = 1\n");
     std::vector<std::string> args = RawArgs(mRaw);
     args.insert(args.end(), {"--config", "0=" + bad.string()});
-    ExpectOneErrorLine(RunSim(args, mDir), 1, "ParseCfgStr error: <bogusKey = 1>!");
+    const SimResult result = RunSim(args, mDir);
+    ExpectOneErrorLine(result, 1, "ParseCfgStr error: <bogusKey = 1>!");
+    // Warned before the run, with line numbers.
+    EXPECT_NE(result.err.find("bad.txt:1: the library refuses this line"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("bad.txt:2: the file ends with a line feed"), std::string::npos) << result.err;
     EXPECT_EQ(ReadText(installed), original);
     EXPECT_FALSE(fs::exists(KorvelSim::SavedConfigPath(installed.string())));
 }
@@ -117,7 +126,9 @@ TEST_F(SimErrors, AcceptedConfigurationRunsAndIsRestoredAfter) {
     EXPECT_TRUE(fs::exists(mOut / "curves.csv"));
     EXPECT_EQ(ReadText(installed), original);
     EXPECT_FALSE(fs::exists(KorvelSim::SavedConfigPath(installed.string())));
-    EXPECT_TRUE(result.out.empty()) << "--quiet printed: " << result.out;
+    // --quiet: the summary and nothing else, not even the runtime's lines.
+    EXPECT_EQ(result.out.rfind("korvel-sim: 12 frames from raw file", 0), 0u) << result.out;
+    EXPECT_TRUE(result.err.empty()) << "--quiet printed: " << result.err;
 }
 
 TEST_F(SimErrors, RefusedFramesAreCountedAndTheRunGoesOn) {

@@ -65,7 +65,18 @@ TEST(Options, BadCommandLinesGiveOneClearLine) {
         std::vector<std::string> args;
         const char* expected;
     } cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'; valid options: --input FILE, --size WxH"},
+        {{"--bogus"}, "unknown option '--bogus'; valid options: --input FILE|DIR, --size WxH"},
+        {{"--exposure", "0"}, "--exposure '0': expected a gain from 1/64 to 64"},
+        {{"--exposure", "2x", "--input", "v.mp4"}, "--exposure '2x'"},
+        {{"--exposure", "2"}, "the built-in scenario has its own exposure story"},
+        {{"--exposure", "2", "--input", "a.raw", "--size", "2x2"}, "raw frames are used as they are"},
+        {{"--exposure-schedule", "0:1,60", "--input", "v.mp4"}, "expected FRAME:GAIN"},
+        {{"--exposure-schedule", "5:1,5:2", "--input", "v.mp4"}, "the frames must rise (5 after 5)"},
+        {{"--exposure-schedule", "0:100", "--input", "v.mp4"}, "gains from 1/64 to 64"},
+        {{"--preview-frames", "1,,2"}, "expected frame numbers separated by commas"},
+        {{"--tone-video", "mp4"}, "--tone-video 'mp4': expected avi or png"},
+        {{"--batch", "d", "--input", "v.mp4"}, "--batch excludes --input"},
+        {{"--batch", "d", "--b-config", "0=x"}, "--batch and --b-config exclude each other"},
         {{"-x"}, "unknown option '-x'; valid options:"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--input", "a.raw"}, "--input needs --size"},
@@ -96,12 +107,56 @@ TEST(Options, BadCommandLinesGiveOneClearLine) {
 TEST(Options, ValidListNamesEveryOptionOfTheUsage) {
     const std::string usage = UsageText();
     const std::string valid = ValidOptionsText();
-    for (const char* name :
-         {"--input", "--size", "--meta", "--image", "--frames", "--camera", "--mode", "--manual-exposure",
-          "--single-frame", "--dump", "--config", "--out", "--quiet", "--verbose", "--help"}) {
+    for (const char* name : {"--input",
+                             "--size",
+                             "--meta",
+                             "--image",
+                             "--frames",
+                             "--camera",
+                             "--mode",
+                             "--manual-exposure",
+                             "--single-frame",
+                             "--dump",
+                             "--config",
+                             "--out",
+                             "--quiet",
+                             "--verbose",
+                             "--help",
+                             "--exposure",
+                             "--exposure-schedule",
+                             "--config-dir",
+                             "--b-config",
+                             "--batch",
+                             "--tone-video",
+                             "--preview-frames",
+                             "--check-config"}) {
         EXPECT_NE(valid.find(name), std::string::npos) << name;
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
+}
+
+TEST(Options, InputKindExposureScheduleAndPreviewList) {
+    EXPECT_EQ(InputKindOf(""), InputKind::NONE);
+    EXPECT_EQ(InputKindOf("clip.RAW"), InputKind::RAW);
+    EXPECT_EQ(InputKindOf("clip.yuv"), InputKind::RAW);
+    EXPECT_EQ(InputKindOf("clip.mp4"), InputKind::VIDEO);
+    EXPECT_EQ(InputKindOf("."), InputKind::PICTURES);
+
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--input", "v.mp4", "--exposure", "0.5", "--exposure-schedule",
+                              "0:1,10:4,20:0.25", "--preview-frames", "30,5,5", "--tone-video", "png"},
+                             options, error))
+        << error;
+    const struct {
+        uint32_t frame;
+        double gain;
+    } cases[] = {{0, 0.5}, {9, 0.5}, {10, 2.0}, {19, 2.0}, {20, 0.125}, {1000, 0.125}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(ExposureGainAt(options, c.frame), c.gain) << "frame " << c.frame;
+    }
+    EXPECT_EQ(options.previewFrames, (std::vector<uint32_t>{5, 30}));
+    EXPECT_EQ(options.toneVideo, ToneVideo::PNG);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr int kRanColumn = 3;
 constexpr int kPeriodColumn = 4;
 constexpr int kWeightColumn = 5;
 constexpr int kTmsColumn = 6;
-constexpr int kColumns = 6 + 65 + 17 + 17;
+constexpr int kColumns = 6 + 65 + 17 + 17 + 1;  // the last one is the time of the call
 constexpr const char* kSize = "960x540";
 
 class ScenarioRun : public ::testing::Test {
@@ -85,7 +85,7 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent) {
         ASSERT_EQ(row.size(), static_cast<size_t>(kColumns)) << "frame " << frame;
         EXPECT_EQ(row[kFrameColumn], std::to_string(frame));
         EXPECT_EQ(row[kResultColumn], "0") << "frame " << frame;
-        for (int column = kTmsColumn; column < kColumns; ++column) {
+        for (int column = kTmsColumn; column < kColumns - 1; ++column) {
             ASSERT_FALSE(row[column].empty()) << "frame " << frame << " column " << column;
         }
     }
@@ -95,8 +95,9 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent) {
         int height;
     } pictures[] = {{"tone_curves.png", 1600, 720},       {"tone_map.png", 1600, 560},
                     {"saturation_curves.png", 1600, 720}, {"period_network.png", 1600, 900},
-                    {"preview_0020.png", 1928, 576},      {"preview_0130.png", 1928, 576},
-                    {"preview_0170.png", 1928, 576},      {"preview_0295.png", 1928, 576}};
+                    {"metadata.png", 1600, 900},          {"preview_0020.png", 1928, 694},
+                    {"preview_0130.png", 1928, 694},      {"preview_0170.png", 1928, 694},
+                    {"preview_0295.png", 1928, 694}};  // 36 banner + 540 frame + 8 + 110 histogram
     for (const auto& picture : pictures) {
         const cv::Mat image = cv::imread((Dir() / "out" / picture.name).string());
         ASSERT_FALSE(image.empty()) << picture.name;
@@ -109,9 +110,9 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent) {
     const cv::Mat after = preview(cv::Rect(968, 36, 960, 540));
     EXPECT_GT(cv::mean(after)[1], cv::mean(before)[1] + 3.0) << "the dark frame's preview is not lifted";
 
-    for (const char* expected :
-         {"300 frames from built-in scenario", "network runs: net0 ", " net1 ", "run frames    median ",
-          "other frames  median ", "p95", "failures: none", "curves.csv"}) {
+    for (const char* expected : {"300 frames from built-in scenario", "network runs: net0 ", " net1 ",
+                                 "run frames    median ", "other frames  median ", "p95", "time per network",
+                                 "failures: none", "curves.csv", "report.html"}) {
         EXPECT_NE(sResult.out.find(expected), std::string::npos) << expected << " in:\n" << sResult.out;
     }
     for (const auto& entry : fs::directory_iterator(Dir() / "out")) {
@@ -182,7 +183,11 @@ TEST_F(ScenarioRun, RawInputWithMetadataGivesTheSameCurves) {
     const auto rows = ReadCsv(Dir() / "raw" / "curves.csv");
     ASSERT_EQ(rows.size(), kFrames + 1);
     for (uint32_t i = 0; i <= kFrames; ++i) {
-        EXPECT_EQ(rows[i], sRows[i]) << "row " << i;
+        // Everything but the time of the call.
+        ASSERT_EQ(rows[i].size(), sRows[i].size()) << "row " << i;
+        EXPECT_EQ(std::vector<std::string>(rows[i].begin(), rows[i].end() - 1),
+                  std::vector<std::string>(sRows[i].begin(), sRows[i].end() - 1))
+            << "row " << i;
     }
     EXPECT_NE(result.out.find("40 frames from raw file"), std::string::npos) << result.out;
 }

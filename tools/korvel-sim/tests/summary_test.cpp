@@ -59,7 +59,7 @@ TEST(Summary, CountsRunsPerNetworkTimesAndFailuresByCode) {
 }
 
 TEST(Summary, CsvRowsHaveEveryColumnAndBlanksWhereTheLibraryStopped) {
-    const size_t columns = 6 + 65 + 17 + 17;
+    const size_t columns = 6 + 65 + 17 + 17 + 1;  // ... csn16, ms
     auto count = [](const std::string& row) {
         return static_cast<size_t>(std::count(row.begin(), row.end(), ',')) + 1;
     };
@@ -68,18 +68,19 @@ TEST(Summary, CsvRowsHaveEveryColumnAndBlanksWhereTheLibraryStopped) {
     FrameRecord good = SampleRun()[0];
     good.curves.Tms[64] = 4096;
     good.curves.Csn[16] = 256;
+    good.milliseconds = 3.25;
     const std::string goodRow = CurvesCsvRow(good);
     EXPECT_EQ(count(goodRow), columns);
     EXPECT_EQ(goodRow.rfind("0,0,0,1,4,0.25,", 0), 0u) << goodRow;
     EXPECT_NE(goodRow.find(",4096,"), std::string::npos);
-    EXPECT_EQ(goodRow.substr(goodRow.size() - 4), ",256");
+    EXPECT_EQ(goodRow.substr(goodRow.size() - 10), ",256,3.250");
 
     FrameRecord refused;
     refused.frame = 9;
     refused.result = 1;
     const std::string refusedRow = CurvesCsvRow(refused);
     EXPECT_EQ(count(refusedRow), columns);
-    EXPECT_EQ(refusedRow, "9,1,,0,," + std::string(99, ','));
+    EXPECT_EQ(refusedRow, "9,1,,0,," + std::string(99, ',') + ",0.000");
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// The tone-mapped output of a run: every frame before | after side by side, with the network, run
+// period, weight and exposure gain drawn on it, as one MJPG .avi (OpenCV's own encoder, which
+// every Debian build has) or as one PNG per frame.
+#ifndef KORVEL_SIM_TONE_VIDEO_H
+#define KORVEL_SIM_TONE_VIDEO_H
+
+#include <memory>
+#include <string>
+
+#include "LibraryDriver.h"
+#include "OutputFolder.h"
+#include "SimOptions.h"
+
+namespace cv {
+class VideoWriter;
+}
+
+namespace KorvelSim {
+
+constexpr uint32_t kToneVideoHalfWidth = 640;  // each half of a tone-mapped frame at most this wide
+constexpr double kToneVideoFps = 30.0;
+
+// Name of frame `frame` of the PNG sequence.
+std::string ToneFrameName(uint32_t frame);
+// The text drawn on a tone-mapped frame.
+std::string ToneFrameCaption(const FrameRecord& record);
+
+class ToneVideoWriter {
+public:
+    ToneVideoWriter(ToneVideo kind, OutputFolder& folder);
+    ~ToneVideoWriter();
+    ToneVideoWriter(const ToneVideoWriter&) = delete;
+    ToneVideoWriter& operator=(const ToneVideoWriter&) = delete;
+
+    bool Add(const uint8_t* packed, uint32_t width, uint32_t height, const FrameRecord& record,
+             std::string& error);
+    // Closes the video file; false if it could not be written.
+    bool Finish(std::string& error);
+
+private:
+    ToneVideo mKind;
+    OutputFolder& mFolder;
+    std::unique_ptr<cv::VideoWriter> mVideo;
+    std::string mVideoPath;
+};
+
+}  // namespace KorvelSim
+
+#endif
