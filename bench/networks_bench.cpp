@@ -1,15 +1,27 @@
-// The reference networks on the host runtime: one run of each network instance, and KorvelProcess
-// on a frame on which the network runs and on an off-period frame, at 1920 x 1080.
+// The reference networks on the host runtime:
+//   FramePreparation  each network's frame preparation alone (what the engine does to the frame
+//                     before the runtime call), beside Unpack, the YUV unpack at the network's
+//                     divisors, on fresh 1080p and 4096 x 3072 frames; the summary gives their ratio
+//   NetworkRun        one run of each network instance (runtime call and curve cooking)
+//   ProcessRunFrame / ProcessOffPeriodFrame  KorvelProcess at 1080p on a frame on which the network
+//                     runs and on one on which it does not
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Korvel.h"
 #include "aitmc/AiTmc.h"
 #include "core/KorvelPaths.h"
+#include "core/NetImageInput.h"
 #include "hilog/host_log.h"
+#include "image/Yuv10BitUnpack.h"
 
 namespace {
 
@@ -18,14 +30,10 @@ constexpr uint16_t kHeight = 1080;
 constexpr int kQuietLogLevel = 6;  // errors only: the per-frame lines would dominate the timing
 
 // Luma of column x: a ramp over the 8-bit range, the same in every row.
-uint8_t RampLuma8(uint32_t x, uint32_t width)
-{
-    return static_cast<uint8_t>(16u + 220u * x / width);
-}
+uint8_t RampLuma8(uint32_t x, uint32_t width) { return static_cast<uint8_t>(16u + 220u * x / width); }
 
 // Packed 10-bit UYVY with the ramp above and neutral chroma.
-std::vector<uint8_t> PackedRampFrame(uint16_t width, uint16_t height)
-{
+std::vector<uint8_t> PackedRampFrame(uint16_t width, uint16_t height) {
     const uint32_t stride = (static_cast<uint32_t>(width) * 2u * 10u / 8u + 127u) & ~127u;
     std::vector<uint8_t> frame(static_cast<size_t>(stride) * height, 0);
     for (uint32_t pair = 0; pair < width / 2u; ++pair) {
@@ -44,8 +52,7 @@ std::vector<uint8_t> PackedRampFrame(uint16_t width, uint16_t height)
 
 class FrameRecords {
 public:
-    explicit FrameRecords(uint32_t cameraType)
-    {
+    explicit FrameRecords(uint32_t cameraType) {
         input_->faceInfo = &faces_;
         input_->aeInfo = &ae_;
         input_->expo = 1;
@@ -66,16 +73,14 @@ private:
     std::unique_ptr<KorvelInputInfo> input_{new KorvelInputInfo()};
 };
 
-uint32_t CameraTypeOf(int64_t netIndex)
-{
+uint32_t CameraTypeOf(int64_t netIndex) {
     return netIndex == 3 ? 4u : 0u;  // network 3 is the front cameras' network
 }
 
 // Writes a plausible image into the instance's run buffer as the engine would (the content does
 // not change the cost): the ramp as 8-bit luma (and neutral chroma for two channels) at the run
 // size with pre-processing, a mid grey planar input without it.
-bool FillRunBuffer(KorvelSpace::AiTmc& tmc, Frame& netFrame)
-{
+bool FillRunBuffer(KorvelSpace::AiTmc& tmc, Frame& netFrame) {
     bool aipp = false;
     tmc.GetAippEnable(aipp);
     uint8_t divW = 1;
@@ -105,13 +110,19 @@ bool FillRunBuffer(KorvelSpace::AiTmc& tmc, Frame& netFrame)
         }
     }
     if (channels == 2) {
-        std::memset(netFrame.buffer + static_cast<size_t>(rowLength) * rows, 128, static_cast<size_t>(rowLength) * rows);
+        std::memset(netFrame.buffer + static_cast<size_t>(rowLength) * rows, 128,
+                    static_cast<size_t>(rowLength) * rows);
     }
     return true;
 }
 
-void BM_NetworkRun(benchmark::State& state)
-{
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void BM_NetworkRun(benchmark::State& state) {
     HostLogSetMinLevel(kQuietLogLevel);
     const int64_t netIndex = state.range(0);
     KorvelSpace::AiTmc tmc(KorvelSpace::g_netConfigPaths[netIndex]);
@@ -125,6 +136,11 @@ void BM_NetworkRun(benchmark::State& state)
     }
     FrameRecords records(init.cameraType);
     KorvelSpace::KorvelCalcCurves curves;
+    // The first run sets the runtime's buffers up; the page faults of the later ones count.
+    if (tmc.AiTmcProcess(netFrame, records.Input(), curves) != 0) {
+        state.SkipWithError("the network run failed");
+    }
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) {
         if (tmc.AiTmcProcess(netFrame, records.Input(), curves) != 0) {
             state.SkipWithError("the network run failed");
@@ -132,23 +148,251 @@ void BM_NetworkRun(benchmark::State& state)
         }
         benchmark::DoNotOptimize(curves);
     }
+    state.counters["faults/run"] = benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore),
+                                                      benchmark::Counter::kAvgIterations);
     tmc.AiTmcDestroy();
 }
 BENCHMARK(BM_NetworkRun)->ArgName("network")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// What a network's frame preparation needs to know, read from its configuration once.
+struct NetPreparation {
+    bool ok = false;
+    bool aipp = false;
+    bool isFloat = false;
+    uint8_t divW = 1;
+    uint8_t divH = 1;
+    uint16_t netW = 0;
+    uint16_t netH = 0;
+    uint16_t channels = 0;
+};
+
+NetPreparation PreparationOf(int64_t netIndex) {
+    static std::map<int64_t, NetPreparation> known;
+    auto found = known.find(netIndex);
+    if (found != known.end()) {
+        return found->second;
+    }
+    HostLogSetMinLevel(kQuietLogLevel);
+    NetPreparation p;
+    KorvelSpace::AiTmc tmc(KorvelSpace::g_netConfigPaths[netIndex]);
+    KorvelInitInfo init{};
+    init.cameraType = CameraTypeOf(netIndex);
+    if (tmc.AiTmcCreate(init) == 0) {
+        p.ok = true;
+        tmc.GetAippEnable(p.aipp);
+        tmc.GetInputIsFloat(p.isFloat);
+        tmc.GetYuv10Bit28BitDiv(p.divW, p.divH);
+        tmc.GetInputWH(p.netW, p.netH, p.channels);
+    }
+    tmc.AiTmcDestroy();
+    known[netIndex] = p;
+    return p;
+}
+
+struct Size {
+    uint16_t width;
+    uint16_t height;
+};
+constexpr Size kPreparationSizes[] = {{1920, 1080}, {4096, 3072}};
+
+// Source frames of one size, more of them than the last-level cache holds, handed out in turn as
+// a camera delivers them.
+class FramePool {
+public:
+    explicit FramePool(Size size) {
+        const size_t bytes =
+            size_t{KorvelSpace::ALLOC_ALIGN_128(uint32_t{size.width} * 20U / 8U)} * size.height;
+        const size_t count = std::max<size_t>(2, (size_t{160} << 20) / bytes + 1);
+        uint32_t state = 0x9E3779B9U;
+        for (size_t f = 0; f < count; ++f) {
+            frames_.emplace_back(bytes);
+            for (uint8_t& b : frames_.back()) {
+                state = state * 1664525U + 1013904223U;
+                b = static_cast<uint8_t>(state >> 24);
+            }
+        }
+    }
+    const uint8_t* Next() {
+        next_ = (next_ + 1) % frames_.size();
+        return frames_[next_].data();
+    }
+
+private:
+    std::vector<std::vector<uint8_t>> frames_;
+    size_t next_ = 0;
+};
+
+FramePool& PoolOf(Size size) {
+    static std::map<uint32_t, std::unique_ptr<FramePool>> pools;
+    auto& pool = pools[(uint32_t{size.width} << 16) | size.height];
+    if (pool == nullptr) {
+        pool = std::make_unique<FramePool>(size);
+    }
+    return *pool;
+}
+
+struct AlignedFree {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+
+std::unique_ptr<uint8_t, AlignedFree> AlignedBytes(size_t size) {
+    return std::unique_ptr<uint8_t, AlignedFree>(
+        static_cast<uint8_t*>(std::aligned_alloc(64, (size + 63) / 64 * 64)));
+}
+
+// The engine's steps for a run frame before the runtime call (core/FramePreparation.cpp): with
+// pre-processing the unpack at the network's divisors into a run image of the rounded width, luma
+// only for one channel; without it the network's input sampled straight from the frame.
+void BM_FramePreparation(benchmark::State& state, int64_t netIndex, Size size) {
+    const NetPreparation p = PreparationOf(netIndex);
+    if (!p.ok) {
+        state.SkipWithError("the network could not be created");
+        return;
+    }
+    FramePool& pool = PoolOf(size);
+    const uint16_t runWidth =
+        static_cast<uint16_t>((size.width + 8U * p.divW) / (16U * p.divW) * 16U * p.divW);
+    const size_t runBytes = p.aipp ? 2U * size_t(runWidth / p.divW) * (size.height / p.divH)
+                                   : 3U * p.netW * p.netH * (p.isFloat ? 4U : 1U);
+    auto run = AlignedBytes(runBytes);
+    float oeRatio = 0.0F;
+    for (auto _ : state) {
+        const uint8_t* frame = pool.Next();
+        if (!p.aipp) {
+            if (p.isFloat) {
+                KorvelSpace::WriteNetImageInputFromFrame<float>(frame, size.width, size.height, run.get(),
+                                                                p.netW, p.netH);
+            } else {
+                KorvelSpace::WriteNetImageInputFromFrame<uint8_t>(frame, size.width, size.height, run.get(),
+                                                                  p.netW, p.netH);
+            }
+        } else if (p.channels == 1) {
+            KorvelSpace::UYUV10BitTo8bitY(frame, run.get(), size.width, size.height, runWidth, oeRatio,
+                                          p.divW, p.divH);
+        } else {
+            KorvelSpace::UYUV10BitTo8bitYUV(frame, run.get(), size.width, size.height, runWidth, p.divW,
+                                            p.divH);
+        }
+        benchmark::DoNotOptimize(run.get());
+        benchmark::DoNotOptimize(oeRatio);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The YUV unpack at the network's divisors into the run width: the yardstick.
+void BM_Unpack(benchmark::State& state, int64_t netIndex, Size size) {
+    const NetPreparation p = PreparationOf(netIndex);
+    if (!p.ok) {
+        state.SkipWithError("the network could not be created");
+        return;
+    }
+    FramePool& pool = PoolOf(size);
+    const uint16_t runWidth =
+        static_cast<uint16_t>((size.width + 8U * p.divW) / (16U * p.divW) * 16U * p.divW);
+    auto out = AlignedBytes(2U * size_t(runWidth / p.divW) * (size.height / p.divH));
+    for (auto _ : state) {
+        KorvelSpace::UYUV10BitTo8bitYUV(pool.Next(), out.get(), size.width, size.height, runWidth, p.divW,
+                                        p.divH);
+        benchmark::DoNotOptimize(out.get());
+        benchmark::ClobberMemory();
+    }
+}
+
+std::string PreparationKey(const char* what, int64_t netIndex, Size size) {
+    return std::string(what) + "/network" + std::to_string(netIndex) + "/" + std::to_string(size.width) +
+           "x" + std::to_string(size.height);
+}
+
+void RegisterPreparation() {
+    for (const Size& size : kPreparationSizes) {
+        for (int64_t net = 0; net < 5; ++net) {
+            benchmark::RegisterBenchmark(PreparationKey("FramePreparation", net, size).c_str(),
+                                         BM_FramePreparation, net, size)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(PreparationKey("Unpack", net, size).c_str(), BM_Unpack, net, size)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+// Prints preparation over unpack per network and size after the run (medians when repeated).
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // The name and arguments ("BM_NetworkRun/network:1"), without repetitions or aggregate.
+            std::string name = run.benchmark_name();
+            if (run.run_type == Run::RT_Aggregate) {
+                name = name.substr(0, name.size() - run.aggregate_name.size() - 1);
+            }
+            const size_t repeats = name.find("/repeats:");
+            if (repeats != std::string::npos) {
+                name = name.substr(0, repeats);
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_[name] = seconds;
+            } else if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0) {
+                single_[name] = seconds;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintSummary() const {
+        for (int net = 0; net < 2; ++net) {
+            const double pre = Find("BM_HostPreprocessing/network:" + std::to_string(net));
+            const double run = Find("BM_NetworkRun/network:" + std::to_string(net));
+            if (pre > 0.0 && run > 0.0) {
+                std::printf("\nHost pre-processing of network %d: %.3f ms, %.3f x its network run (%.3f ms)",
+                            net, pre * 1e3, pre / run, run * 1e3);
+            }
+        }
+        std::printf(
+            "\nFrame preparation over the YUV unpack at the network's divisors (<= 1.5 is the goal)\n");
+        std::printf("%-36s %12s %12s %8s\n", "network / size", "prep ms", "unpack ms", "ratio");
+        for (const Size& size : kPreparationSizes) {
+            for (int64_t net = 0; net < 5; ++net) {
+                const double prep = Find(PreparationKey("FramePreparation", net, size));
+                const double unpack = Find(PreparationKey("Unpack", net, size));
+                if (prep <= 0.0 || unpack <= 0.0) {
+                    continue;
+                }
+                std::printf("%-36s %12.3f %12.3f %8.3f\n", PreparationKey("", net, size).c_str() + 1,
+                            prep * 1e3, unpack * 1e3, prep / unpack);
+            }
+        }
+    }
+
+private:
+    double Find(const std::string& name) const {
+        auto it = medians_.find(name);
+        if (it != medians_.end()) {
+            return it->second;
+        }
+        it = single_.find(name);
+        return it == single_.end() ? 0.0 : it->second;
+    }
+
+    std::map<std::string, double> medians_;
+    std::map<std::string, double> single_;
+};
+
 // A handle of the main camera (networks 0 and 1; network 0 runs) fed the same 1080p frame.
 class ProcessBench {
 public:
-    ProcessBench() : frame_(PackedRampFrame(kWidth, kHeight)), records_(0)
-    {
+    ProcessBench() : frame_(PackedRampFrame(kWidth, kHeight)), records_(0) {
         HostLogSetMinLevel(kQuietLogLevel);
         KorvelInitInfo init{};
         init.rawWidth = 4u * kWidth;
         init.rawHeight = 4u * kHeight;
         ok_ = KorvelCreate(&handle_, &init) == 0;
     }
-    ~ProcessBench()
-    {
+    ~ProcessBench() {
         if (handle_ != nullptr) {
             KorvelDestroy(&handle_);
         }
@@ -157,11 +401,11 @@ public:
     ProcessBench& operator=(const ProcessBench&) = delete;
 
     bool Ok() const { return ok_; }
-    bool Process(uint32_t frameNum, uint32_t expo)
-    {
+    bool Process(uint32_t frameNum, uint32_t expo) {
         records_.Ae().frameNum = frameNum;
         records_.Input()->expo = expo;
-        return KorvelProcess(handle_, YuvFrame{kHeight, kWidth, frame_.data()}, records_.Input(), &output_) == 0;
+        return KorvelProcess(handle_, YuvFrame{kHeight, kWidth, frame_.data()}, records_.Input(), &output_) ==
+               0;
     }
 
 private:
@@ -173,8 +417,7 @@ private:
 };
 
 // An exposure that changes on every frame keeps the network running on every frame.
-void BM_ProcessRunFrame(benchmark::State& state)
-{
+void BM_ProcessRunFrame(benchmark::State& state) {
     ProcessBench bench;
     if (!bench.Ok()) {
         state.SkipWithError("KorvelCreate failed");
@@ -192,8 +435,7 @@ void BM_ProcessRunFrame(benchmark::State& state)
 BENCHMARK(BM_ProcessRunFrame)->Unit(benchmark::kMillisecond);
 
 // Steady exposure settles on a period of 4; frames 4k + 1 then only filter and convert curves.
-void BM_ProcessOffPeriodFrame(benchmark::State& state)
-{
+void BM_ProcessOffPeriodFrame(benchmark::State& state) {
     ProcessBench bench;
     constexpr uint32_t kSettleFrames = 8;
     bool ok = bench.Ok();
@@ -217,4 +459,15 @@ BENCHMARK(BM_ProcessOffPeriodFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RegisterPreparation();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

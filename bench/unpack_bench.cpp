@@ -1,13 +1,20 @@
-// Unpack of packed 10-bit frames beside two peers on a frame of the same size: a memcpy of the
-// same source bytes (the memory-bound ceiling) and libyuv's 8-bit UYVYToI422 (a tuned unpack of
-// the unpacked 8-bit format). After the run a summary gives each unpack's speed relative to both.
+// Unpack of packed 10-bit frames beside its peers on frames of the same size, every kernel tier of
+// this machine and several sampling steps:
+//   memcpy of the same source bytes         the memory-bound ceiling of the YUV unpack
+//   libyuv UYVYToY + YUY2ToY on 8-bit UYVY  the same split (luma plane, U V plane) of 8-bit input
+//   libyuv UYVYToY                          luma only, the peer of the luma + over-exposure unpack
+// Each iteration takes the next source frame of a pool larger than the last-level cache, as frames
+// arrive from a camera, so no run finds its input in the cache. After the run a summary gives each
+// unpack's time over each peer's (<= 1: the unpack is as fast or faster). With repetitions the
+// summary uses the medians.
 #include <benchmark/benchmark.h>
-
 #include <libyuv.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,160 +22,268 @@
 
 namespace {
 
+using KorvelSpace::UnpackTier;
+
 struct FrameSize {
     uint16_t width;
     uint16_t height;
 };
 
 constexpr FrameSize kSizes[] = {{1920, 1080}, {4096, 3072}};
-constexpr uint8_t kDivisors[] = {1, 4};
+constexpr uint8_t kDivisors[] = {1, 2, 3, 4, 8};
+constexpr size_t kPoolBytes = size_t{160} << 20;  // several times this machine's 32 MB last-level cache
 
-size_t PackedFrameBytes(uint16_t width, uint16_t height)
-{
-    return size_t{KorvelSpace::ALLOC_ALIGN_128(uint32_t{width} * 2U * 10U / 8U)} * height;
+struct TierName {
+    UnpackTier tier;
+    const char* name;
+};
+constexpr TierName kTiers[] = {{UnpackTier::Avx2, "avx2"},
+                               {UnpackTier::Ssse3, "ssse3"},
+                               {UnpackTier::Neon, "neon"},
+                               {UnpackTier::Scalar, "scalar"}};
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using Bytes = std::unique_ptr<uint8_t, FreeDeleter>;
+
+// 64-byte aligned, as the runtime's and the camera's buffers are.
+Bytes Allocate(size_t size) {
+    return Bytes(static_cast<uint8_t*>(std::aligned_alloc(64, (size + 63) / 64 * 64)));
 }
 
-std::vector<uint8_t> DeterministicBytes(size_t size)
-{
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = 0x2545F491U;
-    for (uint8_t& b : bytes) {
-        state = state * 1664525U + 1013904223U;
-        b = static_cast<uint8_t>(state >> 24);
+// Frames of one size, filled with different pseudo-random bytes, handed out in turn.
+class FramePool {
+public:
+    explicit FramePool(size_t frameBytes) : frameBytes_(frameBytes) {
+        const size_t count = std::max<size_t>(2, (kPoolBytes + frameBytes - 1) / frameBytes);
+        uint32_t state = 0x2545F491U;
+        for (size_t f = 0; f < count; ++f) {
+            frames_.push_back(Allocate(frameBytes));
+            uint8_t* bytes = frames_.back().get();
+            for (size_t i = 0; i < frameBytes; ++i) {
+                state = state * 1664525U + 1013904223U;
+                bytes[i] = static_cast<uint8_t>(state >> 24);
+            }
+        }
     }
-    return bytes;
+
+    const uint8_t* Next() {
+        next_ = (next_ + 1) % frames_.size();
+        return frames_[next_].get();
+    }
+    size_t frameBytes() const { return frameBytes_; }
+
+private:
+    size_t frameBytes_;
+    size_t next_ = 0;
+    std::vector<Bytes> frames_;
+};
+
+// One pool per frame size, made on first use and kept for the whole run.
+FramePool& PoolOf(size_t frameBytes) {
+    static std::map<size_t, std::unique_ptr<FramePool>> pools;
+    auto& pool = pools[frameBytes];
+    if (pool == nullptr) {
+        pool = std::make_unique<FramePool>(frameBytes);
+    }
+    return *pool;
 }
 
-std::string Key(const char* what, uint16_t width, uint16_t height)
-{
-    return std::string(what) + "/" + std::to_string(width) + "x" + std::to_string(height);
+size_t PackedFrameBytes(FrameSize size) {
+    return size_t{KorvelSpace::ALLOC_ALIGN_128(uint32_t{size.width} * 2U * 10U / 8U)} * size.height;
 }
 
-void BM_UnpackYuv(benchmark::State& state, FrameSize size, uint8_t div)
-{
-    const std::vector<uint8_t> src = DeterministicBytes(PackedFrameBytes(size.width, size.height));
-    std::vector<uint8_t> dst(2U * (size.width / div) * (size.height / div));
+size_t UyvyFrameBytes(FrameSize size) { return size_t{2U} * size.width * size.height; }
+
+// The destination width the engine gives the unpack: the frame width rounded to the nearest
+// multiple of 16 x div, so that every output row holds its pairs.
+uint16_t RunWidth(uint16_t width, uint8_t div) {
+    const uint32_t step = 16U * div;
+    return static_cast<uint16_t>((width + 8U * div) / step * step);
+}
+
+std::string SizeKey(FrameSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+std::string UnpackKey(const char* variant, const char* tier, FrameSize size, uint8_t div) {
+    return std::string(variant) + "/" + tier + "/" + SizeKey(size) + "/div" + std::to_string(div);
+}
+
+void BM_UnpackYuv(benchmark::State& state, UnpackTier tier, FrameSize size, uint8_t div) {
+    FramePool& pool = PoolOf(PackedFrameBytes(size));
+    const uint16_t rowWidth = RunWidth(size.width, div);
+    const Bytes dst = Allocate(2U * (rowWidth / div) * (size.height / div));
     for (auto _ : state) {
-        KorvelSpace::UYUV10BitTo8bitYUV(src.data(), dst.data(), size.width, size.height, size.width, div, div);
-        benchmark::DoNotOptimize(dst.data());
+        KorvelSpace::UYUV10BitTo8bitYUVOnTier(tier, pool.Next(), dst.get(), size.width, size.height, rowWidth,
+                                              div, div);
+        benchmark::DoNotOptimize(dst.get());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pool.frameBytes()));
 }
 
-void BM_UnpackY(benchmark::State& state, FrameSize size, uint8_t div)
-{
-    const std::vector<uint8_t> src = DeterministicBytes(PackedFrameBytes(size.width, size.height));
-    std::vector<uint8_t> dst(static_cast<size_t>(size.width / div) * (size.height / div));
+void BM_UnpackY(benchmark::State& state, UnpackTier tier, FrameSize size, uint8_t div) {
+    FramePool& pool = PoolOf(PackedFrameBytes(size));
+    const uint16_t rowWidth = RunWidth(size.width, div);
+    const Bytes dst = Allocate(size_t(rowWidth / div) * (size.height / div));
     float ratio = 0.0F;
     for (auto _ : state) {
-        KorvelSpace::UYUV10BitTo8bitY(src.data(), dst.data(), size.width, size.height, size.width, ratio, div, div);
-        benchmark::DoNotOptimize(dst.data());
+        KorvelSpace::UYUV10BitTo8bitYOnTier(tier, pool.Next(), dst.get(), size.width, size.height, rowWidth,
+                                            ratio, div, div);
+        benchmark::DoNotOptimize(dst.get());
         benchmark::DoNotOptimize(ratio);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pool.frameBytes()));
 }
 
-void BM_Memcpy(benchmark::State& state, FrameSize size)
-{
-    const std::vector<uint8_t> src = DeterministicBytes(PackedFrameBytes(size.width, size.height));
-    std::vector<uint8_t> dst(src.size());
+void BM_Memcpy(benchmark::State& state, FrameSize size) {
+    FramePool& pool = PoolOf(PackedFrameBytes(size));
+    const Bytes dst = Allocate(pool.frameBytes());
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::DoNotOptimize(dst.data());
+        std::memcpy(dst.get(), pool.Next(), pool.frameBytes());
+        benchmark::DoNotOptimize(dst.get());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pool.frameBytes()));
 }
 
-void BM_LibyuvUyvyToI422(benchmark::State& state, FrameSize size)
-{
+// Luma plane and U V plane of 8-bit UYVY: UYVYToY takes the odd bytes, YUY2ToY the even ones.
+void BM_LibyuvPair(benchmark::State& state, FrameSize size) {
     const int width = size.width;
     const int height = size.height;
-    const std::vector<uint8_t> src = DeterministicBytes(size_t{2U} * width * height);
-    std::vector<uint8_t> y(size_t(width) * height);
-    std::vector<uint8_t> u(size_t(width / 2) * height);
-    std::vector<uint8_t> v(size_t(width / 2) * height);
+    FramePool& pool = PoolOf(UyvyFrameBytes(size));
+    const Bytes y = Allocate(size_t(width) * height);
+    const Bytes uv = Allocate(size_t(width) * height);
     for (auto _ : state) {
-        libyuv::UYVYToI422(src.data(), 2 * width, y.data(), width, u.data(), width / 2, v.data(), width / 2, width,
-                           height);
-        benchmark::DoNotOptimize(y.data());
+        const uint8_t* src = pool.Next();
+        libyuv::UYVYToY(src, 2 * width, y.get(), width, width, height);
+        libyuv::YUY2ToY(src, 2 * width, uv.get(), width, width, height);
+        benchmark::DoNotOptimize(y.get());
+        benchmark::DoNotOptimize(uv.get());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pool.frameBytes()));
 }
 
-// Keeps each run's time per frame for the summary.
+void BM_LibyuvUyvyToY(benchmark::State& state, FrameSize size) {
+    const int width = size.width;
+    const int height = size.height;
+    FramePool& pool = PoolOf(UyvyFrameBytes(size));
+    const Bytes y = Allocate(size_t(width) * height);
+    for (auto _ : state) {
+        libyuv::UYVYToY(pool.Next(), 2 * width, y.get(), width, width, height);
+        benchmark::DoNotOptimize(y.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pool.frameBytes()));
+}
+
+// Keeps each benchmark's time per frame (the median when there are repetitions) for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                secondsPerFrame_[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.error_occurred) {
+                continue;
+            }
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_[name] = seconds;
+            } else if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0) {
+                single_[name] = seconds;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void PrintSummary() const
-    {
-        std::printf("\nUnpack speed relative to its peers on a frame of the same size "
-                    "(>1: faster than the peer)\n");
-        std::printf("%-30s %12s %12s %14s %14s\n", "unpack", "ms/frame", "GB/s (src)", "vs memcpy", "vs UYVYToI422");
+    void PrintSummary() const {
+        std::printf(
+            "\nTime per frame over the peer's on a frame of the same size (<= 1: as fast or faster).\n"
+            "Y/UYVYToY per byte scales the luma ratio by the input bytes (8-bit UYVY over packed 10-bit).\n"
+            "At div > 1 the peers still do the whole frame.\n");
+        std::printf("%-32s %9s %10s %9s %11s %10s %10s\n", "unpack", "ms/frame", "GB/s(src)", "/memcpy",
+                    "/UYVY+YUY2", "/UYVYToY", "per byte");
         for (const FrameSize& size : kSizes) {
-            const double memcpyTime = Find(Key("Memcpy", size.width, size.height));
-            const double libyuvTime = Find(Key("LibyuvUyvyToI422", size.width, size.height));
-            const double srcBytes = static_cast<double>(PackedFrameBytes(size.width, size.height));
+            const double memcpyTime = Find("Memcpy/" + SizeKey(size));
+            const double pairTime = Find("LibyuvUyvyToY+Yuy2ToY/" + SizeKey(size));
+            const double lumaTime = Find("LibyuvUyvyToY/" + SizeKey(size));
+            const double srcBytes = static_cast<double>(PackedFrameBytes(size));
+            const double byteScale = static_cast<double>(UyvyFrameBytes(size)) / srcBytes;
             for (const char* variant : {"UnpackYuv", "UnpackY"}) {
-                for (uint8_t div : kDivisors) {
-                    const std::string name = Key(variant, size.width, size.height) + "/div" + std::to_string(div);
-                    const double t = Find(name);
-                    if (t <= 0.0) {
-                        continue;
+                const bool luma = std::strcmp(variant, "UnpackY") == 0;
+                for (const TierName& tier : kTiers) {
+                    for (uint8_t div : kDivisors) {
+                        const std::string name = UnpackKey(variant, tier.name, size, div);
+                        const double t = Find(name);
+                        if (t <= 0.0) {
+                            continue;
+                        }
+                        std::printf("%-32s %9.3f %10.2f %9.3f", name.c_str(), t * 1e3, srcBytes / t / 1e9,
+                                    Ratio(t, memcpyTime));
+                        if (luma) {
+                            std::printf(" %11s %10.3f %10.3f\n", "", Ratio(t, lumaTime),
+                                        Ratio(t, lumaTime) * byteScale);
+                        } else {
+                            std::printf(" %11.3f\n", Ratio(t, pairTime));
+                        }
                     }
-                    std::printf("%-30s %12.3f %12.2f %13.2fx %13.2fx\n", name.c_str(), t * 1e3, srcBytes / t / 1e9,
-                                memcpyTime > 0.0 ? memcpyTime / t : 0.0, libyuvTime > 0.0 ? libyuvTime / t : 0.0);
                 }
+            }
+        }
+        for (const char* peer : {"Memcpy", "LibyuvUyvyToY+Yuy2ToY", "LibyuvUyvyToY"}) {
+            for (const FrameSize& size : kSizes) {
+                const std::string name = std::string(peer) + "/" + SizeKey(size);
+                std::printf("%-32s %9.3f\n", name.c_str(), Find(name) * 1e3);
             }
         }
     }
 
 private:
-    double Find(const std::string& name) const
-    {
-        const auto it = secondsPerFrame_.find(name);
-        return it == secondsPerFrame_.end() ? 0.0 : it->second;
+    static double Ratio(double t, double peer) { return peer > 0.0 ? t / peer : 0.0; }
+
+    double Find(const std::string& name) const {
+        auto it = medians_.find(name);
+        if (it != medians_.end()) {
+            return it->second;
+        }
+        it = single_.find(name);
+        return it == single_.end() ? 0.0 : it->second;
     }
 
-    std::map<std::string, double> secondsPerFrame_;
+    std::map<std::string, double> medians_;
+    std::map<std::string, double> single_;
 };
 
-void RegisterAll()
-{
+void RegisterAll() {
     for (const FrameSize& size : kSizes) {
-        for (uint8_t div : kDivisors) {
-            const std::string suffix = "/div" + std::to_string(div);
-            benchmark::RegisterBenchmark((Key("UnpackYuv", size.width, size.height) + suffix).c_str(), BM_UnpackYuv,
-                                         size, div)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark((Key("UnpackY", size.width, size.height) + suffix).c_str(), BM_UnpackY, size,
-                                         div)
-                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Memcpy/" + SizeKey(size)).c_str(), BM_Memcpy, size)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("LibyuvUyvyToY+Yuy2ToY/" + SizeKey(size)).c_str(), BM_LibyuvPair, size)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("LibyuvUyvyToY/" + SizeKey(size)).c_str(), BM_LibyuvUyvyToY, size)
+            ->Unit(benchmark::kMillisecond);
+        for (const TierName& tier : kTiers) {
+            if (!KorvelSpace::UnpackTierAvailable(tier.tier)) {
+                continue;
+            }
+            for (uint8_t div : kDivisors) {
+                benchmark::RegisterBenchmark(UnpackKey("UnpackYuv", tier.name, size, div).c_str(),
+                                             BM_UnpackYuv, tier.tier, size, div)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(UnpackKey("UnpackY", tier.name, size, div).c_str(), BM_UnpackY,
+                                             tier.tier, size, div)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
-        benchmark::RegisterBenchmark(Key("Memcpy", size.width, size.height).c_str(), BM_Memcpy, size)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(Key("LibyuvUyvyToI422", size.width, size.height).c_str(), BM_LibyuvUyvyToI422,
-                                     size)
-            ->Unit(benchmark::kMicrosecond);
     }
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

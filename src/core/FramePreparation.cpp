@@ -1,16 +1,14 @@
 // Turns the caller's 10-bit frame into the chosen network's 8-bit input on run frames. With the
 // runtime's hardware pre-processing (aippEnable) the engine unpacks straight into the run buffer
-// at the frame size; without it the frame goes through two work images (8-bit YUV 4:2:2
-// semi-planar, packed RGB) into the network's own input layout (core/NetImageInput.h).
+// at the frame size; without it the pixels the network's input samples are converted straight
+// from the frame into its own input layout (core/NetImageInput.h).
 #include <cstdint>
-#include <new>
 
 #include "core/CameraType.h"
 #include "core/KorvelEngine.h"
 #include "core/KorvelLog.h"
 #include "core/NetImageInput.h"
 #include "image/Yuv10BitUnpack.h"
-#include "image/YuvToRgb.h"
 
 namespace KorvelSpace {
 namespace {
@@ -24,55 +22,21 @@ uint32_t AippInputWidth(uint16_t width, uint8_t divW) {
     return ((width + 8U * divW) / step) * step;
 }
 
-// Work images keep an even row length: an odd frame width would otherwise let the last pixel pair
-// of a row spill into the next row and, on the last row, past the end of the image.
+// Without pre-processing the frame is read as rows of even length (the last pair of an odd width
+// is whole there), a length the 16-bit sizes of the unpack must hold.
 uint32_t EvenWidth(uint16_t width) { return (static_cast<uint32_t>(width) + 1U) & ~1U; }
 
 }  // namespace
 
-KorvelResult Korvel::EnsureWorkBuffers(uint16_t width, uint16_t height) {
-    if (yuvWorkBuffer != nullptr && rgbWorkBuffer != nullptr && workBufferWidth == width &&
-        workBufferHeight == height) {
-        return 0;
-    }
-    yuvWorkBuffer.reset();
-    rgbWorkBuffer.reset();
-    workBufferWidth = 0;
-    workBufferHeight = 0;
-    size_t pixels = static_cast<size_t>(EvenWidth(width)) * height;
-    yuvWorkBuffer.reset(new (std::nothrow) uint8_t[2 * pixels]);
-    rgbWorkBuffer.reset(new (std::nothrow) uint8_t[NET_IMAGE_PLANES * pixels]);
-    if (yuvWorkBuffer == nullptr || rgbWorkBuffer == nullptr) {
-        yuvWorkBuffer.reset();
-        rgbWorkBuffer.reset();
-        KORVEL_LOG_AT(LOG_ERROR,
-                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, new work buffers for %ux%u fail!\n",
-                      static_cast<unsigned>(width), static_cast<unsigned>(height));
-        return 1;
-    }
-    workBufferWidth = width;
-    workBufferHeight = height;
-    return 0;
-}
-
 KorvelResult Korvel::PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net) {
-    KorvelResult result = EnsureWorkBuffers(yuvFrame.width, yuvFrame.height);
-    if (result != 0) {
-        return result;
-    }
-    uint16_t rowLength = static_cast<uint16_t>(EvenWidth(yuvFrame.width));
-    UYUV10BitTo8bitYUV(yuvFrame.buffer, yuvWorkBuffer.get(), yuvFrame.width, yuvFrame.height, rowLength, 1,
-                       1);
-    ConvertYuv422spToRGB(yuvWorkBuffer.get(), rgbWorkBuffer.get(), yuvFrame.width, yuvFrame.height,
-                         rowLength);
     bool isFloat = false;
     net.GetInputIsFloat(isFloat);
     if (isFloat) {
-        WriteNetImageInput<float>(rgbWorkBuffer.get(), yuvFrame.width, yuvFrame.height, rgbFrame.buffer,
-                                  rgbFrame.width, rgbFrame.height);
+        WriteNetImageInputFromFrame<float>(yuvFrame.buffer, yuvFrame.width, yuvFrame.height, rgbFrame.buffer,
+                                           rgbFrame.width, rgbFrame.height);
     } else {
-        WriteNetImageInput<uint8_t>(rgbWorkBuffer.get(), yuvFrame.width, yuvFrame.height, rgbFrame.buffer,
-                                    rgbFrame.width, rgbFrame.height);
+        WriteNetImageInputFromFrame<uint8_t>(yuvFrame.buffer, yuvFrame.width, yuvFrame.height,
+                                             rgbFrame.buffer, rgbFrame.width, rgbFrame.height);
     }
     return 0;
 }
@@ -101,7 +65,7 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
     if (!IsRunFrame()) {
         return 0;
     }
-    // The run width and the work rows are 16-bit sizes to the run buffer and the unpack: a wrapped
+    // The run width and the even rows are 16-bit sizes to the run buffer and the unpack: a wrapped
     // one would describe an image narrower than what is written into it.
     const uint32_t rowWidth =
         aippEnable ? AippInputWidth(yuvFrame.width, yuv10Bit28BitDivW) : EvenWidth(yuvFrame.width);

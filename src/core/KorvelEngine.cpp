@@ -19,8 +19,6 @@ Korvel::Korvel(std::unique_ptr<KorvelStrategy> ownedStrategy, std::unique_ptr<Ai
 }
 
 Korvel::~Korvel() {
-    yuvWorkBuffer.reset();
-    rgbWorkBuffer.reset();
     aiTmcHandles.reset();
     strategy.reset();
 }

@@ -77,7 +77,6 @@ protected:
     // Brings the frame into the network's image input for networks without hardware
     // pre-processing (see NetImageInput.h for what the input holds).
     KorvelResult PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net);
-    KorvelResult EnsureWorkBuffers(uint16_t width, uint16_t height);
 
     uint16_t period = 4;
     std::unique_ptr<KorvelStrategy> strategy;
@@ -108,12 +107,7 @@ protected:
     bool aippEnable = false;
     uint8_t yuv10Bit28BitDivH = 1;
     uint8_t yuv10Bit28BitDivW = 1;
-    std::unique_ptr<uint8_t[]> yuvWorkBuffer;
-    std::unique_ptr<uint8_t[]> rgbWorkBuffer;
     bool curvesToStore = false;
-    // Frame size the two work buffers were made for; they change only when it does.
-    uint16_t workBufferWidth = 0;
-    uint16_t workBufferHeight = 0;
 };
 
 }  // namespace KorvelSpace

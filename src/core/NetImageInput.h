@@ -23,6 +23,16 @@ template <typename Element>
 void WriteNetImageInput(const uint8_t* rgb, uint16_t frameWidth, uint16_t frameHeight, uint8_t* input,
                         uint16_t netWidth, uint16_t netHeight);
 
+// The same input straight from the caller's packed 10-bit frame (image/Yuv10BitUnpack.h): only the
+// pixels the resize samples are read and converted (full-range BT.601, channels truncated). The
+// bytes equal those of unpacking the whole frame at divisors 1 into rows of even length,
+// converting it with ConvertYuv422spToRGB and sampling that with WriteNetImageInput; a half pair
+// the unpack does not take (the last one of an odd-width frame ending at its stride) reads as the
+// zeros of a cleared work image.
+template <typename Element>
+void WriteNetImageInputFromFrame(const uint8_t* frame, uint16_t frameWidth, uint16_t frameHeight, uint8_t* input,
+                                 uint16_t netWidth, uint16_t netHeight);
+
 }  // namespace KorvelSpace
 
 #endif

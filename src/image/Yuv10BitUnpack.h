@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "image/Yuv10BitUnpackRows.h"
+
 namespace KorvelSpace {
 
 // size rounded up to a multiple of 128, in 32-bit unsigned arithmetic
@@ -29,6 +31,13 @@ void UYUV10BitTo8bitYUV(const uint8_t* src, uint8_t* dst, uint16_t width, uint16
 // (height / div_h) * (min(width, inWidth_16) / div_w).
 void UYUV10BitTo8bitY(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height, uint16_t inWidth_16,
                       float& oeRatio, uint8_t div_w, uint8_t div_h);
+
+// The two unpacks on a chosen kernel tier (an unavailable one runs the scalar walk), without
+// logging; the forms above take the fastest tier of the machine.
+void UYUV10BitTo8bitYUVOnTier(UnpackTier tier, const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height,
+                              uint16_t inWidth_16, uint8_t div_w, uint8_t div_h);
+void UYUV10BitTo8bitYOnTier(UnpackTier tier, const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height,
+                            uint16_t inWidth_16, float& oeRatio, uint8_t div_w, uint8_t div_h);
 
 // Plain byte-by-byte forms of the two unpacks, without logging: the reference the fast forms are
 // tested against.

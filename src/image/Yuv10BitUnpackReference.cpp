@@ -31,7 +31,7 @@ void UYUV10BitTo8bitYUVReference(const uint8_t* src, uint8_t* dst, uint16_t widt
     for (uint32_t r = 0; r < walk.rows; ++r) {
         const uint8_t* group = src + r * walk.srcRowStep;
         size_t index = walk.DstRowStart(r);
-        for (uint32_t p = 0; p < walk.pairs; ++p) {
+        for (uint32_t p = 0; p < walk.PairsInRow(r); ++p) {
             const Samples8 s = ReduceGroup(group);
             dst[index] = s.y0;
             dst[index + 1] = s.y1;
@@ -55,7 +55,7 @@ void UYUV10BitTo8bitYReference(const uint8_t* src, uint8_t* dst, uint16_t width,
     for (uint32_t r = 0; r < walk.rows; ++r) {
         const uint8_t* group = src + r * walk.srcRowStep;
         size_t index = walk.DstRowStart(r);
-        for (uint32_t p = 0; p < walk.pairs; ++p) {
+        for (uint32_t p = 0; p < walk.PairsInRow(r); ++p) {
             const Samples8 s = ReduceGroup(group);
             dst[index] = s.y0;
             dst[index + 1] = s.y1;

@@ -20,6 +20,7 @@ struct Yuv10BitUnpackWalk {
     size_t lumaPlaneSize = 0; // where the chroma plane begins
     uint32_t rows = 0;        // output rows
     uint32_t pairs = 0;       // pixel pairs taken per row
+    uint32_t lastRowPairs = 0; // pixel pairs taken on the last output row
     uint32_t oeSamples = 0;   // denominator of the over-exposure ratio
     uint16_t inWidth = 0;
     uint8_t divW = 0;
@@ -44,15 +45,16 @@ struct Yuv10BitUnpackWalk {
         const uint32_t columnStep = 2U * div_w;
         pairs = (count + columnStep - 1U) / columnStep;
         // With an odd width the last pair is half a pixel pair; when the row's bytes end exactly at
-        // the stride its group runs into the next row, or past the frame on the last row. Such a
-        // group holds no complete pixel of this row, so it is not taken.
-        if (srcPairStep * (pairs - 1U) + kGroupBytes > srcStride) {
-            --pairs;
-        }
+        // the stride its group runs into the next row. That is only a problem where it would pass
+        // the frame's end: there, and only there, the half pair is not taken.
+        const size_t frameBytes = srcStride * height;
+        const size_t lastRowEnd = (rows - 1U) * srcRowStep + srcPairStep * (pairs - 1U) + kGroupBytes;
+        lastRowPairs = (lastRowEnd > frameBytes) ? pairs - 1U : pairs;
         usable = true;
     }
 
     size_t DstRowStart(uint32_t row) const { return (static_cast<size_t>(row) * inWidth) / divW; }
+    uint32_t PairsInRow(uint32_t row) const { return (row + 1U == rows) ? lastRowPairs : pairs; }
 };
 
 }  // namespace KorvelSpace

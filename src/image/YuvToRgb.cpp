@@ -11,25 +11,18 @@
 namespace KorvelSpace {
 namespace {
 
-float ClampChannel(float value)
-{
-    return std::min(std::max(value, 0.0F), 255.0F);
-}
+float ClampChannel(float value) { return std::min(std::max(value, 0.0F), 255.0F); }
 
 }  // namespace
 
-void Yuv2RgbBt601Full(float y, float u, float v, float& r, float& g, float& b)
-{
-    // The single-precision coefficients of the device pipeline, not the rounded textbook ones.
-    const float uc = u - 128.0F;
-    const float vc = v - 128.0F;
-    r = ClampChannel(y - 0.0003086456F * uc + 1.4077389F * vc);
-    g = ClampChannel(y - 0.3460532F * uc - 0.7167079F * vc);
-    b = ClampChannel(y + 1.7783936F * uc - 0.00022688878F * vc);
+void Yuv2RgbBt601Full(float y, float u, float v, float& r, float& g, float& b) {
+    Yuv2RgbBt601FullUnclamped(y, u, v, r, g, b);
+    r = ClampChannel(r);
+    g = ClampChannel(g);
+    b = ClampChannel(b);
 }
 
-void Yuv2RgbBt601Limited(float y, float u, float v, float& r, float& g, float& b)
-{
+void Yuv2RgbBt601Limited(float y, float u, float v, float& r, float& g, float& b) {
     const float yc = y - 16.0F;
     const float uc = u - 128.0F;
     const float vc = v - 128.0F;
@@ -38,8 +31,8 @@ void Yuv2RgbBt601Limited(float y, float u, float v, float& r, float& g, float& b
     b = ClampChannel(1.1644F * yc + 2.017232F * uc);
 }
 
-void ConvertYuv422spToRGB(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height, uint16_t stride)
-{
+void ConvertYuv422spToRGB(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height,
+                          uint16_t stride) {
     const uint8_t* chroma = src + static_cast<size_t>(stride) * height;
     for (size_t i = 0; i < height; ++i) {
         const uint8_t* lumaRow = src + i * stride;

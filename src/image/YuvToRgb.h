@@ -2,6 +2,7 @@
 #ifndef KORVEL_IMAGE_YUV_TO_RGB_H
 #define KORVEL_IMAGE_YUV_TO_RGB_H
 
+#include <algorithm>
 #include <cstdint>
 
 namespace KorvelSpace {
@@ -13,6 +14,37 @@ void ConvertYuv422spToRGB(const uint8_t* src, uint8_t* dst, uint16_t width, uint
 
 // Full-range BT.601; inputs 0..255, outputs clamped to 0..255.
 void Yuv2RgbBt601Full(float y, float u, float v, float& r, float& g, float& b);
+
+// The three channels of full-range BT.601 before clamping, each product rounded on its own: the
+// one place both the float and the byte forms take them from.
+inline void Yuv2RgbBt601FullUnclamped(float y, float u, float v, float& r, float& g, float& b) {
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+    // The single-precision coefficients of the device pipeline, not the rounded textbook ones.
+    const float uc = u - 128.0F;
+    const float vc = v - 128.0F;
+    r = y - 0.0003086456F * uc + 1.4077389F * vc;
+    g = y - 0.3460532F * uc - 0.7167079F * vc;
+    b = y + 1.7783936F * uc - 0.00022688878F * vc;
+}
+
+// A channel clamped to 0..255 and truncated, in integers: truncating first and clamping after gives
+// the same byte for every finite value, and compiles to min / max rather than branches.
+inline uint8_t ChannelByte(float value) {
+    return static_cast<uint8_t>(std::min(std::max(static_cast<int32_t>(value), 0), 255));
+}
+
+// Inline byte form of Yuv2RgbBt601Full for per-pixel callers, bytes as ConvertYuv422spToRGB gives.
+inline void Yuv2RgbBt601FullBytes(uint8_t y, uint8_t u, uint8_t v, uint8_t& r, uint8_t& g, uint8_t& b) {
+    float rf = 0.0F;
+    float gf = 0.0F;
+    float bf = 0.0F;
+    Yuv2RgbBt601FullUnclamped(y, u, v, rf, gf, bf);
+    r = ChannelByte(rf);
+    g = ChannelByte(gf);
+    b = ChannelByte(bf);
+}
 
 // Limited-range BT.601 (luma 16..235); outputs clamped to 0..255.
 void Yuv2RgbBt601Limited(float y, float u, float v, float& r, float& g, float& b);

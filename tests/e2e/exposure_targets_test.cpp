@@ -13,157 +13,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "HostDeviceTree.h"
+#include "ReferencePicture.h"
 #include "ReferenceRun.h"
 
 namespace {
 
 using namespace KorvelE2e;
 
-constexpr float kGamma = 2.2f;
 constexpr uint16_t kWhiteCode = 4096;  // gain 1.0 in the output record
 constexpr float kColourLow = 0.8f;
 constexpr float kColourHigh = 2.4f;
 constexpr float kSlopeMax = 3.0f;
 
-// A picture as 8-bit-like encoded RGB in [0, 1], kWidth x kHeight, kept linearised for exposure.
-struct Picture {
-    std::vector<float> linear;  // R, G, B interleaved, linear light
-};
-
-// A sunny scene: a bright sky with a sun, textured hills in the mid-tones, a dark foreground.
-Picture GeneratedPicture()
-{
-    Picture picture;
-    picture.linear.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+void PaintFrame(const std::vector<float>& luma, FrameBuilder& frame) {
     for (uint16_t y = 0; y < kHeight; ++y) {
         for (uint16_t x = 0; x < kWidth; ++x) {
-            const float u = static_cast<float>(x) / kWidth;
-            const float v = static_cast<float>(y) / kHeight;
-            const float texture =
-                0.5f + 0.25f * std::sin(40.0f * u + 7.0f * v) * std::sin(23.0f * v - 11.0f * u);
-            float r, g, b;
-            if (v < 0.35f) {
-                const float sun = std::hypot(u - 0.75f, v - 0.12f) < 0.05f ? 0.3f : 0.0f;
-                r = 0.55f + 0.3f * v + sun;
-                g = 0.7f + 0.2f * v + sun;
-                b = 0.92f + sun;
-            } else if (v < 0.75f) {
-                r = 0.25f + 0.35f * texture;
-                g = 0.35f + 0.4f * texture;
-                b = 0.15f + 0.2f * texture;
-            } else {
-                r = g = b = 0.06f + 0.2f * texture * (1.0f - v);
-            }
-            float* px = &picture.linear[(static_cast<size_t>(y) * kWidth + x) * 3];
-            px[0] = std::pow(std::min(r, 1.0f), kGamma);
-            px[1] = std::pow(std::min(g, 1.0f), kGamma);
-            px[2] = std::pow(std::min(b, 1.0f), kGamma);
+            frame.SetLuma(x, y, LumaCode(luma[static_cast<size_t>(y) * kWidth + x]));
         }
     }
-    return picture;
-}
-
-bool LoadPicture(const std::string& path, Picture& picture)
-{
-    const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
-    if (bgr.empty()) {
-        return false;
-    }
-    cv::Mat resized;
-    cv::resize(bgr, resized, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_AREA);
-    picture.linear.resize(static_cast<size_t>(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const cv::Vec3b p = resized.at<cv::Vec3b>(y, x);
-            float* px = &picture.linear[(static_cast<size_t>(y) * kWidth + x) * 3];
-            for (int c = 0; c < 3; ++c) {
-                px[c] = std::pow(p[2 - c] / 255.0f, kGamma);
-            }
-        }
-    }
-    return true;
-}
-
-// Luma in [0, 1] of the picture at `ev` stops (linear light scaled, clipped, encoded again).
-std::vector<float> ExposedLuma(const Picture& picture, float ev)
-{
-    const float scale = std::exp2(ev);
-    std::vector<float> luma(static_cast<size_t>(kWidth) * kHeight);
-    for (size_t i = 0; i < luma.size(); ++i) {
-        const float* px = &picture.linear[i * 3];
-        float encoded[3];
-        for (int c = 0; c < 3; ++c) {
-            encoded[c] = std::pow(std::min(px[c] * scale, 1.0f), 1.0f / kGamma);
-        }
-        luma[i] = 0.299f * encoded[0] + 0.587f * encoded[1] + 0.114f * encoded[2];
-    }
-    return luma;
-}
-
-void PaintFrame(const std::vector<float>& luma, FrameBuilder& frame)
-{
-    for (uint16_t y = 0; y < kHeight; ++y) {
-        for (uint16_t x = 0; x < kWidth; ++x) {
-            const float value = luma[static_cast<size_t>(y) * kWidth + x];
-            frame.SetLuma(x, y, static_cast<uint16_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 1023.0f)));
-        }
-    }
-}
-
-// Luma as the frame holds it (10-bit codes over 1023).
-float Quantised(float value)
-{
-    return static_cast<float>(std::lround(std::clamp(value, 0.0f, 1.0f) * 1023.0f)) / 1023.0f;
-}
-
-float GainAt(const Curves& curves, float x)
-{
-    const float position = std::clamp(x, 0.0f, 1.0f) * static_cast<float>(kTmsPoints - 1);
-    const size_t i = std::min(static_cast<size_t>(position), kTmsPoints - 2);
-    const float t = position - static_cast<float>(i);
-    return curves.gain[i] + t * (curves.gain[i + 1] - curves.gain[i]);
-}
-
-// Mean of the mapped luma over mean of the luma, inside [x0, x1) x [y0, y1).
-struct Region {
-    uint16_t x0 = 0, y0 = 0, x1 = kWidth, y1 = kHeight;
-};
-
-void MeanBeforeAfter(const std::vector<float>& luma, const Curves& curves, const Region& r, double& before,
-                     double& after)
-{
-    before = 0.0;
-    after = 0.0;
-    for (uint16_t y = r.y0; y < r.y1; ++y) {
-        for (uint16_t x = r.x0; x < r.x1; ++x) {
-            const float value = Quantised(luma[static_cast<size_t>(y) * kWidth + x]);
-            before += value;
-            after += std::min(1.0f, value * GainAt(curves, value));
-        }
-    }
-    const double count = static_cast<double>(r.x1 - r.x0) * (r.y1 - r.y0);
-    before /= count;
-    after /= count;
-}
-
-double BrightnessRatio(const std::vector<float>& luma, const Curves& curves)
-{
-    double before = 0.0;
-    double after = 0.0;
-    MeanBeforeAfter(luma, curves, Region{}, before, after);
-    return after / before;
 }
 
 // The curve promises, read from the output record (so within its rounding).
-void ExpectSoundCurves(const Curves& curves, const std::string& where)
-{
+void ExpectSoundCurves(const Curves& curves, const std::string& where) {
     int turns = 0;
     int lastSign = 0;
     for (size_t i = 0; i + 1 < kTmsPoints; ++i) {
@@ -194,10 +70,7 @@ struct PictureSource {
     const char* path;  // nullptr: the generated picture
 };
 
-void PrintTo(const PictureSource& source, std::ostream* os)
-{
-    *os << source.name;
-}
+void PrintTo(const PictureSource& source, std::ostream* os) { *os << source.name; }
 
 const PictureSource kPictures[] = {
     {"Generated", nullptr},
@@ -206,8 +79,7 @@ const PictureSource kPictures[] = {
     {"Garden", "/usr/share/backgrounds/mate/nature/Garden.jpg"},
 };
 
-bool GetPicture(const PictureSource& source, Picture& picture)
-{
+bool GetPicture(const PictureSource& source, Picture& picture) {
     if (source.path == nullptr) {
         picture = GeneratedPicture();
         return true;
@@ -215,15 +87,13 @@ bool GetPicture(const PictureSource& source, Picture& picture)
     return LoadPicture(source.path, picture);
 }
 
-std::string NetName(const testing::TestParamInfo<std::tuple<Network, PictureSource>>& param)
-{
+std::string NetName(const testing::TestParamInfo<std::tuple<Network, PictureSource>>& param) {
     return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
 }
 
 class ExposureSweep : public testing::TestWithParam<std::tuple<Network, PictureSource>> {};
 
-TEST_P(ExposureSweep, BrightnessFollowsExposure)
-{
+TEST_P(ExposureSweep, BrightnessFollowsExposure) {
     KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& net = std::get<0>(GetParam());
     Picture picture;
@@ -264,17 +134,13 @@ struct FaceCase {
     float level;  // mean luma of the painted face
 };
 
-void PrintTo(const FaceCase& face, std::ostream* os)
-{
-    *os << "face at " << face.level;
-}
+void PrintTo(const FaceCase& face, std::ostream* os) { *os << "face at " << face.level; }
 
 const FaceCase kFaces[] = {{"Dark", 0.15f}, {"Dim", 0.35f}, {"Lit", 0.5f}, {"Bright", 0.7f}};
 
 class FaceExposure : public testing::TestWithParam<std::tuple<PictureSource, FaceCase>> {};
 
-TEST_P(FaceExposure, DarkFaceLiftedLitFaceLeftAlone)
-{
+TEST_P(FaceExposure, DarkFaceLiftedLitFaceLeftAlone) {
     KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& faceNet = kNetworks[1];
     const FaceCase& face = std::get<1>(GetParam());
@@ -299,10 +165,7 @@ TEST_P(FaceExposure, DarkFaceLiftedLitFaceLeftAlone)
     ExpectSoundCurves(curves, "face");
     double before = 0.0;
     double after = 0.0;
-    MeanBeforeAfter(luma, curves,
-                    Region{rect.x, rect.y, static_cast<uint16_t>(rect.x + rect.w),
-                           static_cast<uint16_t>(rect.y + rect.h)},
-                    before, after);
+    MeanBeforeAfter(luma, curves, rect, before, after);
     const double ratio = BrightnessRatio(luma, curves);
     if (before < 0.2) {
         EXPECT_GE(after, 0.30) << "face " << before << " -> " << after << "; " << Describe(curves);
@@ -324,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(FaceNetwork, FaceExposure,
 // temporal filter included). The gain curve must not wander.
 class SteadyClip : public testing::TestWithParam<Network> {};
 
-TEST_P(SteadyClip, GainBarelyMoves)
-{
+TEST_P(SteadyClip, GainBarelyMoves) {
     KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& net = GetParam();
     const std::vector<float> luma = ExposedLuma(GeneratedPicture(), -1.0f);
@@ -333,17 +195,12 @@ TEST_P(SteadyClip, GainBarelyMoves)
     std::normal_distribution<float> noise(0.0f, 2.0f / 1023.0f);
     constexpr uint32_t kFrames = 12;
     std::vector<Curves> clip;
-    KorvelInitInfo init{};
-    init.cameraType = net.cameraType;
-    init.captureMode = net.captureMode;
-    init.rawWidth = 4u * kWidth;
-    init.rawHeight = 4u * kHeight;
-    KorvelHandle handle = nullptr;
+    // One handle for the clip, the temporal filter included; network 2 on a fresh instance a frame.
+    NetworkRun run(net);
     const bool library = net.index != 2;
     if (library) {
-        ASSERT_EQ(KorvelCreate(&handle, &init), 0u);
+        ASSERT_TRUE(run.Open()) << run.Error();
     }
-    FrameRecords records(net.cameraType, net.aiType);
     for (uint32_t n = 0; n < kFrames; ++n) {
         std::vector<float> noisy = luma;
         for (float& value : noisy) {
@@ -353,17 +210,14 @@ TEST_P(SteadyClip, GainBarelyMoves)
         PaintFrame(noisy, frame);
         Curves curves;
         if (library) {
-            records.Input()->aeInfo->frameNum = n;
-            KorvelOutput output{};
-            ASSERT_EQ(KorvelProcess(handle, frame.Yuv(), records.Input(), &output), 0u) << n;
-            curves = FromOutput(output.ltmCurves);
+            ASSERT_TRUE(run.Run(frame, {}, n, curves)) << n << ": " << run.Error();
         } else {
-            ASSERT_TRUE(RunInstance(net, frame, curves));
+            ASSERT_TRUE(RunNetwork(net, frame, {}, curves));
         }
         clip.push_back(curves);
     }
     if (library) {
-        EXPECT_EQ(KorvelDestroy(&handle), 0u);
+        EXPECT_TRUE(run.Close()) << run.Error();
     }
     float largest = 0.0f;
     for (size_t n = 1; n < clip.size(); ++n) {

@@ -29,10 +29,8 @@ public:
     using Korvel::period;
     using Korvel::preFaceInfo;
     using Korvel::rgbFrame;
-    using Korvel::rgbWorkBuffer;
     using Korvel::txtFaceInfo;
     using Korvel::txtFaceInfoEnable;
-    using Korvel::yuvWorkBuffer;
 };
 
 }  // namespace KorvelTest

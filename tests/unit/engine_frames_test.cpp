@@ -292,8 +292,6 @@ TEST_P(SoftwareInput, NetworkInputGetsPlanarRgbAtItsOwnSize) {
     KorvelOutput output = {};
     frame.ae.frameNum = 4;
     ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
-    const uint8_t* yuvBuffer = korvel->yuvWorkBuffer.get();
-    ASSERT_NE(yuvBuffer, nullptr);
 
     const uint8_t* input = rig.nets[0]->runBuffer.data();
     for (int plane = 0; plane < 3; ++plane) {
@@ -312,15 +310,13 @@ TEST_P(SoftwareInput, NetworkInputGetsPlanarRgbAtItsOwnSize) {
         }
     }
 
-    // Same frame size: the work images stay; a new size makes new ones.
+    // The next run frame and one of a new size take the same way.
     frame.ae.frameNum = 8;
     ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
-    EXPECT_EQ(korvel->yuvWorkBuffer.get(), yuvBuffer);
     NetRunFrame larger(64, 12);
     larger.ae.frameNum = 12;
     EXPECT_CALL(*rig.nets[0], AiTmcGetRunbuffer(6, 4, 64, 3)).Times(1);
     ASSERT_EQ(korvel->Process(larger.Yuv(), larger.Input(), &output), 0u);
-    EXPECT_NE(korvel->yuvWorkBuffer, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(ElementTypes, SoftwareInput, ::testing::Values(false, true),

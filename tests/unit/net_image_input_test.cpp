@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "GuardedBuffer.h"
 #include "core/NetImageInput.h"
+#include "image/Yuv10BitUnpack.h"
+#include "image/YuvToRgb.h"
 
 namespace {
 
@@ -64,6 +69,104 @@ TEST(NetImageInput, FloatInputsHoldTheValueOver256AtAnyAlignment) {
         float value = 0;
         std::memcpy(&value, input + i * sizeof(float), sizeof(float));
         EXPECT_EQ(value, expected[i]) << i;
+    }
+}
+
+// A packed 10-bit frame ending at a guard page. Photo-like: smooth light falling off from a bright,
+// partly clipped window, textured surfaces, skin- and sky-like chroma and sensor noise; or plain
+// random bytes, which drive every channel into its clamps.
+class TestFrame {
+public:
+    TestFrame(uint16_t width, uint16_t height, bool photo, uint32_t seed)
+        : stride_(KorvelSpace::ALLOC_ALIGN_128(uint32_t{width} * 2U * 10U / 8U)),
+          bytes_(size_t{stride_} * height) {
+        std::mt19937 rng(seed);
+        if (!photo) {
+            for (size_t i = 0; i < bytes_.size(); ++i) {
+                bytes_[i] = static_cast<uint8_t>(rng());
+            }
+            return;
+        }
+        std::normal_distribution<float> noise(0.0F, 6.0F);
+        for (uint32_t row = 0; row < height; ++row) {
+            for (uint32_t pair = 0; pair < (width + 1U) / 2U; ++pair) {
+                const float x = (2.0F * pair + 0.5F) / width;
+                const float yPos = (row + 0.5F) / height;
+                const float light =
+                    1100.0F * std::exp(-6.0F * ((x - 0.3F) * (x - 0.3F) + (yPos - 0.35F) * (yPos - 0.35F)));
+                const float texture = 40.0F * std::sin(37.0F * x + 11.0F * yPos) * std::cos(23.0F * yPos);
+                const float luma = 60.0F + light + texture;
+                const uint32_t y0 = Clamp10(luma + noise(rng));
+                const uint32_t y1 = Clamp10(luma + 0.7F * texture + noise(rng));
+                const uint32_t u = Clamp10(512.0F + 180.0F * (yPos - 0.5F) - 90.0F * x + noise(rng));
+                const uint32_t v = Clamp10(512.0F + 150.0F * (x - 0.4F) + noise(rng));
+                const uint64_t bits =
+                    uint64_t{u} | (uint64_t{y0} << 10) | (uint64_t{v} << 20) | (uint64_t{y1} << 30);
+                const size_t at = size_t{row} * stride_ + pair * 5U;
+                for (size_t b = 0; b < 5 && at + b < bytes_.size(); ++b) {
+                    bytes_[at + b] = static_cast<uint8_t>(bits >> (8 * b));
+                }
+            }
+        }
+    }
+
+    const uint8_t* data() const { return bytes_.data(); }
+
+private:
+    static uint32_t Clamp10(float v) { return static_cast<uint32_t>(std::min(std::max(v, 0.0F), 1023.0F)); }
+
+    uint32_t stride_;
+    KorvelTest::GuardedBuffer bytes_;
+};
+
+// The way the input was made before it was sampled straight from the frame: the whole frame
+// unpacked into cleared rows of even length, converted to RGB, then sampled.
+template <typename Element>
+std::vector<uint8_t> InputThroughWorkImages(const uint8_t* frame, uint16_t width, uint16_t height,
+                                            uint16_t netWidth, uint16_t netHeight) {
+    const uint16_t rowLength = static_cast<uint16_t>((width + 1U) & ~1U);
+    std::vector<uint8_t> yuv(2U * rowLength * height, 0);
+    std::vector<uint8_t> rgb(3U * rowLength * height, 0);
+    KorvelSpace::UYUV10BitTo8bitYUVReference(frame, yuv.data(), width, height, rowLength, 1, 1);
+    KorvelSpace::ConvertYuv422spToRGB(yuv.data(), rgb.data(), width, height, rowLength);
+    std::vector<uint8_t> input(3U * netWidth * netHeight * sizeof(Element));
+    WriteNetImageInput<Element>(rgb.data(), width, height, input.data(), netWidth, netHeight);
+    return input;
+}
+
+bool SameBytes(const uint8_t* written, const std::vector<uint8_t>& expected) {
+    return expected.empty() || std::memcmp(written, expected.data(), expected.size()) == 0;
+}
+
+// Sampling straight from the frame gives the network the same bytes as the work-image way, for
+// both element types, on downscales, upscales, odd widths (some ending at the stride, where the
+// last row's half pair is not taken) and frames ending at a guard page.
+TEST(NetImageInput, FromTheFrameEqualsTheWayThroughWorkImages) {
+    const struct {
+        uint16_t width, height, netWidth, netHeight;
+    } sizes[] = {{1920, 1080, 256, 192}, {1921, 1081, 256, 192}, {4096, 64, 256, 192}, {33, 12, 6, 4},
+                 {205, 3, 256, 192},     {51, 9, 17, 5},         {409, 2, 7, 3},       {2, 1, 1, 1},
+                 {640, 480, 640, 480},   {1, 1, 3, 2},           {64, 8, 0, 4},        {64, 8, 4, 0}};
+    uint32_t seed = 1;
+    for (const auto& c : sizes) {
+        for (bool photo : {true, false}) {
+            const TestFrame frame(c.width, c.height, photo, seed++);
+            const size_t elements = 3U * c.netWidth * c.netHeight;
+            KorvelTest::GuardedBuffer bytes(elements);
+            KorvelSpace::WriteNetImageInputFromFrame<uint8_t>(frame.data(), c.width, c.height, bytes.data(),
+                                                              c.netWidth, c.netHeight);
+            EXPECT_TRUE(SameBytes(
+                bytes.data(),
+                InputThroughWorkImages<uint8_t>(frame.data(), c.width, c.height, c.netWidth, c.netHeight)))
+                << c.width << 'x' << c.height << " photo " << photo;
+            KorvelTest::GuardedBuffer floats(elements * sizeof(float));
+            KorvelSpace::WriteNetImageInputFromFrame<float>(frame.data(), c.width, c.height, floats.data(),
+                                                            c.netWidth, c.netHeight);
+            EXPECT_TRUE(SameBytes(
+                floats.data(),
+                InputThroughWorkImages<float>(frame.data(), c.width, c.height, c.netWidth, c.netHeight)))
+                << c.width << 'x' << c.height << " photo " << photo;
+        }
     }
 }
 

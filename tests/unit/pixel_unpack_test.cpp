@@ -331,33 +331,42 @@ TEST(Unpack10Bit, SaturatedWideRowsCountEverySample)
     }
 }
 
-// An odd width whose row bytes end exactly at the stride: the last pair's group would reach into
-// the next row, on the last row past the frame (which ends at a guard page here). That pair is
-// not taken; every pair before it is.
-TEST(Unpack10Bit, HalfPairAtATightStrideIsNotTaken)
+// An odd width whose row bytes end exactly at the stride: the last (half) pair's group runs into
+// the next row. It is taken on every row but where its read would pass the frame's end, which sits
+// at a guard page here; a column left unwritten would reach the network as stale bytes.
+TEST(Unpack10Bit, HalfPairAcrossTheStrideIsSkippedOnlyAtTheFrameEnd)
 {
     const struct {
-        uint16_t width;
-        uint8_t divW;
-        uint32_t takenPairs;
-    } cases[] = {{205, 1, 102}, {205, 2, 51}, {205, 3, 34}, {409, 1, 204}, {203, 1, 102}};
+        uint16_t width, height;
+        uint8_t divW, divH;
+        uint32_t pairs, lastRowPairs;
+    } cases[] = {
+        {205, 2, 1, 1, 103, 102}, {205, 3, 2, 1, 52, 51}, {205, 2, 3, 1, 35, 34}, {409, 2, 1, 1, 205, 204},
+        {51, 4, 1, 1, 26, 25},    {203, 2, 1, 1, 102, 102},  // 203: the row's bytes end before the stride
+        {205, 3, 1, 2, 103, 103},                            // the taken row is followed by a skipped one
+    };
     for (const auto& c : cases) {
-        PackedFrame frame(c.width, 2);
-        std::memset(frame.data(), 0xFF, 2U * frame.stride());
-        const uint16_t inWidth = uint16_t(c.width + 1);
+        PackedFrame frame(c.width, c.height);
+        std::memset(frame.data(), 0xFF, size_t{frame.stride()} * c.height);
+        const uint32_t step = 2U * c.divW;
+        const uint16_t inWidth = uint16_t((c.width + step - 1) / step * step);  // rows hold every pair
         const size_t rowBytes = inWidth / c.divW;
-        GuardedBuffer yuv(4 * rowBytes, kUntouched);
-        UYUV10BitTo8bitYUV(frame.data(), yuv.data(), c.width, 2, inWidth, c.divW, 1);
-        GuardedBuffer luma(2 * rowBytes, kUntouched);
+        const uint32_t rows = c.height / c.divH;
+        GuardedBuffer yuv(2 * rows * rowBytes, kUntouched);
+        UYUV10BitTo8bitYUV(frame.data(), yuv.data(), c.width, c.height, inWidth, c.divW, c.divH);
+        GuardedBuffer luma(rows * rowBytes, kUntouched);
         float ratio = 0.0F;
-        UYUV10BitTo8bitY(frame.data(), luma.data(), c.width, 2, inWidth, ratio, c.divW, 1);
-        for (size_t row = 0; row < 2; ++row) {
-            const size_t written = 2 * c.takenPairs;
-            EXPECT_EQ(Slice(luma, row * rowBytes, written), std::vector<uint8_t>(written, 0xFF)) << c.width;
+        UYUV10BitTo8bitY(frame.data(), luma.data(), c.width, c.height, inWidth, ratio, c.divW, c.divH);
+        for (size_t row = 0; row < rows; ++row) {
+            const size_t written = 2 * (row + 1 == rows ? c.lastRowPairs : c.pairs);
+            EXPECT_EQ(Slice(luma, row * rowBytes, written), std::vector<uint8_t>(written, 0xFF))
+                << c.width << " / " << int(c.divW) << " row " << row;
             EXPECT_EQ(Slice(luma, row * rowBytes + written, rowBytes - written),
                       std::vector<uint8_t>(rowBytes - written, kUntouched))
-                << c.width << " / " << int(c.divW);
+                << c.width << " / " << int(c.divW) << " row " << row;
             EXPECT_EQ(Slice(yuv, row * rowBytes, rowBytes), Slice(luma, row * rowBytes, rowBytes)) << c.width;
+            EXPECT_EQ(Slice(yuv, (rows + row) * rowBytes, rowBytes), Slice(luma, row * rowBytes, rowBytes))
+                << c.width;
         }
     }
 }
@@ -416,5 +425,113 @@ TEST(Unpack10Bit, FastFormsMatchTheReferenceByteForByte)
         EXPECT_EQ(fastRatio, referenceRatio) << c.width << 'x' << c.height;
     }
 }
+
+}  // namespace
+
+namespace {
+
+using KorvelSpace::UnpackTier;
+using KorvelSpace::UnpackTierAvailable;
+
+struct TierCase {
+    uint16_t width, height, inWidth;
+    uint8_t divW, divH;
+};
+
+// Odd widths, widths that are no multiple of the step, rows that end exactly at the stride (512,
+// 205, 1024) or well before it, every step from 1 to 9 and some wide ones, and frames whose output
+// is large enough to be written around the caches (the last two).
+const TierCase kTierCases[] = {
+    {2, 1, 2, 1, 1},         {17, 3, 18, 1, 1},       {205, 3, 206, 1, 1},     {205, 4, 208, 2, 2},
+    {512, 3, 512, 1, 1},     {1024, 3, 1024, 2, 1},   {999, 5, 1000, 1, 2},    {1001, 4, 1008, 3, 1},
+    {1920, 6, 1920, 4, 3},   {1923, 5, 1928, 4, 1},   {1000, 3, 1000, 5, 1},   {1000, 3, 1008, 6, 3},
+    {777, 8, 784, 7, 2},     {2000, 4, 2000, 8, 4},   {1999, 3, 2016, 9, 1},   {4000, 2, 4004, 13, 1},
+    {16000, 2, 16320, 255, 1}, {4096, 3, 4096, 1, 1}, {96, 7, 96, 16, 1},      {4096, 1700, 4096, 1, 1},
+    {4098, 801, 4098, 1, 1},
+};
+
+class UnpackTierTest : public ::testing::TestWithParam<UnpackTier> {
+protected:
+    void SetUp() override
+    {
+        if (!UnpackTierAvailable(GetParam())) {
+            GTEST_SKIP() << "this build or processor lacks the tier";
+        }
+    }
+};
+
+// Every tier against the byte-by-byte reference on random frames; source and destination end at
+// a guard page, so a read or write past either faults.
+TEST_P(UnpackTierTest, MatchesTheReferenceByteForByte)
+{
+    std::mt19937 rng(77);
+    for (const TierCase& c : kTierCases) {
+        PackedFrame frame(c.width, c.height);
+        frame.FillRandom(rng);
+        const size_t plane = size_t(c.inWidth / c.divW) * (c.height / c.divH);
+        GuardedBuffer fast(2 * plane, kUntouched);
+        GuardedBuffer reference(2 * plane, kUntouched);
+        KorvelSpace::UYUV10BitTo8bitYUVOnTier(GetParam(), frame.data(), fast.data(), c.width, c.height, c.inWidth,
+                                              c.divW, c.divH);
+        UYUV10BitTo8bitYUVReference(frame.data(), reference.data(), c.width, c.height, c.inWidth, c.divW, c.divH);
+        EXPECT_TRUE(std::memcmp(fast.data(), reference.data(), 2 * plane) == 0)
+            << c.width << 'x' << c.height << ' ' << c.inWidth << ' ' << int(c.divW) << ' ' << int(c.divH);
+
+        GuardedBuffer fastLuma(plane, kUntouched);
+        GuardedBuffer referenceLuma(plane, kUntouched);
+        float fastRatio = -1.0F;
+        float referenceRatio = -2.0F;
+        KorvelSpace::UYUV10BitTo8bitYOnTier(GetParam(), frame.data(), fastLuma.data(), c.width, c.height, c.inWidth,
+                                            fastRatio, c.divW, c.divH);
+        UYUV10BitTo8bitYReference(frame.data(), referenceLuma.data(), c.width, c.height, c.inWidth, referenceRatio,
+                                  c.divW, c.divH);
+        EXPECT_TRUE(std::memcmp(fastLuma.data(), referenceLuma.data(), plane) == 0)
+            << c.width << 'x' << c.height << ' ' << int(c.divW);
+        EXPECT_EQ(fastRatio, referenceRatio) << c.width << 'x' << c.height << ' ' << int(c.divW);
+    }
+}
+
+// Saturated and all-but-saturated rows long enough that the per-lane counters must be emptied
+// several times, at the steps each tier has its own loop for and a wide one.
+TEST_P(UnpackTierTest, CountsOverExposureAcrossLongRows)
+{
+    const struct {
+        uint8_t fill;
+        float ratio;
+    } fills[] = {{0xFF, 1.0F}, {0xFB, 0.0F}};  // luma 0x3FF..., or 0x3EF... = 251
+    for (const auto& f : fills) {
+        for (uint8_t div : {uint8_t{1}, uint8_t{2}, uint8_t{3}}) {
+            const uint16_t width = 65532;  // a multiple of every step's pair of columns
+            PackedFrame frame(width, 2);
+            std::memset(frame.data(), f.fill, 2U * frame.stride());
+            const size_t plane = size_t(width / div) * 2;
+            GuardedBuffer luma(plane);
+            float ratio = -1.0F;
+            KorvelSpace::UYUV10BitTo8bitYOnTier(GetParam(), frame.data(), luma.data(), width, 2, width, ratio, div,
+                                                1);
+            float reference = -2.0F;
+            GuardedBuffer referenceLuma(plane);
+            UYUV10BitTo8bitYReference(frame.data(), referenceLuma.data(), width, 2, width, reference, div, 1);
+            EXPECT_EQ(ratio, reference) << int(div);
+            EXPECT_TRUE(std::memcmp(luma.data(), referenceLuma.data(), plane) == 0) << int(div);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiers, UnpackTierTest,
+                         ::testing::Values(UnpackTier::Scalar, UnpackTier::Ssse3, UnpackTier::Avx2, UnpackTier::Neon),
+                         [](const ::testing::TestParamInfo<UnpackTier>& tier) {
+                             switch (tier.param) {
+                                 case UnpackTier::Scalar:
+                                     return "Scalar";
+                                 case UnpackTier::Ssse3:
+                                     return "Ssse3";
+                                 case UnpackTier::Avx2:
+                                     return "Avx2";
+                                 case UnpackTier::Neon:
+                                     return "Neon";
+                             }
+                             return "Unknown";
+                         });
 
 }  // namespace

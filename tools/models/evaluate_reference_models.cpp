@@ -9,20 +9,16 @@
 // Run by hand from a build whose device tree holds the models (see README.md); not a test.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "EvaluationPlot.h"
-#include "Korvel.h"
-#include "aitmc/AiTmc.h"
-#include "core/KorvelPaths.h"
+#include "ReferenceNetworkRun.h"
+#include "ReferencePicture.h"
 #include "hilog/host_log.h"
 
 namespace {
@@ -30,103 +26,28 @@ namespace {
 using KorvelEval::PaletteColour;
 using KorvelEval::Panel;
 using KorvelEval::Series;
+using namespace KorvelReference;
 
-constexpr uint16_t kWidth = 960;
-constexpr uint16_t kHeight = 540;
 constexpr size_t kPixels = static_cast<size_t>(kWidth) * kHeight;
-constexpr size_t kTms = 65;
-constexpr size_t kCs = 17;
-constexpr float kToneScale = 4095.875f;
-constexpr float kColourScale = 255.75f;
-constexpr float kGamma = 2.2f;
+constexpr size_t kTms = kTmsPoints;
+constexpr size_t kCs = kCsPoints;
 const double kEvs[] = {-3.0, -2.5, -2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0};
 constexpr size_t kEvCount = sizeof(kEvs) / sizeof(kEvs[0]);
 const float kFaceLevels[] = {0.15f, 0.25f, 0.35f, 0.5f, 0.7f};
 
-struct Network {
-    const char* name;
-    unsigned index;
-    uint32_t cameraType;
-    uint32_t captureMode;
-    int32_t aiType;
-};
-
-const Network kNetworks[] = {
-    {"aioff", 0, 0, 0, 0}, {"aion", 1, 0, 0, 1},         {"vivid", 2, 0, 0, 0},
-    {"front", 3, 4, 0, 0}, {"proffesional", 4, 0, 2, 0},
-};
-
-struct Curves {
-    std::array<float, kTms> gain{};
-    std::array<float, kCs> csp{};
-    std::array<float, kCs> csn{};
-};
-
-struct Rect {
-    uint16_t x, y, w, h;
-};
-
 // ---------------------------------------------------------------------------------------------
 // Pictures and frames
 // ---------------------------------------------------------------------------------------------
-struct Picture {
-    std::string name;
-    bool inTargets = true;      // low-key and high-key photographs are reported but not judged
-    std::vector<float> linear;  // R, G, B interleaved, linear light, kWidth x kHeight
+struct EvaluatedPicture : Picture {
+    bool inTargets = true;  // low-key and high-key photographs are reported but not judged
 };
 
-Picture GeneratedPicture()
-{
-    Picture picture{"generated", true, std::vector<float>(kPixels * 3)};
-    for (uint16_t y = 0; y < kHeight; ++y) {
-        for (uint16_t x = 0; x < kWidth; ++x) {
-            const float u = static_cast<float>(x) / kWidth;
-            const float v = static_cast<float>(y) / kHeight;
-            const float texture =
-                0.5f + 0.25f * std::sin(40.0f * u + 7.0f * v) * std::sin(23.0f * v - 11.0f * u);
-            float rgb[3];
-            if (v < 0.35f) {
-                const float sun = std::hypot(u - 0.75f, v - 0.12f) < 0.05f ? 0.3f : 0.0f;
-                rgb[0] = 0.55f + 0.3f * v + sun;
-                rgb[1] = 0.7f + 0.2f * v + sun;
-                rgb[2] = 0.92f + sun;
-            } else if (v < 0.75f) {
-                rgb[0] = 0.25f + 0.35f * texture;
-                rgb[1] = 0.35f + 0.4f * texture;
-                rgb[2] = 0.15f + 0.2f * texture;
-            } else {
-                rgb[0] = rgb[1] = rgb[2] = 0.06f + 0.2f * texture * (1.0f - v);
-            }
-            for (int c = 0; c < 3; ++c) {
-                picture.linear[(static_cast<size_t>(y) * kWidth + x) * 3 + c] =
-                    std::pow(std::min(rgb[c], 1.0f), kGamma);
-            }
-        }
-    }
-    return picture;
-}
-
-bool LoadPicture(const std::string& path, Picture& picture)
-{
-    const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
-    if (bgr.empty()) {
-        return false;
-    }
-    cv::Mat resized;
-    cv::resize(bgr, resized, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_AREA);
-    const size_t slash = path.find_last_of('/');
-    picture.name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    picture.linear.resize(kPixels * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const cv::Vec3b p = resized.at<cv::Vec3b>(y, x);
-            for (int c = 0; c < 3; ++c) {
-                picture.linear[(static_cast<size_t>(y) * kWidth + x) * 3 + c] =
-                    std::pow(p[2 - c] / 255.0f, kGamma);
-            }
-        }
-    }
-    return true;
+// The network's name in the tables and file names.
+std::string LowerName(const Network& net) {
+    std::string name = net.name;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
 }
 
 // A frame: 10-bit planes (BT.601 full range) and the luma the curves are judged on.
@@ -134,22 +55,17 @@ struct FrameData {
     std::vector<uint16_t> y, u, v;  // u, v: one per pixel pair
     std::vector<float> luma;        // y / 1023
     std::vector<uint8_t> packed;    // the camera's packed 10-bit YUV 4:2:2
+
+    YuvFrame Yuv() { return YuvFrame{kHeight, kWidth, packed.data()}; }
+    // The 8-bit semi-planar image the engine hands to the runtime's pre-processing.
+    std::vector<uint8_t> SemiPlanar8(uint16_t rowLength) const;
 };
 
-uint32_t PackedStride()
-{
-    return (static_cast<uint32_t>(kWidth) * 20u / 8u + 127u) & ~127u;
-}
-
-uint16_t To10(float value)
-{
-    return static_cast<uint16_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 1023.0f));
-}
+uint32_t PackedStride() { return (static_cast<uint32_t>(kWidth) * 20u / 8u + 127u) & ~127u; }
 
 // Encoded RGB (optionally with a face painted and noise) into a frame.
 void MakeFrame(const Picture& picture, double ev, const Rect* face, float faceLevel, std::mt19937* noise,
-               FrameData& frame)
-{
+               FrameData& frame) {
     const float scale = static_cast<float>(std::exp2(ev));
     frame.y.assign(kPixels, 0);
     frame.u.assign(kPixels / 2, 512);
@@ -165,9 +81,7 @@ void MakeFrame(const Picture& picture, double ev, const Rect* face, float faceLe
             for (uint16_t k = 0; k < 2; ++k) {
                 const size_t i = static_cast<size_t>(row) * kWidth + col + k;
                 float rgb[3];
-                for (int c = 0; c < 3; ++c) {
-                    rgb[c] = std::pow(std::min(picture.linear[i * 3 + c] * scale, 1.0f), 1.0f / kGamma);
-                }
+                ExposedRgb(picture, i, scale, rgb);
                 if (face != nullptr && col + k >= face->x && col + k < face->x + face->w && row >= face->y &&
                     row < face->y + face->h) {
                     const float shade = faceLevel * texture(skin) *
@@ -176,18 +90,18 @@ void MakeFrame(const Picture& picture, double ev, const Rect* face, float faceLe
                     rgb[1] = shade * 0.97f;
                     rgb[2] = shade * 0.88f;
                 }
-                float luma = 0.299f * rgb[0] + 0.587f * rgb[1] + 0.114f * rgb[2];
+                float luma = Luma(rgb);
                 cb += 0.564f * (rgb[2] - luma);
                 cr += 0.713f * (rgb[0] - luma);
                 if (noise != nullptr) {
                     luma += grain(*noise);
                 }
-                frame.y[i] = To10(luma);
+                frame.y[i] = LumaCode(luma);
                 frame.luma[i] = static_cast<float>(frame.y[i]) / 1023.0f;
             }
             const size_t pair = (static_cast<size_t>(row) * kWidth + col) / 2;
-            frame.u[pair] = To10(0.5f + cb / 2.0f);
-            frame.v[pair] = To10(0.5f + cr / 2.0f);
+            frame.u[pair] = LumaCode(0.5f + cb / 2.0f);
+            frame.v[pair] = LumaCode(0.5f + cr / 2.0f);
         }
     }
     // Each pixel pair is one 40-bit little-endian group U, Y0, V, Y1.
@@ -207,181 +121,29 @@ void MakeFrame(const Picture& picture, double ev, const Rect* face, float faceLe
     }
 }
 
-// The 8-bit semi-planar image the engine hands to the runtime's pre-processing.
-std::vector<uint8_t> SemiPlanar8(const FrameData& frame, uint16_t rowLength)
-{
+std::vector<uint8_t> FrameData::SemiPlanar8(uint16_t rowLength) const {
     std::vector<uint8_t> image(static_cast<size_t>(rowLength) * kHeight * 2, 0);
     for (uint16_t row = 0; row < kHeight; ++row) {
         for (uint16_t col = 0; col < kWidth; ++col) {
             const size_t i = static_cast<size_t>(row) * kWidth + col;
-            image[static_cast<size_t>(row) * rowLength + col] = static_cast<uint8_t>(frame.y[i] >> 2);
+            image[static_cast<size_t>(row) * rowLength + col] = static_cast<uint8_t>(y[i] >> 2);
             const size_t chroma =
                 static_cast<size_t>(rowLength) * kHeight + static_cast<size_t>(row) * rowLength + col;
-            image[chroma] = static_cast<uint8_t>((col % 2 == 0 ? frame.u[i / 2] : frame.v[i / 2]) >> 2);
+            image[chroma] = static_cast<uint8_t>((col % 2 == 0 ? u[i / 2] : v[i / 2]) >> 2);
         }
     }
     return image;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Running a network
-// ---------------------------------------------------------------------------------------------
-struct Records {
-    KorvelFaceInfo faces{};
-    KorvelAeInfo ae{};
-    KorvelInputInfo input{};
-
-    Records(const Network& net)
-    {
-        input.faceInfo = &faces;
-        input.aeInfo = &ae;
-        input.expo = 1;
-        input.gain = 1;
-        input.shortExpo = 1;
-        input.shortGain = 1;
-        input.zoomRatio = 1.0f;
-        input.cameraType = net.cameraType;
-        ae.aiType = net.aiType;
-        ae.aeLV = 300;  // daylight: no scene darkening
-        ae.luxIndex = 100.0f;
-    }
-    void SetFace(const Rect* face)
-    {
-        faces.faceNum = 0;
-        if (face != nullptr) {
-            faces.faceRect[faces.faceNum++] =
-                KorvelFaceRect{4u * face->x, 4u * face->y, 4u * face->w, 4u * face->h};
-        }
-    }
-};
-
-Curves FromOutput(const KorvelLtmCurves& out)
-{
-    Curves curves;
-    for (size_t i = 0; i < kTms; ++i) {
-        curves.gain[i] = static_cast<float>(out.Tms[i]) / kToneScale;
-    }
-    for (size_t i = 0; i < kCs; ++i) {
-        curves.csp[i] = static_cast<float>(out.Csp[i]) / kColourScale;
-        curves.csn[i] = static_cast<float>(out.Csn[i]) / kColourScale;
-    }
-    return curves;
-}
-
-// One handle (or instance) of a network for a run of frames.
-class Runner {
-public:
-    explicit Runner(const Network& net) : net_(net), records_(net) {}
-    ~Runner() { Close(); }
-    Runner(const Runner&) = delete;
-    Runner& operator=(const Runner&) = delete;
-
-    bool Open()
-    {
-        if (net_.index == 2) {
-            tmc_ = std::make_unique<KorvelSpace::AiTmc>(KorvelSpace::g_netConfigPaths[net_.index]);
-            KorvelInitInfo init{};
-            init.cameraType = net_.cameraType;
-            return tmc_->AiTmcCreate(init) == 0;
-        }
-        KorvelInitInfo init{};
-        init.cameraType = net_.cameraType;
-        init.captureMode = net_.captureMode;
-        init.rawWidth = 4u * kWidth;
-        init.rawHeight = 4u * kHeight;
-        return KorvelCreate(&handle_, &init) == 0;
-    }
-
-    bool Run(FrameData& frame, const Rect* face, uint32_t frameNum, Curves& curves)
-    {
-        records_.SetFace(face);
-        records_.ae.frameNum = frameNum;
-        if (tmc_ != nullptr) {
-            const uint16_t runWidth = static_cast<uint16_t>((kWidth + 8) / 16 * 16);
-            uint8_t* buffer = tmc_->AiTmcGetRunbuffer(runWidth, kHeight, kWidth, 2);
-            if (buffer == nullptr) {
-                return false;
-            }
-            const std::vector<uint8_t> image = SemiPlanar8(frame, runWidth);
-            std::memcpy(buffer, image.data(), image.size());
-            const Frame netFrame{kHeight, runWidth, buffer};
-            KorvelSpace::KorvelCalcCurves calc;
-            if (tmc_->AiTmcProcess(netFrame, &records_.input, calc) != 0) {
-                return false;
-            }
-            std::copy(std::begin(calc.tms), std::end(calc.tms), curves.gain.begin());
-            std::copy(std::begin(calc.csp), std::end(calc.csp), curves.csp.begin());
-            std::copy(std::begin(calc.csn), std::end(calc.csn), curves.csn.begin());
-            return true;
-        }
-        const YuvFrame yuv{kHeight, kWidth, frame.packed.data()};
-        KorvelOutput output{};
-        if (KorvelProcess(handle_, yuv, &records_.input, &output) != 0) {
-            return false;
-        }
-        curves = FromOutput(output.ltmCurves);
-        return true;
-    }
-
-    void Close()
-    {
-        if (tmc_ != nullptr) {
-            tmc_->AiTmcDestroy();
-            tmc_.reset();
-        }
-        if (handle_ != nullptr) {
-            KorvelDestroy(&handle_);
-        }
-    }
-
-private:
-    Network net_;
-    Records records_;
-    KorvelHandle handle_ = nullptr;
-    std::unique_ptr<KorvelSpace::AiTmc> tmc_;
-};
-
-bool RunSingle(const Network& net, FrameData& frame, const Rect* face, Curves& curves)
-{
-    Runner runner(net);
-    return runner.Open() && runner.Run(frame, face, 0, curves);
+bool RunSingle(const Network& net, FrameData& frame, const Rect* face, Curves& curves) {
+    NetworkRun run(net);
+    return run.Open() &&
+           run.Run(frame, face != nullptr ? std::vector<Rect>{*face} : std::vector<Rect>{}, 0, curves);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Measures
 // ---------------------------------------------------------------------------------------------
-float GainAt(const Curves& curves, float x)
-{
-    const float position = std::clamp(x, 0.0f, 1.0f) * static_cast<float>(kTms - 1);
-    const size_t i = std::min(static_cast<size_t>(position), kTms - 2);
-    const float t = position - static_cast<float>(i);
-    return curves.gain[i] + t * (curves.gain[i + 1] - curves.gain[i]);
-}
-
-void MeanBeforeAfter(const FrameData& frame, const Curves& curves, const Rect& r, double& before,
-                     double& after)
-{
-    before = 0.0;
-    after = 0.0;
-    for (uint16_t y = r.y; y < r.y + r.h; ++y) {
-        for (uint16_t x = r.x; x < r.x + r.w; ++x) {
-            const float value = frame.luma[static_cast<size_t>(y) * kWidth + x];
-            before += value;
-            after += std::min(1.0f, value * GainAt(curves, value));
-        }
-    }
-    before /= static_cast<double>(r.w) * r.h;
-    after /= static_cast<double>(r.w) * r.h;
-}
-
-double Ratio(const FrameData& frame, const Curves& curves)
-{
-    double before = 0.0;
-    double after = 0.0;
-    MeanBeforeAfter(frame, curves, Rect{0, 0, kWidth, kHeight}, before, after);
-    return after / before;
-}
-
 struct Shape {
     int turns = 0;         // local extrema of the gain curve
     double slope = 0.0;    // largest local slope of the transfer
@@ -391,8 +153,7 @@ struct Shape {
     double satHigh = 0.0;  // largest
 };
 
-Shape Measure(const Curves& curves)
-{
+Shape Measure(const Curves& curves) {
     Shape shape;
     int lastSign = 0;
     for (size_t i = 0; i + 1 < kTms; ++i) {
@@ -417,8 +178,7 @@ Shape Measure(const Curves& curves)
     return shape;
 }
 
-void Merge(Shape& total, const Shape& one)
-{
+void Merge(Shape& total, const Shape& one) {
     total.turns = std::max(total.turns, one.turns);
     total.slope = std::max(total.slope, one.slope);
     total.monotone = total.monotone && one.monotone;
@@ -427,8 +187,7 @@ void Merge(Shape& total, const Shape& one)
     total.satHigh = std::max(total.satHigh, one.satHigh);
 }
 
-double LargestChange(const Curves& a, const Curves& b)
-{
+double LargestChange(const Curves& a, const Curves& b) {
     double most = 0.0;
     for (size_t i = 0; i < kTms; ++i) {
         most = std::max(most, static_cast<double>(std::fabs(a.gain[i] - b.gain[i])));
@@ -453,13 +212,9 @@ struct Report {
     std::vector<double> jumpRatios;
 };
 
-const char* Mark(bool ok)
-{
-    return ok ? "ok" : "MISSED";
-}
+const char* Mark(bool ok) { return ok ? "ok" : "MISSED"; }
 
-Report Evaluate(const Network& net, const std::vector<Picture>& pictures)
-{
+Report Evaluate(const Network& net, const std::vector<EvaluatedPicture>& pictures) {
     Report report;
     FrameData frame;
     for (size_t p = 0; p < pictures.size(); ++p) {
@@ -470,10 +225,10 @@ Report Evaluate(const Network& net, const std::vector<Picture>& pictures)
             MakeFrame(pictures[p], kEvs[e], nullptr, 0.0f, nullptr, frame);
             Curves curves;
             if (!RunSingle(net, frame, nullptr, curves)) {
-                std::fprintf(stderr, "%s: the library refused a frame\n", net.name);
+                std::fprintf(stderr, "%s: the library refused a frame\n", LowerName(net).c_str());
                 continue;
             }
-            ratios[e] = Ratio(frame, curves);
+            ratios[e] = BrightnessRatio(frame.luma, curves);
             const Shape shape = Measure(curves);
             whites[e] = shape.white;
             slopes[e] = shape.slope;
@@ -496,17 +251,17 @@ Report Evaluate(const Network& net, const std::vector<Picture>& pictures)
             }
             double before = 0.0;
             double after = 0.0;
-            MeanBeforeAfter(frame, curves, face, before, after);
+            MeanBeforeAfter(frame.luma, curves, face, before, after);
             report.faces.push_back({level, before, after});
-            report.faceRatios.push_back(Ratio(frame, curves));
+            report.faceRatios.push_back(BrightnessRatio(frame.luma, curves));
             Merge(report.shape, Measure(curves));
         }
     }
     // Clips through one handle, the temporal filter included.
     std::mt19937 noise(11);
     for (int clip = 0; clip < 2; ++clip) {
-        Runner runner(net);
-        if (!runner.Open()) {
+        NetworkRun run(net);
+        if (!run.Open()) {
             continue;
         }
         Curves previous;
@@ -514,14 +269,14 @@ Report Evaluate(const Network& net, const std::vector<Picture>& pictures)
             const double ev = clip == 0 ? -1.0 : (n < 10 ? 0.0 : n < 20 ? -2.0 : n < 30 ? 1.5 : 0.0);
             MakeFrame(pictures[0], ev, nullptr, 0.0f, &noise, frame);
             Curves curves;
-            if (!runner.Run(frame, nullptr, n, curves)) {
+            if (!run.Run(frame, {}, n, curves)) {
                 break;
             }
             if (n > 0) {
                 (clip == 0 ? report.steady : report.jumps).push_back(LargestChange(previous, curves));
             }
             if (clip == 1) {
-                report.jumpRatios.push_back(Ratio(frame, curves));
+                report.jumpRatios.push_back(BrightnessRatio(frame.luma, curves));
             }
             previous = curves;
         }
@@ -529,13 +284,9 @@ Report Evaluate(const Network& net, const std::vector<Picture>& pictures)
     return report;
 }
 
-double EvAt(size_t e)
-{
-    return kEvs[e];
-}
+double EvAt(size_t e) { return kEvs[e]; }
 
-size_t EvIndex(double ev)
-{
+size_t EvIndex(double ev) {
     for (size_t e = 0; e < kEvCount; ++e) {
         if (std::fabs(kEvs[e] - ev) < 1e-9) {
             return e;
@@ -544,9 +295,8 @@ size_t EvIndex(double ev)
     return 0;
 }
 
-void PrintReport(const Network& net, const std::vector<Picture>& pictures, const Report& r)
-{
-    std::printf("\n== network %u (%s)\n", net.index, net.name);
+void PrintReport(const Network& net, const std::vector<EvaluatedPicture>& pictures, const Report& r) {
+    std::printf("\n== network %u (%s)\n", net.index, LowerName(net).c_str());
     std::printf("brightness ratio (mean output luma / mean input luma)\n%-26s", "picture \\ EV");
     for (size_t e = 0; e < kEvCount; ++e) {
         std::printf(" %6.1f", EvAt(e));
@@ -621,9 +371,8 @@ void PrintReport(const Network& net, const std::vector<Picture>& pictures, const
                 Mark(r.shape.white <= 4096.0 / kToneScale), Mark(r.shape.turns <= 2));
 }
 
-bool PlotReport(const Network& net, const std::vector<Picture>& pictures, const Report& r,
-                const std::string& path)
-{
+bool PlotReport(const Network& net, const std::vector<EvaluatedPicture>& pictures, const Report& r,
+                const std::string& path) {
     std::vector<Panel> panels;
     Panel ratio{"brightness ratio vs EV", "EV", "ratio", -3.0, 2.0, 0.6, 2.4, {}, {0.95, 1.0, 1.10, 1.35}};
     Panel white{"transfer at white vs EV", "EV", "T(1)", -3.0, 2.0, 0.95, 1.02, {}, {1.0}};
@@ -691,7 +440,7 @@ bool PlotReport(const Network& net, const std::vector<Picture>& pictures, const 
     }
     clip.series = {steady, jumps};
     panels = {ratio, gains, white, faces, clip, slope};
-    return KorvelEval::WritePanels(path, "network " + std::to_string(net.index) + " (" + net.name + ")",
+    return KorvelEval::WritePanels(path, "network " + std::to_string(net.index) + " (" + LowerName(net) + ")",
                                    panels, 3);
 }
 
@@ -699,8 +448,7 @@ void Quiet(void*, int, const char*, const char*) {}
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUT_FOLDER [PHOTO ...]\n", argv[0]);
         return 2;
@@ -719,9 +467,9 @@ int main(int argc, char** argv)
             paths.push_back(std::string(nature) + name);
         }
     }
-    std::vector<Picture> pictures{GeneratedPicture()};
+    std::vector<EvaluatedPicture> pictures{{GeneratedPicture()}};
     for (const std::string& path : paths) {
-        Picture picture;
+        EvaluatedPicture picture;
         if (!LoadPicture(path, picture)) {
             std::fprintf(stderr, "skipped (cannot read): %s\n", path.c_str());
             continue;
@@ -734,7 +482,7 @@ int main(int argc, char** argv)
     for (const Network& net : kNetworks) {
         const Report report = Evaluate(net, pictures);
         PrintReport(net, pictures, report);
-        const std::string png = out + "/" + net.name + ".png";
+        const std::string png = out + "/" + LowerName(net) + ".png";
         if (!PlotReport(net, pictures, report, png)) {
             std::fprintf(stderr, "cannot write %s\n", png.c_str());
             ok = false;

@@ -11,9 +11,10 @@ namespace nnx {
 
 // Working memory kept between runs, so that a run at an unchanged size allocates nothing.
 struct AippScratch {
-    std::vector<float> rgb;  // three planes at the crop size
-    std::vector<int> x0, x1, y0, y1;
+    std::vector<float> rgb;          // three planes of the taken rows x taken columns
+    std::vector<int> x0, x1, y0, y1;  // taps of each output column and row, into the taken ones
     std::vector<float> wx, wy;
+    std::vector<int> columns, rows;  // crop columns and rows some tap takes, ascending
 };
 
 // Writes three planes of settings.outputHeight x settings.outputWidth floats to `out`.

@@ -1,7 +1,6 @@
 #include "CurvesCsv.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace KorvelSim {
 namespace {
@@ -58,18 +57,12 @@ std::string CurvesCsvRow(const FrameRecord& record) {
     return row + milliseconds;
 }
 
-bool WriteCurvesCsv(const std::string& path, const std::vector<FrameRecord>& records, std::string& error) {
-    std::ofstream out(path, std::ios::trunc);
-    out << CurvesCsvHeader() << '\n';
+std::string CurvesCsvText(const std::vector<FrameRecord>& records) {
+    std::string text = CurvesCsvHeader() + '\n';
     for (const FrameRecord& record : records) {
-        out << CurvesCsvRow(record) << '\n';
+        text += CurvesCsvRow(record) + '\n';
     }
-    out.close();
-    if (!out) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return text;
 }
 
 }  // namespace KorvelSim

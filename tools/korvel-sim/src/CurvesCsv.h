@@ -12,7 +12,8 @@ namespace KorvelSim {
 
 std::string CurvesCsvHeader();
 std::string CurvesCsvRow(const FrameRecord& record);
-bool WriteCurvesCsv(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);
+// The whole file: the header and a row per record, each line ended by a newline.
+std::string CurvesCsvText(const std::vector<FrameRecord>& records);
 
 }  // namespace KorvelSim
 

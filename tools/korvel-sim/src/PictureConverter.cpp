@@ -38,32 +38,8 @@ void BgrToPlanes(const cv::Mat& bgr, double gain, Yuv422Planes& planes) {
         const double linear = std::pow(code / 255.0, kGamma) * gain;
         encoded[code] = static_cast<float>(std::pow(std::min(1.0, linear), 1.0 / kGamma));
     }
-    const uint32_t width = static_cast<uint32_t>(bgr.cols);
-    const uint32_t height = static_cast<uint32_t>(bgr.rows);
-    planes.Resize(width, height);
-    const uint32_t pairs = width / 2;
-    auto to10Bit = [](float value) {
-        return static_cast<uint16_t>(std::lround(1023.0f * std::min(1.0f, std::max(0.0f, value))));
-    };
-    for (uint32_t row = 0; row < height; ++row) {
-        const cv::Vec3b* pixels = bgr.ptr<cv::Vec3b>(static_cast<int>(row));
-        for (uint32_t pair = 0; pair < pairs; ++pair) {
-            float sumU = 0.0f;
-            float sumV = 0.0f;
-            for (uint32_t side = 0; side < 2; ++side) {
-                const uint32_t col = 2 * pair + side;
-                const float b = encoded[pixels[col][0]];
-                const float g = encoded[pixels[col][1]];
-                const float r = encoded[pixels[col][2]];
-                const float y = 0.299f * r + 0.587f * g + 0.114f * b;
-                planes.y[static_cast<size_t>(row) * width + col] = to10Bit(y);
-                sumU += 0.5f + 0.564f * (b - y);
-                sumV += 0.5f + 0.713f * (r - y);
-            }
-            planes.u[static_cast<size_t>(row) * pairs + pair] = to10Bit(0.5f * sumU);
-            planes.v[static_cast<size_t>(row) * pairs + pair] = to10Bit(0.5f * sumV);
-        }
-    }
+    EncodedBgrToPlanes<uint8_t>(
+        bgr, [&encoded](uint8_t code) { return encoded[code]; }, planes);
 }
 
 cv::Mat ReadPictureQuietly(const std::string& path) {

@@ -6,6 +6,9 @@
 #ifndef KORVEL_SIM_PICTURE_CONVERTER_H
 #define KORVEL_SIM_PICTURE_CONVERTER_H
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <string>
 
@@ -19,6 +22,39 @@ bool FitPicture(cv::Mat& picture, uint32_t width, uint32_t height);
 
 // `bgr` is CV_8UC3 with an even width; `planes` is resized to it.
 void BgrToPlanes(const cv::Mat& bgr, double gain, Yuv422Planes& planes);
+
+inline uint16_t To10Bit(float value) {
+    return static_cast<uint16_t>(std::lround(1023.0f * std::min(1.0f, std::max(0.0f, value))));
+}
+
+// The YUV step of the transfer: `bgr` holds B, G, R samples of type Sample with an even width,
+// `encode(sample)` gives a sample's exposed, encoded value in 0..1; `planes` is resized to it.
+template <typename Sample, typename Encode>
+void EncodedBgrToPlanes(const cv::Mat& bgr, const Encode& encode, Yuv422Planes& planes) {
+    const uint32_t width = static_cast<uint32_t>(bgr.cols);
+    const uint32_t height = static_cast<uint32_t>(bgr.rows);
+    planes.Resize(width, height);
+    const uint32_t pairs = width / 2;
+    for (uint32_t row = 0; row < height; ++row) {
+        const cv::Vec<Sample, 3>* pixels = bgr.ptr<cv::Vec<Sample, 3>>(static_cast<int>(row));
+        for (uint32_t pair = 0; pair < pairs; ++pair) {
+            float sumU = 0.0f;
+            float sumV = 0.0f;
+            for (uint32_t side = 0; side < 2; ++side) {
+                const uint32_t col = 2 * pair + side;
+                const float b = encode(pixels[col][0]);
+                const float g = encode(pixels[col][1]);
+                const float r = encode(pixels[col][2]);
+                const float y = 0.299f * r + 0.587f * g + 0.114f * b;
+                planes.y[static_cast<size_t>(row) * width + col] = To10Bit(y);
+                sumU += 0.5f + 0.564f * (b - y);
+                sumV += 0.5f + 0.713f * (r - y);
+            }
+            planes.u[static_cast<size_t>(row) * pairs + pair] = To10Bit(0.5f * sumU);
+            planes.v[static_cast<size_t>(row) * pairs + pair] = To10Bit(0.5f * sumV);
+        }
+    }
+}
 
 // Reads a picture with the image library's own messages kept off stderr; empty on failure.
 cv::Mat ReadPictureQuietly(const std::string& path);

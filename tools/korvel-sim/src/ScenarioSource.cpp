@@ -110,6 +110,13 @@ void ScenarioSource::PaintFace(float brightness, uint32_t left, uint32_t top, ui
     }
 }
 
+void SetExposureRecords(uint32_t expo, FrameMeta& meta) {
+    meta.input.expo = expo;
+    meta.input.gain = kScenarioBaseGain;
+    meta.input.shortExpo = expo / 4;
+    meta.input.shortGain = kScenarioBaseGain;
+}
+
 bool ScenarioSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error) {
     if (index >= mFrameCount) {
         error = "the built-in scenario has " + std::to_string(mFrameCount) + " frames";
@@ -118,10 +125,7 @@ bool ScenarioSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta,
     const ScenarioState state = ScenarioAt(index);
     PaintScene(state.brightness, state.zoomRatio);
 
-    meta.input.expo = static_cast<uint32_t>(std::lround(kScenarioBaseExpo * state.exposure));
-    meta.input.gain = kScenarioBaseGain;
-    meta.input.shortExpo = meta.input.expo / 4;
-    meta.input.shortGain = kScenarioBaseGain;
+    SetExposureRecords(static_cast<uint32_t>(std::lround(kScenarioBaseExpo * state.exposure)), meta);
     meta.input.motion = state.motion;
     meta.input.stable = state.stable;
     meta.input.zoomRatio = state.zoomRatio;

@@ -16,6 +16,9 @@ constexpr uint32_t kScenarioDefaultHeight = 1080;
 constexpr uint32_t kScenarioBaseExpo = 10000;
 constexpr uint32_t kScenarioBaseGain = 256;
 
+// A frame's exposure records for `expo`: the base sensor gain, the short exposure a quarter of expo.
+void SetExposureRecords(uint32_t expo, FrameMeta& meta);
+
 class ScenarioSource : public FrameSource {
 public:
     // width even, frameCount at most kScenarioFrames.

@@ -153,7 +153,7 @@ std::string PreviewNote(const FrameRecord& record) {
 
 bool WritePlotsAndPreviews(OutputFolder& folder, const RunOutcome& outcome, std::string& error) {
     const std::vector<FrameRecord>& records = outcome.records;
-    if (!WriteCurvesCsv(folder.Stage(kCurvesCsvName), records, error) ||
+    if (!WriteTextFile(folder.Stage(kCurvesCsvName), CurvesCsvText(records), error) ||
         !WriteToneCurves(folder.Stage(kToneCurvesName), records, error) ||
         !WriteToneMap(folder.Stage(kToneMapName), records, error) ||
         !WriteSaturationCurves(folder.Stage(kSaturationCurvesName), records, error) ||

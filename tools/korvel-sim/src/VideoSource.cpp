@@ -180,10 +180,7 @@ bool PictureStreamSource::ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& 
     const double gain = ExposureGain(index);
     BgrToPlanes(picture, gain, mPlanes);
     PackYuv422To10Bit(mPlanes, packed);
-    meta.input.expo = static_cast<uint32_t>(std::lround(kScenarioBaseExpo * gain));
-    meta.input.gain = kScenarioBaseGain;
-    meta.input.shortExpo = meta.input.expo / 4;
-    meta.input.shortGain = kScenarioBaseGain;
+    SetExposureRecords(static_cast<uint32_t>(std::lround(kScenarioBaseExpo * gain)), meta);
     return true;
 }
 
