@@ -115,4 +115,10 @@ void NNModelInterface::NNModelManagerDestroy(NNModelManager* manager)
     mLibWrapper.Invoke<void>("NNModelManagerDestroy", manager);
 }
 
+bool NNModelInterface::CanReleaseObjects()
+{
+    return mLibWrapper.HasFunctions(
+        {"NNTensorBufferDestroy", "NNTensorAipp_destroy", "NNModelUnload", "NNModelManagerDestroy"});
+}
+
 }  // namespace KorvelSpace
