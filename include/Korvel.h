@@ -6,7 +6,9 @@
  * back in KorvelOutput. All records are plain C with natural alignment; their layout is part of the
  * interface, so words the library does not read are declared too.
  *
- * Threads: calls for one handle must come from one thread at a time.
+ * Threads: calls for one handle must come from one thread at a time; different handles may be used
+ * from different threads at once (they share only read-only tables, the persistence files, where
+ * the last writer wins, and the dump folder).
  */
 #ifndef KORVEL_H
 #define KORVEL_H

@@ -12,6 +12,8 @@ packages=(
   libopencv-videoio-dev
   libyuv-dev nlohmann-json3-dev
   python3 python3-numpy python3-onnx
+  clang
+  libclang-rt-14-dev
   mate-backgrounds
   clang-format-14
 )

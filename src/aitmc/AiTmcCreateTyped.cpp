@@ -87,6 +87,10 @@ KorvelResult AiTmc::AiTmcCreateWithType()
     if (result != 0) {
         return result;
     }
+    if (!nnModel.CanReleaseObjects()) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] the runtime could not release what it makes, create refused!\n");
+        return 1;
+    }
     modelManager = nnModel.NNModelManagerCreateWithConfig(&config);
     if (modelManager == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] NNModelManagerCreateWithConfig FAILED !\n");
@@ -143,7 +147,9 @@ KorvelResult AiTmc::AiTmcCreateWithType()
     inputStatData = nnModel.NNTensorBufferGetData(inputStatTensor);
     inputFaceData = nnModel.NNTensorBufferGetData(inputFaceTensor);
     outputData = nnModel.NNTensorBufferGetData(outputTensor);
-    if (inputStatData == nullptr || inputFaceData == nullptr || outputData == nullptr) {
+    // Without the image's storage no frame could be written into it: every frame would fail.
+    const bool imageStorage = aippEnable ? srcBufAippData != nullptr : inputImgData != nullptr;
+    if (!imageStorage || inputStatData == nullptr || inputFaceData == nullptr || outputData == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ipu buffer init Fail!\n");
         (void)AiTmcDestroy();
         return 1;

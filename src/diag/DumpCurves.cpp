@@ -32,6 +32,9 @@ void Korvel::DumpCurves(KorvelLtmCurves& curves) {
     WriteCurve(out, "Csp: \n", curves.Csp);
     WriteCurve(out, "Csn: \n", curves.Csn);
     out.close();
+    if (out.fail()) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to write @ %s.\n", name.c_str());
+    }
 }
 
 }  // namespace KorvelSpace

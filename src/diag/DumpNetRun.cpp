@@ -115,7 +115,12 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
         << "inputOffset1:\n  " << p.inputOffset1 << "\n"
         << "NnHardWare:\n  " << p.nnHardWare << "\n"
         << "DumpCodeVersion:\n  " << kDumpCodeVersion << "\n";
+    // A dump cut short by a full disk is a failed dump, like one that could not be opened.
     out.close();
+    if (out.fail()) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to write @ %s.\n", name.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -18,14 +18,20 @@ KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std:
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not open raw data file.\n");
         return 1;
     }
+    bool written = true;
     if (columns > 0) {
-        for (int32_t row = 0; row < rows; ++row) {
-            (void)fwrite(data + static_cast<size_t>(row) * static_cast<size_t>(columns), sizeof(T),
-                         static_cast<size_t>(columns), file);
+        for (int32_t row = 0; row < rows && written; ++row) {
+            written = fwrite(data + static_cast<size_t>(row) * static_cast<size_t>(columns), sizeof(T),
+                             static_cast<size_t>(columns), file) == static_cast<size_t>(columns);
         }
     }
-    (void)fflush(file);
-    (void)fclose(file);
+    written = fflush(file) == 0 && written;
+    written = fclose(file) == 0 && written;
+    // A dump cut short by a full disk is a failed dump, like one that could not be opened.
+    if (!written) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not write raw data file.\n");
+        return 1;
+    }
     return 0;
 }
 

@@ -81,4 +81,19 @@ void* KorvelLibWrapper::PreFetchFunction(const char* name)
     return address;
 }
 
+bool KorvelLibWrapper::HasFunctions(std::initializer_list<const char*> names)
+{
+    if (GetHandle() == nullptr) {
+        return true;
+    }
+    for (const char* name : names) {
+        if (PreFetchFunction(name) == nullptr) {
+            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load sym %s : %s", "HasFunctions",
+                       name, LatestLoaderError());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace KorvelSpace

@@ -7,6 +7,7 @@
 #define KORVEL_NNRT_KORVEL_LIB_WRAPPER_H
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -30,6 +31,10 @@ public:
     // remembered while the library cannot be opened, so a later call tries again. The name is
     // taken as plain text so that a call on a remembered name builds no string.
     void* PreFetchFunction(const char* name);
+
+    // False, with the miss's ERROR line, when the open library lacks one of the functions; true
+    // while the library cannot be opened at all, since then every call fails on its own.
+    bool HasFunctions(std::initializer_list<const char*> names);
 
     template <typename R, typename... Args>
     R Invoke(const char* name, Args... args)

@@ -115,4 +115,10 @@ void NNModelInterface::NNModelManagerDestroy(NNModelManager* manager)
     libWrapper.Invoke<void>("NNModelManagerDestroy", manager);
 }
 
+bool NNModelInterface::CanReleaseObjects()
+{
+    return libWrapper.HasFunctions(
+        {"NNTensorBufferDestroy", "NNTensorAipp_destroy", "NNModelUnload", "NNModelManagerDestroy"});
+}
+
 }  // namespace KorvelSpace

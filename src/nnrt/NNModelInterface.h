@@ -36,6 +36,10 @@ public:
     NNErrorCode NNModelUnload(const NNModelManager* manager);
     void NNModelManagerDestroy(NNModelManager* manager);
 
+    // False when the runtime lacks a function that gives back what the others make: objects made
+    // then could never be released, nor the model unloaded.
+    bool CanReleaseObjects();
+
 private:
     KorvelLibWrapper libWrapper;
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -50,6 +51,27 @@ State& TheState()
     static State state;
     return state;
 }
+
+// Handles of several threads call the double at once: every entry point holds the one lock for
+// its whole call. The depth tells an allocation-failure test which allocations are the double's.
+std::mutex& TheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+thread_local int t_entryDepth = 0;
+
+class EntryScope {
+public:
+    EntryScope() : hold_(TheLock()) { ++t_entryDepth; }
+    ~EntryScope() { --t_entryDepth; }
+    EntryScope(const EntryScope&) = delete;
+    EntryScope& operator=(const EntryScope&) = delete;
+
+private:
+    std::lock_guard<std::mutex> hold_;
+};
 
 size_t CountOf(const std::string& function)
 {
@@ -180,7 +202,7 @@ void Kill(Object& object)
     object.storageSize = 0;
 }
 
-size_t ElementSize(uint32_t typeCode)
+[[maybe_unused]] size_t ElementSize(uint32_t typeCode)
 {
     switch (typeCode) {
         case NN_TENSOR_TYPE_UINT8:
@@ -249,6 +271,7 @@ extern "C" {
 #ifndef FAKENNX_WITHOUT_NNModelManagerCreateWithConfig
 NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* config)
 {
+    EntryScope scope;
     size_t index = Record(__func__, config);
     CopyRecord(index, config);
     if (FailingRule(__func__) != nullptr) {
@@ -261,6 +284,7 @@ NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* confi
 #ifndef FAKENNX_WITHOUT_NNModelLoadFromFiles
 NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFileDesc* files, uint32_t fileCount)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, files, fileCount);
     CopyRecord(index, files);
     if (files != nullptr) {
@@ -279,8 +303,10 @@ NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFil
 }
 #endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorBufferCreateWithConfig
 NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, const NNTensorBufferDesc* desc)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, desc);
     CopyRecord(index, desc);
     Object* owner = Live(manager, FAKENNX_MANAGER);
@@ -296,10 +322,13 @@ NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, co
     }
     return Result<NNTensorBuffer>(index, NewObject(FAKENNX_TENSOR, owner, size, kStorageFill));
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTImageBufferCreate
 NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batch, int32_t height, int32_t width,
                                      NNImageFormat format)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, batch, height, width, format);
     Object* owner = Live(manager, FAKENNX_MANAGER);
     if (owner == nullptr || batch <= 0 || height <= 0 || width <= 0 || FailingRule(__func__) != nullptr) {
@@ -316,9 +345,12 @@ NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batc
     image->imageFormat = format;
     return Result<NNTensorBuffer>(index, image);
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorBufferGetData
 void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
 {
+    EntryScope scope;
     size_t index = Record(__func__, tensor);
     Object* object = Live(tensor, FAKENNX_TENSOR, FAKENNX_IMAGE);
     if (object == nullptr || FailingRule(__func__) != nullptr) {
@@ -327,9 +359,12 @@ void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
     CallAt(index).result = reinterpret_cast<uintptr_t>(object->storage.get());
     return object->storage.get();
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_create
 NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, batchCount);
     Object* owner = Live(manager, FAKENNX_MANAGER);
     if (owner == nullptr || FailingRule(__func__) != nullptr) {
@@ -337,9 +372,12 @@ NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t ba
     }
     return Result<NNTensorAippPara>(index, NewObject(FAKENNX_AIPP, owner, FAKENNX_RAW_BLOCK_SIZE, FAKENNX_RAW_BLOCK_FILL));
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_getRawBuffer
 void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
 {
+    EntryScope scope;
     size_t index = Record(__func__, para);
     Object* object = Live(para, FAKENNX_AIPP);
     if (object == nullptr || FailingRule(__func__) != nullptr) {
@@ -348,12 +386,14 @@ void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
     CallAt(index).result = reinterpret_cast<uintptr_t>(object->storage.get());
     return object->storage.get();
 }
+#endif
 
 #ifndef FAKENNX_WITHOUT_NNModelManager_runAippModel
 NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs, uint32_t inputCount,
                                         NNTensorAippPara** paras, uint32_t paraCount, NNTensorBuffer** outputs,
                                         uint32_t outputCount, int32_t timeout, const char* modelName)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, inputs, inputCount, paras, paraCount, outputs, outputCount, timeout,
                           modelName);
     CopyText(CallAt(index).text0, sizeof(FakeNnxCall::text0), modelName);
@@ -365,30 +405,39 @@ NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorB
 NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNTensorBuffer** inputs,
                        uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager, modelName, inputs, inputCount, outputs, outputCount, timeout);
     CopyText(CallAt(index).text0, sizeof(FakeNnxCall::text0), modelName);
     return Run(index, manager, inputs, inputCount, nullptr, 0, outputs, outputCount);
 }
 #endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorBufferDestroy
 void NNTensorBufferDestroy(NNTensorBuffer* tensor)
 {
+    EntryScope scope;
     (void)Record(__func__, tensor);
     if (Object* object = Live(tensor, FAKENNX_TENSOR, FAKENNX_IMAGE)) {
         Kill(*object);
     }
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_destroy
 void NNTensorAipp_destroy(NNTensorAippPara* para)
 {
+    EntryScope scope;
     (void)Record(__func__, para);
     if (Object* object = Live(para, FAKENNX_AIPP)) {
         Kill(*object);
     }
 }
+#endif
 
+#ifndef FAKENNX_WITHOUT_NNModelUnload
 NNErrorCode NNModelUnload(const NNModelManager* manager)
 {
+    EntryScope scope;
     size_t index = Record(__func__, manager);
     Object* object = Live(manager, FAKENNX_MANAGER);
     if (object == nullptr) {
@@ -400,10 +449,13 @@ NNErrorCode NNModelUnload(const NNModelManager* manager)
     object->modelLoaded = 0;
     return Code(index, 0);
 }
+#endif
 
 // Destroying a manager while its tensors or parameter sets live is a misuse as well.
+#ifndef FAKENNX_WITHOUT_NNModelManagerDestroy
 void NNModelManagerDestroy(NNModelManager* manager)
 {
+    EntryScope scope;
     (void)Record(__func__, manager);
     Object* object = Live(manager, FAKENNX_MANAGER);
     if (object == nullptr) {
@@ -416,11 +468,13 @@ void NNModelManagerDestroy(NNModelManager* manager)
     }
     Kill(*object);
 }
+#endif
 
 // ---- control ----
 
 void FakeNnx_Reset(void)
 {
+    EntryScope scope;
     State& state = TheState();
     state.calls.clear();
     state.rules.clear();
@@ -431,21 +485,25 @@ void FakeNnx_Reset(void)
 
 size_t FakeNnx_CallCount(void)
 {
+    EntryScope scope;
     return TheState().calls.size();
 }
 
 const FakeNnxCall* FakeNnx_Call(size_t index)
 {
+    EntryScope scope;
     return index < TheState().calls.size() ? &TheState().calls[index] : nullptr;
 }
 
 size_t FakeNnx_CountOf(const char* function)
 {
+    EntryScope scope;
     return function != nullptr ? CountOf(function) : 0;
 }
 
 void FakeNnx_FailCall(const char* function, uint32_t nth, int32_t code)
 {
+    EntryScope scope;
     if (function != nullptr) {
         TheState().rules.push_back(FailRule{function, CountOf(function), nth, code});
     }
@@ -453,12 +511,14 @@ void FakeNnx_FailCall(const char* function, uint32_t nth, int32_t code)
 
 void FakeNnx_SetOutput(const void* bytes, size_t size)
 {
+    EntryScope scope;
     const auto* begin = static_cast<const uint8_t*>(bytes);
     TheState().output.assign(begin, begin == nullptr ? begin : begin + size);
 }
 
 int FakeNnx_Object(const void* handle, FakeNnxObject* info)
 {
+    EntryScope scope;
     const Object* object = Find(handle);
     if (object == nullptr || info == nullptr) {
         return 0;
@@ -476,6 +536,7 @@ int FakeNnx_Object(const void* handle, FakeNnxObject* info)
 
 size_t FakeNnx_LiveObjects(void)
 {
+    EntryScope scope;
     size_t live = 0;
     for (const auto& object : TheState().objects) {
         live += object->alive ? 1 : 0;
@@ -483,8 +544,14 @@ size_t FakeNnx_LiveObjects(void)
     return live;
 }
 
+int FakeNnx_InCall(void)
+{
+    return t_entryDepth > 0 ? 1 : 0;
+}
+
 size_t FakeNnx_Misuses(void)
 {
+    EntryScope scope;
     size_t overruns = 0;
     for (const auto& object : TheState().objects) {
         overruns += GuardDamaged(*object) ? 1 : 0;
@@ -495,16 +562,34 @@ size_t FakeNnx_Misuses(void)
 }  // extern "C"
 
 // The double implements exactly the runtime's signatures.
+#ifndef FAKENNX_WITHOUT_NNTensorBufferCreateWithConfig
 static_assert(std::is_same<decltype(NNTensorBufferCreateWithConfig), NNTensorBufferCreateWithConfigFn>::value,
               "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTImageBufferCreate
 static_assert(std::is_same<decltype(NNTImageBufferCreate), NNTImageBufferCreateFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorBufferGetData
 static_assert(std::is_same<decltype(NNTensorBufferGetData), NNTensorBufferGetDataFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_create
 static_assert(std::is_same<decltype(NNTensorAipp_create), NNTensorAipp_createFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_getRawBuffer
 static_assert(std::is_same<decltype(NNTensorAipp_getRawBuffer), NNTensorAipp_getRawBufferFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorBufferDestroy
 static_assert(std::is_same<decltype(NNTensorBufferDestroy), NNTensorBufferDestroyFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNTensorAipp_destroy
 static_assert(std::is_same<decltype(NNTensorAipp_destroy), NNTensorAipp_destroyFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNModelUnload
 static_assert(std::is_same<decltype(NNModelUnload), NNModelUnloadFn>::value, "signature");
+#endif
+#ifndef FAKENNX_WITHOUT_NNModelManagerDestroy
 static_assert(std::is_same<decltype(NNModelManagerDestroy), NNModelManagerDestroyFn>::value, "signature");
+#endif
 #ifndef FAKENNX_WITHOUT_NNModelManagerCreateWithConfig
 static_assert(std::is_same<decltype(NNModelManagerCreateWithConfig), NNModelManagerCreateWithConfigFn>::value,
               "signature");

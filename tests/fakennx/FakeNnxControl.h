@@ -11,12 +11,16 @@
  *   both start filled with 0xCD bytes
  *   raw pre-processing block: FAKENNX_RAW_BLOCK_SIZE bytes, each FAKENNX_RAW_BLOCK_FILL at start
  *
+ * Every function may be called from several threads at once: each holds one lock for its call,
+ * so calls of different handles interleave but never overlap. FakeNnx_Call's record is valid
+ * until the next call into the double from any thread.
+ *
  * Tests reach these functions through tests/support/FakeNnxHandle.h, which opens the installed copy
  * itself, so that the library's later open of the same path hits the same loaded object.
  *
  * A second build, libnnx_partial.so, leaves out NNModelManagerCreateWithConfig and NNModelRun;
- * libnnx_without_NAME.so leaves out the one function NAME (NNModelLoadFromFiles,
- * NNModelManager_runAippModel, NNModelRun). Each FAKENNX_WITHOUT_NAME definition drops NAME.
+ * libnnx_without_NAME.so leaves out the one runtime function NAME, for each of the thirteen. Each
+ * FAKENNX_WITHOUT_NAME definition drops NAME.
  */
 #ifndef KORVEL_TESTS_FAKENNX_FAKE_NNX_CONTROL_H
 #define KORVEL_TESTS_FAKENNX_FAKE_NNX_CONTROL_H
@@ -87,6 +91,9 @@ size_t FakeNnx_LiveObjects(void);
 /* Calls that named an unknown or destroyed handle (including a second destroy), destroying a
  * manager before its tensors, and storages written past their end. */
 size_t FakeNnx_Misuses(void);
+/* 1 while the calling thread is inside a function of the double (its own allocations), else 0.
+ * Takes no lock. */
+int FakeNnx_InCall(void);
 
 #ifdef __cplusplus
 }

@@ -457,8 +457,9 @@ std::vector<FailureCase> FailureCases()
         {"NoFaceMaskStorage", false, "NNTensorBufferGetData", 3, 0, 1, {bufferFailed}, 0},
         {"NoOutputStorage", false, "NNTensorBufferGetData", 4, 0, 1, {bufferFailed}, 0},
         {"NoOutputStorageWithPreProcessing", true, "NNTensorBufferGetData", 4, 0, 1, {bufferFailed}, 0},
-        // The image input's storage is not checked at creation; the run buffer reports it later.
-        {"NoImageStorage", false, "NNTensorBufferGetData", 1, 0, 0, {}, 5},
+        // Without the image's storage no frame could ever be written: creation fails instead.
+        {"NoImageStorage", false, "NNTensorBufferGetData", 1, 0, 1, {bufferFailed}, 0},
+        {"NoSourceImageStorage", true, "NNTensorBufferGetData", 1, 0, 1, {bufferFailed}, 0},
         // Nothing is released: manager, source image, three tensors and the parameter set stay.
         {"NoRawBlock", true, "NNTensorAipp_getRawBuffer", 1, 0, 1,
          {"AiTmcCreateAipp getRawBuffer fail!", "AiTmcCreateAipp wrong!"}, 6},

@@ -53,6 +53,17 @@ bool CheckSignature(const OnnxSignature& signature, std::string& why) {
             why = "input " + DescribeValue(input) + " is not a float32 tensor of rank 2 to 4";
             return false;
         }
+        // No tensor of this runtime could feed a larger input, and the trial run would allocate
+        // whatever the file declares.
+        uint64_t bytes = sizeof(float);
+        for (int64_t dim : input.dims) {
+            const uint64_t extent = dim == kSymbolicDim ? 1 : static_cast<uint64_t>(dim);
+            if (extent > kMaxTensorBytes / bytes) {
+                why = "input " + DescribeValue(input) + " is larger than 256 MiB";
+                return false;
+            }
+            bytes *= extent;
+        }
     }
     for (const OnnxValueInfo& output : signature.outputs) {
         if (output.elementType != kOnnxFloat || output.dims.size() > kMaxRank) {
