@@ -213,7 +213,9 @@ NNX_AVX2 size_t BlendRowsAvx2(const float* top, const float* bottom, float wy, c
 // GCC 12's AVX-512 intrinsics start from a self-initialised "undefined" vector, which its
 // uninitialised-use warnings take for a real read.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 NNX_AVX512 inline __m512 ConvertAvx512(__m512i yu, __m512i v1, __m512i k1, __m512i k2) {
     const __m512i sum = _mm512_add_epi32(_mm512_madd_epi16(yu, k1), _mm512_madd_epi16(v1, k2));
