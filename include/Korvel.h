@@ -33,8 +33,8 @@ typedef struct KorvelInitInfo {
     uint32_t vividType;    /* logged only */
     uint32_t rawWidth;     /* sensor size, copied into each network and its info dump */
     uint32_t rawHeight;
-    uint32_t dumpEnable;   /* nonzero: every network writes debug dumps */
-    uint32_t captureMode;  /* 2 professional, 8 forces network 0, 47 ignores faces */
+    uint32_t dumpEnable;  /* nonzero: every network writes debug dumps */
+    uint32_t captureMode; /* 2 professional, 8 forces network 0, 47 ignores faces */
 } KorvelInitInfo;
 
 /* Packed 10-bit YUV 4:2:2; each line is width * 20 / 8 bytes rounded up to a multiple of 128. */
@@ -70,24 +70,24 @@ typedef struct KorvelFaceInfo {
 
 /* Exposure and scene record of one frame. The library writes captureMode, vividType and aiType. */
 typedef struct KorvelAeInfo {
-    uint32_t masterAIEnable;    /* scene-AI switch */
-    int32_t aiType;             /* scene class; reduced to its low 8 bits each frame */
-    uint32_t vividType;         /* set to 0 each frame */
-    int32_t sdType;             /* dumped only */
-    int32_t aeLV;               /* exposure light value */
-    int32_t awb[3];             /* dumped only */
-    int32_t amsSpecCh8Ori[10];  /* dumped only */
-    float cam2std[9];           /* dumped only */
-    uint32_t aeReserved[9];     /* not read */
+    uint32_t masterAIEnable;   /* scene-AI switch */
+    int32_t aiType;            /* scene class; reduced to its low 8 bits each frame */
+    uint32_t vividType;        /* set to 0 each frame */
+    int32_t sdType;            /* dumped only */
+    int32_t aeLV;              /* exposure light value */
+    int32_t awb[3];            /* dumped only */
+    int32_t amsSpecCh8Ori[10]; /* dumped only */
+    float cam2std[9];          /* dumped only */
+    uint32_t aeReserved[9];    /* not read */
     float luxIndex;
-    int32_t cct;                /* dumped only */
-    int32_t manualAERatio;      /* nonzero: manual exposure, the network does not run */
-    int32_t captureMode;        /* overwritten with the handle's capture mode */
-    uint32_t frameNum;          /* the caller's frame counter */
-    uint8_t MISO;               /* manual ISO flag */
-    uint8_t MShutter;           /* manual shutter flag */
-    uint32_t dr;                /* dynamic-range level */
-    uint8_t singleFrame;        /* 1: no temporal filtering for this frame */
+    int32_t cct;           /* dumped only */
+    int32_t manualAERatio; /* nonzero: manual exposure, the network does not run */
+    int32_t captureMode;   /* overwritten with the handle's capture mode */
+    uint32_t frameNum;     /* the caller's frame counter */
+    uint8_t MISO;          /* manual ISO flag */
+    uint8_t MShutter;      /* manual shutter flag */
+    uint32_t dr;           /* dynamic-range level */
+    uint8_t singleFrame;   /* 1: no temporal filtering for this frame */
 } KorvelAeInfo;
 
 /* Per-frame input. faceInfo and aeInfo must point to writable records. */
@@ -99,19 +99,19 @@ typedef struct KorvelInputInfo {
     uint32_t cropHeight;
     KorvelAeInfo* aeInfo;
     uint32_t reserved0;
-    int32_t motion;      /* low 8 bits, signed, compared with 0 */
-    int32_t stable;      /* low 8 bits, signed, compared with 1 and 2 */
+    int32_t motion; /* low 8 bits, signed, compared with 0 */
+    int32_t stable; /* low 8 bits, signed, compared with 1 and 2 */
     uint32_t reserved1[3];
-    uint32_t expo;       /* long-frame exposure; expo * gain drives the stability measure */
+    uint32_t expo; /* long-frame exposure; expo * gain drives the stability measure */
     uint32_t gain;
     uint32_t shortExpo;
     uint32_t shortGain;
-    uint32_t averLum;    /* dumped only */
+    uint32_t averLum; /* dumped only */
     int32_t aeCurve[257];
     int32_t gtmRatio;
     uint32_t aeToneDrcGain;
     int32_t touchAE;
-    float zoomRatio;     /* faces count only below 20 */
+    float zoomRatio; /* faces count only below 20 */
     uint16_t gtmCurve[129];
     uint32_t atrCurve[257]; /* element 6 feeds the exposure-difference input of float networks */
     int32_t ccm[18];
@@ -141,7 +141,8 @@ typedef struct KorvelOutput {
 KorvelResult KorvelCreate(KorvelHandle* handle, const KorvelInitInfo* initInfo);
 
 /* Computes the curves of one frame into output. On failure output->ltmCurves is left as it was. */
-KorvelResult KorvelProcess(KorvelHandle handle, YuvFrame yuvFrame, KorvelInputInfo* input, KorvelOutput* output);
+KorvelResult KorvelProcess(KorvelHandle handle, YuvFrame yuvFrame, KorvelInputInfo* input,
+                           KorvelOutput* output);
 
 /* Releases the handle and sets *handle to null; a nonzero result leaves it alive for another try. */
 KorvelResult KorvelDestroy(KorvelHandle* handle);

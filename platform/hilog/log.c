@@ -1,5 +1,7 @@
 /* Writes one device-log shaped line per call: "MM-DD HH:MM:SS.mmm  pid  tid L DOMAIN/TAG: message". */
 #define _GNU_SOURCE
+#include "hilog/log.h"
+
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -9,7 +11,6 @@
 #include <unistd.h>
 
 #include "hilog/host_log.h"
-#include "hilog/log.h"
 
 static int g_minLevel = LOG_INFO;
 static HostLogSink g_sink;
@@ -18,26 +19,29 @@ static void* g_sinkContext;
 void HostLogSetMinLevel(int level) { g_minLevel = level; }
 int HostLogGetMinLevel(void) { return g_minLevel; }
 
-void HostLogSetSink(HostLogSink sink, void* context)
-{
+void HostLogSetSink(HostLogSink sink, void* context) {
     g_sink = sink;
     g_sinkContext = context;
 }
 
-static char LevelLetter(int level)
-{
+static char LevelLetter(int level) {
     switch (level) {
-        case LOG_DEBUG: return 'D';
-        case LOG_INFO: return 'I';
-        case LOG_WARN: return 'W';
-        case LOG_ERROR: return 'E';
-        case LOG_FATAL: return 'F';
-        default: return '?';
+        case LOG_DEBUG:
+            return 'D';
+        case LOG_INFO:
+            return 'I';
+        case LOG_WARN:
+            return 'W';
+        case LOG_ERROR:
+            return 'E';
+        case LOG_FATAL:
+            return 'F';
+        default:
+            return '?';
     }
 }
 
-int OH_LOG_Print(LogType type, LogLevel level, unsigned int domain, const char* tag, const char* fmt, ...)
-{
+int OH_LOG_Print(LogType type, LogLevel level, unsigned int domain, const char* tag, const char* fmt, ...) {
     (void)type;
     if ((int)level < g_minLevel || fmt == NULL) {
         return 0;

@@ -13,8 +13,7 @@ AiTmc::AiTmc(const char* configTxt) : aiTmcParam(configTxt) {}
 // Closes the runtime library through the call layer; runtime objects are AiTmcDestroy's business.
 AiTmc::~AiTmc() = default;
 
-KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo)
-{
+KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo) {
     aiTmcInfo.cameraType = initInfo.cameraType;
     aiTmcInfo.rawWidth = initInfo.rawWidth;
     aiTmcInfo.rawHeight = initInfo.rawHeight;
@@ -51,11 +50,11 @@ KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo)
     return 0;
 }
 
-KorvelResult AiTmc::AiTmcDestroy()
-{
+KorvelResult AiTmc::AiTmcDestroy() {
     KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] destroy START\n");
     teardownBegun = true;
-    for (NNTensorBuffer** tensor : {&inputImgTensor, &srcBufAipp, &inputStatTensor, &inputFaceTensor, &outputTensor}) {
+    for (NNTensorBuffer** tensor :
+         {&inputImgTensor, &srcBufAipp, &inputStatTensor, &inputFaceTensor, &outputTensor}) {
         if (*tensor != nullptr) {
             nnModel.NNTensorBufferDestroy(*tensor);
             *tensor = nullptr;

@@ -63,11 +63,13 @@ public:
 
     // Per frame: run buffer, run, result cooking, dumps.
     uint8_t* AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C) override;
-    KorvelResult AiTmcProcess(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) override;
+    KorvelResult AiTmcProcess(const Frame& frame, const KorvelInputInfo* input,
+                              KorvelCalcCurves& curves) override;
     void GetRunInfo(const KorvelInputInfo* input);
     KorvelResult AiTmcOnline(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves);
     template <typename In, typename Out>
-    KorvelResult AiTmcOnlineWithType(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves);
+    KorvelResult AiTmcOnlineWithType(const Frame& frame, const KorvelInputInfo* input,
+                                     KorvelCalcCurves& curves);
     template <typename In, typename Out>
     KorvelResult CookNetResult(KorvelCalcCurves& curves);
     KorvelResult DumpInfoYaml(const KorvelInputInfo* input) const;
@@ -120,8 +122,8 @@ protected:
     // ipuIoType as parsed at creation; every typed step follows it.
     IpuIoType ioType = IpuIoType::kUnknown;
     NNModelInterface nnModel;
-    NNModelManager* modelManager = nullptr;  // "modelManager" in messages
-    NNTensorBuffer* runImgTensor = nullptr;  // not owned: inputImgTensor or srcBufAipp, chosen per frame
+    NNModelManager* modelManager = nullptr;    // "modelManager" in messages
+    NNTensorBuffer* runImgTensor = nullptr;    // not owned: inputImgTensor or srcBufAipp, chosen per frame
     NNTensorBuffer* inputImgTensor = nullptr;  // only without aippEnable
     NNTensorBuffer* srcBufAipp = nullptr;      // only with aippEnable
     // Frame size srcBufAipp was last made for.
@@ -179,12 +181,13 @@ KorvelResult DataTypeCheck();
 KorvelResult InitManagerConfig(NNModelManagerConfig& config, const std::string& nnHardWare,
                                const std::string& nnAccuracy);
 // Loads <model folder>/name; name may hold sub-folders but must resolve inside the model folder.
-KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* manager, const std::string& folder,
-                           const std::string& name);
+KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* manager,
+                           const std::string& folder, const std::string& name);
 bool IsModelPathVaild(const std::string& path);
 template <typename In, typename Out>
 KorvelResult InitTensorBuffer(NNTensorBufferDesc& imgDesc, NNTensorBufferDesc& statDesc,
-                              NNTensorBufferDesc& faceDesc, NNTensorBufferDesc& outDesc, const AiTmcParam& param);
+                              NNTensorBufferDesc& faceDesc, NNTensorBufferDesc& outDesc,
+                              const AiTmcParam& param);
 
 }  // namespace KorvelSpace
 

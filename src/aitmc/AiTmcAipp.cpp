@@ -17,8 +17,7 @@ constexpr uint8_t kChromaCentre = 128;
 constexpr float kValueOffset = 0.0F;
 constexpr float kValueScale = 1.0F / 256.0F;
 
-void WriteAippCommon(NNAippCommonPara& common, const AiTmcParam& param, bool twoChannel)
-{
+void WriteAippCommon(NNAippCommonPara& common, const AiTmcParam& param, bool twoChannel) {
     common.inputFormat = twoChannel ? kInputFormatTwoChannel : kInputFormatLuma;
     common.batchCount = 1;
     common.srcImageW = kAippCreateWidth / param.yuv10Bit28BitDivW;
@@ -37,8 +36,7 @@ void WriteAippCommon(NNAippCommonPara& common, const AiTmcParam& param, bool two
     common.chromaCentre[1] = kChromaCentre;
 }
 
-void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param)
-{
+void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param) {
     batch.scaleOn = 1;
     batch.inputW = kAippCreateWidth / param.yuv10Bit28BitDivW;
     batch.inputH = kAippCreateHeight / param.yuv10Bit28BitDivH;
@@ -55,8 +53,7 @@ void WriteAippBatch(NNAippBatchPara& batch, const AiTmcParam& param)
 
 // The ERROR text when a set-up has no raw block to write, else null. The set-ups log it under
 // their own names.
-const char* AippBlockFault(AippRawBlock block)
-{
+const char* AippBlockFault(AippRawBlock block) {
     switch (block) {
         case AippRawBlock::kNoManager:
             return "AiTmcCreateAipp modelManager is nullptr!";
@@ -74,8 +71,7 @@ const char* AippBlockFault(AippRawBlock block)
 
 // The runtime is never handed a null object: an unknown ipuIoType leaves no manager, and a refused
 // parameter set has no raw block to ask for.
-AippRawBlock AiTmc::NewAippRawBlock(uint8_t*& raw)
-{
+AippRawBlock AiTmc::NewAippRawBlock(uint8_t*& raw) {
     raw = nullptr;
     if (modelManager == nullptr) {
         return AippRawBlock::kNoManager;
@@ -90,8 +86,7 @@ AippRawBlock AiTmc::NewAippRawBlock(uint8_t*& raw)
 
 // The common part starts the block and batch 0 follows it, so neither can be absent once the
 // block exists.
-void AiTmc::SetUpAippRawBlock(uint8_t* raw, bool twoChannel)
-{
+void AiTmc::SetUpAippRawBlock(uint8_t* raw, bool twoChannel) {
     auto* common = reinterpret_cast<NNAippCommonPara*>(raw + NN_AIPP_COMMON_OFFSET);
     auto* batch = reinterpret_cast<NNAippBatchPara*>(raw + NN_AIPP_BATCH0_OFFSET);
     WriteAippCommon(*common, aiTmcParam, twoChannel);
@@ -102,8 +97,7 @@ void AiTmc::SetUpAippRawBlock(uint8_t* raw, bool twoChannel)
     aippBatchInH = &batch->inputH;
 }
 
-KorvelResult AiTmc::AiTmcCreateAipp()
-{
+KorvelResult AiTmc::AiTmcCreateAipp() {
     uint8_t* raw = nullptr;
     if (const char* fault = AippBlockFault(NewAippRawBlock(raw))) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] %s\n", fault);
@@ -113,8 +107,7 @@ KorvelResult AiTmc::AiTmcCreateAipp()
     return 0;
 }
 
-KorvelResult AiTmc::AiTmcCreateAippYUV400()
-{
+KorvelResult AiTmc::AiTmcCreateAippYUV400() {
     uint8_t* raw = nullptr;
     if (const char* fault = AippBlockFault(NewAippRawBlock(raw))) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] %s\n", fault);

@@ -29,8 +29,7 @@ struct FreeDeleter {
 
 }  // namespace
 
-KorvelResult AiTmc::GetNetConfig()
-{
+KorvelResult AiTmc::GetNetConfig() {
     const char* configTxt = aiTmcParam.configTxt;
     std::unique_ptr<char, FreeDeleter> resolved(realpath(configTxt, nullptr));
     if (resolved == nullptr) {
@@ -39,9 +38,10 @@ KorvelResult AiTmc::GetNetConfig()
     }
     // Only the fixed path itself is trusted: a link could hand the reader someone else's file.
     if (std::strcmp(resolved.get(), configTxt) != 0) {
-        KORVEL_LOG(LOG_ERROR,
-                   "[%s.%-4d] [ltm+ ai] Unexpected configTxt's realpath '%s' is not the same as configTxt '%s'",
-                   resolved.get(), configTxt);
+        KORVEL_LOG(
+            LOG_ERROR,
+            "[%s.%-4d] [ltm+ ai] Unexpected configTxt's realpath '%s' is not the same as configTxt '%s'",
+            resolved.get(), configTxt);
         return 1;
     }
     // Not through a link put in the file's place since the check above either.
@@ -96,15 +96,15 @@ KorvelResult AiTmc::GetNetConfig()
     // the engine write past the runtime's image on every frame.
     const int16_t netInC = aiTmcParam.netInC;
     if (aiTmcParam.aippEnable && netInC != 1 && netInC != 2) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] netInC %d with aippEnable, not 1 / 2 @ %s.\n", netInC, configTxt);
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] netInC %d with aippEnable, not 1 / 2 @ %s.\n", netInC,
+                   configTxt);
         return 1;
     }
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] SUCCESS GetNetConfig @ %s!\n", configTxt);
     return 0;
 }
 
-KorvelResult AiTmc::ParseCfgStr(const std::string& line)
-{
+KorvelResult AiTmc::ParseCfgStr(const std::string& line) {
     if (line.find("//") != std::string::npos) {
         return 0;
     }

@@ -22,24 +22,21 @@ template <auto Field>
 using FieldType = typename MemberOf<decltype(Field)>::type;
 
 template <auto Field>
-ConfigStore StoreText(AiTmcParam& param, std::string& value)
-{
+ConfigStore StoreText(AiTmcParam& param, std::string& value) {
     param.*Field = value;
     return ConfigStore::kStored;
 }
 
 // atoi, then truncated to the field's width.
 template <auto Field>
-ConfigStore StoreInteger(AiTmcParam& param, std::string& value)
-{
+ConfigStore StoreInteger(AiTmcParam& param, std::string& value) {
     param.*Field = static_cast<FieldType<Field>>(std::atoi(value.c_str()));
     return ConfigStore::kStored;
 }
 
 // atof, truncated toward zero; values beyond 32 bits saturate instead of being undefined.
 template <auto Field>
-ConfigStore StoreRealAsInteger(AiTmcParam& param, std::string& value)
-{
+ConfigStore StoreRealAsInteger(AiTmcParam& param, std::string& value) {
     double real = std::atof(value.c_str());
     int32_t whole = 0;
     if (real >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
@@ -54,31 +51,27 @@ ConfigStore StoreRealAsInteger(AiTmcParam& param, std::string& value)
 }
 
 template <auto Field>
-ConfigStore StoreReal(AiTmcParam& param, std::string& value)
-{
+ConfigStore StoreReal(AiTmcParam& param, std::string& value) {
     param.*Field = static_cast<float>(std::atof(value.c_str()));
     return ConfigStore::kStored;
 }
 
 // Only these three spellings switch a flag on; "1" does not.
 template <auto Field>
-ConfigStore StoreFlag(AiTmcParam& param, std::string& value)
-{
+ConfigStore StoreFlag(AiTmcParam& param, std::string& value) {
     param.*Field = value == "True" || value == "true" || value == "TRUE";
     return ConfigStore::kStored;
 }
 
 template <auto Field>
-ConfigStore StoreList(AiTmcParam& param, std::string& value)
-{
+ConfigStore StoreList(AiTmcParam& param, std::string& value) {
     auto& values = param.*Field;
     StringSplit(value, ", ", values, sizeof(values) / sizeof(values[0]));
     return ConfigStore::kStored;
 }
 
 // Compared unsigned, so negative counts fail.
-ConfigStore StoreNnInputNum(AiTmcParam& param, std::string& value)
-{
+ConfigStore StoreNnInputNum(AiTmcParam& param, std::string& value) {
     uint32_t count = static_cast<uint32_t>(std::atoi(value.c_str()));
     if (count < 1 || count > 3) {
         return ConfigStore::kNnInputNumOutOfRange;
@@ -87,8 +80,7 @@ ConfigStore StoreNnInputNum(AiTmcParam& param, std::string& value)
     return ConfigStore::kStored;
 }
 
-ConfigStore StoreNetInC2(AiTmcParam& param, std::string& value)
-{
+ConfigStore StoreNetInC2(AiTmcParam& param, std::string& value) {
     int32_t count = std::atoi(value.c_str());
     if (count < 1 || count > 4) {
         return ConfigStore::kNetInC2OutOfRange;
@@ -98,8 +90,7 @@ ConfigStore StoreNetInC2(AiTmcParam& param, std::string& value)
 }
 
 template <auto Field>
-ConfigStore StoreDivisor(AiTmcParam& param, std::string& value)
-{
+ConfigStore StoreDivisor(AiTmcParam& param, std::string& value) {
     auto divisor = static_cast<FieldType<Field>>(std::atoi(value.c_str()));
     if (divisor == 0) {
         return ConfigStore::kDivisorZero;

@@ -95,7 +95,8 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
     return 0;
 }
 
-#define KORVEL_INSTANTIATE_COOK(value, In, Out) template KorvelResult AiTmc::CookNetResult<In, Out>(KorvelCalcCurves&);
+#define KORVEL_INSTANTIATE_COOK(value, In, Out) \
+    template KorvelResult AiTmc::CookNetResult<In, Out>(KorvelCalcCurves&);
 KORVEL_FOR_EACH_IPU_IO_TYPE(KORVEL_INSTANTIATE_COOK)
 #undef KORVEL_INSTANTIATE_COOK
 

@@ -12,8 +12,7 @@ namespace KorvelSpace {
 namespace {
 
 template <typename T>
-constexpr uint32_t TensorTypeCode()
-{
+constexpr uint32_t TensorTypeCode() {
     if constexpr (std::is_same<T, uint8_t>::value) {
         return NN_TENSOR_TYPE_UINT8;
     } else if constexpr (std::is_same<T, uint16_t>::value) {
@@ -25,8 +24,7 @@ constexpr uint32_t TensorTypeCode()
 }
 
 NNTensorBufferDesc MakeTensorDesc(uint32_t extent1, uint32_t extent2, uint32_t extent3, uint32_t dataType,
-                                  uint32_t cacheable)
-{
+                                  uint32_t cacheable) {
     NNTensorBufferDesc desc{};
     desc.extent[0] = 1;
     desc.extent[1] = extent1;
@@ -37,22 +35,19 @@ NNTensorBufferDesc MakeTensorDesc(uint32_t extent1, uint32_t extent2, uint32_t e
     return desc;
 }
 
-uint32_t Extent(int16_t value)
-{
-    return static_cast<uint32_t>(static_cast<int32_t>(value));
-}
+uint32_t Extent(int16_t value) { return static_cast<uint32_t>(static_cast<int32_t>(value)); }
 
 }  // namespace
 
 template <typename In, typename Out>
-KorvelResult DataTypeCheck()
-{
+KorvelResult DataTypeCheck() {
     constexpr bool supported = (std::is_same<In, uint8_t>::value &&
                                 (std::is_same<Out, uint8_t>::value || std::is_same<Out, float>::value ||
                                  std::is_same<Out, uint16_t>::value)) ||
                                (std::is_same<In, float>::value && std::is_same<Out, float>::value);
     if (!supported) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] unsupported element types %zu/%zu\n", sizeof(In), sizeof(Out));
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] unsupported element types %zu/%zu\n", sizeof(In),
+                   sizeof(Out));
         return 1;
     }
     return 0;
@@ -60,10 +55,11 @@ KorvelResult DataTypeCheck()
 
 template <typename In, typename Out>
 KorvelResult InitTensorBuffer(NNTensorBufferDesc& imgDesc, NNTensorBufferDesc& statDesc,
-                              NNTensorBufferDesc& faceDesc, NNTensorBufferDesc& outDesc, const AiTmcParam& param)
-{
+                              NNTensorBufferDesc& faceDesc, NNTensorBufferDesc& outDesc,
+                              const AiTmcParam& param) {
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  Setting check input C=%d, H=%d, W=%d, output len=%d!\n",
-               static_cast<int>(static_cast<uint8_t>(param.netInC)), param.netInH, param.netInW, param.netOutLen);
+               static_cast<int>(static_cast<uint8_t>(param.netInC)), param.netInH, param.netInW,
+               param.netOutLen);
     constexpr uint32_t inCode = TensorTypeCode<In>();
     constexpr uint32_t outCode = TensorTypeCode<Out>();
     const uint32_t cacheable = param.nnHardWare == "VEXA" ? 0 : 1;
@@ -76,8 +72,7 @@ KorvelResult InitTensorBuffer(NNTensorBufferDesc& imgDesc, NNTensorBufferDesc& s
 }
 
 template <typename In, typename Out>
-KorvelResult AiTmc::AiTmcCreateWithType()
-{
+KorvelResult AiTmc::AiTmcCreateWithType() {
     KorvelResult result = DataTypeCheck<In, Out>();
     if (result != 0) {
         return result;
@@ -88,7 +83,8 @@ KorvelResult AiTmc::AiTmcCreateWithType()
         return result;
     }
     if (!nnModel.CanReleaseObjects()) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] the runtime could not release what it makes, create refused!\n");
+        KORVEL_LOG(LOG_ERROR,
+                   "[%s.%-4d] [ltm+ ai] the runtime could not release what it makes, create refused!\n");
         return 1;
     }
     modelManager = nnModel.NNModelManagerCreateWithConfig(&config);
@@ -117,8 +113,8 @@ KorvelResult AiTmc::AiTmcCreateWithType()
     if (inputImgTensor == nullptr && !aippEnable) {
         inputImgTensor = nnModel.NNTensorBufferCreateWithConfig(modelManager, &imgDesc);
     }
-    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  create srcBufAipp begin %p, %d!\n", static_cast<void*>(srcBufAipp),
-               aippEnable);
+    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  create srcBufAipp begin %p, %d!\n",
+               static_cast<void*>(srcBufAipp), aippEnable);
     if (srcBufAipp == nullptr && aippEnable) {
         KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp begin!");
         const int32_t channels = aiTmcParam.netInC;
@@ -158,10 +154,11 @@ KorvelResult AiTmc::AiTmcCreateWithType()
     return 0;
 }
 
-#define KORVEL_INSTANTIATE_CREATE(value, In, Out)                                                            \
-    template KorvelResult DataTypeCheck<In, Out>();                                                          \
-    template KorvelResult InitTensorBuffer<In, Out>(NNTensorBufferDesc&, NNTensorBufferDesc&,                \
-                                                    NNTensorBufferDesc&, NNTensorBufferDesc&, const AiTmcParam&); \
+#define KORVEL_INSTANTIATE_CREATE(value, In, Out)                                             \
+    template KorvelResult DataTypeCheck<In, Out>();                                           \
+    template KorvelResult InitTensorBuffer<In, Out>(NNTensorBufferDesc&, NNTensorBufferDesc&, \
+                                                    NNTensorBufferDesc&, NNTensorBufferDesc&, \
+                                                    const AiTmcParam&);                       \
     template KorvelResult AiTmc::AiTmcCreateWithType<In, Out>();
 KORVEL_FOR_EACH_IPU_IO_TYPE(KORVEL_INSTANTIATE_CREATE)
 #undef KORVEL_INSTANTIATE_CREATE

@@ -27,8 +27,7 @@ void CopyDarkenArray(DarkenArray& destination, const DarkenArray& source) {
 }  // namespace
 
 void AiTmc::CopyDarkenTable(const float (&thd)[kDarkenTableLen], const float (&darkRatio)[kDarkenTableLen],
-                            const float (&cspAmp)[kDarkenTableLen],
-                            const float (&csnAmp)[kDarkenTableLen]) {
+                            const float (&cspAmp)[kDarkenTableLen], const float (&csnAmp)[kDarkenTableLen]) {
     CopyDarkenArray(curAELVThd, thd);
     CopyDarkenArray(curDarkRatio, darkRatio);
     CopyDarkenArray(curCspAmp, cspAmp);

@@ -21,9 +21,9 @@ struct AiTmcFaceRect {
 
 struct AiTmcInfo {
     uint32_t cameraType = kCameraTypeUnset;  // from creation, then from every frame
-    uint32_t rawWidth = 999;    // from creation only
+    uint32_t rawWidth = 999;                 // from creation only
     uint32_t rawHeight = 999;
-    uint32_t netCallTimes = 0;  // the frame number
+    uint32_t netCallTimes = 0;         // the frame number
     std::string netTimeStamp = "???";  // set only while dumps are on
     float luxIndex = 9999.99F;
     bool haveFace = false;

@@ -34,10 +34,12 @@ public:
     virtual void GetYuv10Bit28BitDiv(uint8_t& divW, uint8_t& divH) = 0;
     // A buffer large enough for the engine's conversion, read as the image input by the next
     // AiTmcProcess; null on failure.
-    virtual uint8_t* AiTmcGetRunbuffer(uint16_t width, uint16_t height, uint16_t yuvWidth, uint16_t channels) = 0;
+    virtual uint8_t* AiTmcGetRunbuffer(uint16_t width, uint16_t height, uint16_t yuvWidth,
+                                       uint16_t channels) = 0;
     virtual void SetInputOeRatio(float oeRatio, int32_t aeLV) = 0;
     // 0: tms, csp and csn of curves hold this frame's curves; otherwise the frame fails.
-    virtual KorvelResult AiTmcProcess(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) = 0;
+    virtual KorvelResult AiTmcProcess(const Frame& frame, const KorvelInputInfo* input,
+                                      KorvelCalcCurves& curves) = 0;
     // 0: every runtime object is released; otherwise the model could not be unloaded and the call
     // may be repeated. A released instance refuses AiTmcProcess.
     virtual KorvelResult AiTmcDestroy() = 0;

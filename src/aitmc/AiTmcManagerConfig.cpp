@@ -13,8 +13,7 @@ constexpr uint32_t kBackendVexa = 1;
 }  // namespace
 
 KorvelResult InitManagerConfig(NNModelManagerConfig& config, const std::string& nnHardWare,
-                               const std::string& nnAccuracy)
-{
+                               const std::string& nnAccuracy) {
     NNModelManagerConfig built{};
     if (nnHardWare == "GPU") {
         built.backendKind = kBackendGpu;

@@ -20,15 +20,13 @@ constexpr uint32_t kModelFileFormatLevel = 7;
 
 }  // namespace
 
-bool IsModelPathVaild(const std::string& path)
-{
+bool IsModelPathVaild(const std::string& path) {
     const size_t prefixLength = std::strlen(g_modelDir);
     return path.size() >= prefixLength && path.compare(0, prefixLength, g_modelDir) == 0;
 }
 
-KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* manager, const std::string& folder,
-                           const std::string& name)
-{
+KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* manager,
+                           const std::string& folder, const std::string& name) {
     if (manager == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] create : modelManager is nullptr");
         return 1;
@@ -37,7 +35,8 @@ KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* mana
     const std::string fullPath = std::string(g_modelDir) + name;
     std::unique_ptr<char, FreeDeleter> resolved(realpath(fullPath.c_str(), nullptr));
     if (resolved == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] invalid modelFullPath '%s' to gen realpath", fullPath.c_str());
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] invalid modelFullPath '%s' to gen realpath",
+                   fullPath.c_str());
         return 1;
     }
     // The runtime opens the model by its path: a FIFO there would stall the load for ever.

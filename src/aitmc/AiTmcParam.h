@@ -18,8 +18,8 @@ struct AiTmcParam {
 
     int16_t netInW = 448;  // per frame the pre-processing source width when aippEnable is set
     int16_t netInH = 340;
-    int16_t netInC = 2;    // with aippEnable: 2 two-channel set-up, anything else luma only
-    int16_t netInC2 = 1;   // elements of the statistics input, 1 to 4
+    int16_t netInC = 2;   // with aippEnable: 2 two-channel set-up, anything else luma only
+    int16_t netInC2 = 1;  // elements of the statistics input, 1 to 4
     int16_t netOutLen = 99;
     int16_t faceMaskInW = 56;
     int16_t faceMaskInH = 43;
@@ -39,7 +39,7 @@ struct AiTmcParam {
     float biasLceCsn = 0.0F;
     float gainLceCsp = 4.0F;
     float biasLceCsp = 0.0F;
-    float gainScale = 8.0F;  // read from the file, used by nothing
+    float gainScale = 8.0F;   // read from the file, used by nothing
     float biasScale = -0.0F;  // read from the file, used by nothing
     float gainCurve = 1.0F;
     float biasCurve = 0.0F;

@@ -85,7 +85,8 @@ void AiTmc::GetRunInfo(const KorvelInputInfo* input) {
 
 KorvelResult AiTmc::AiTmcOnline(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) {
     if (ioType == IpuIoType::kUnknown) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcOnline wrong type %s !\n", aiTmcParam.ipuIoType.c_str());
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcOnline wrong type %s !\n",
+                   aiTmcParam.ipuIoType.c_str());
         return 1;
     }
     return DispatchIpuIoType(
@@ -143,8 +144,9 @@ KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInf
     return result;
 }
 
-#define KORVEL_INSTANTIATE_ONLINE(value, In, Out) \
-    template KorvelResult AiTmc::AiTmcOnlineWithType<In, Out>(const Frame&, const KorvelInputInfo*, KorvelCalcCurves&);
+#define KORVEL_INSTANTIATE_ONLINE(value, In, Out)                                                   \
+    template KorvelResult AiTmc::AiTmcOnlineWithType<In, Out>(const Frame&, const KorvelInputInfo*, \
+                                                              KorvelCalcCurves&);
 KORVEL_FOR_EACH_IPU_IO_TYPE(KORVEL_INSTANTIATE_ONLINE)
 #undef KORVEL_INSTANTIATE_ONLINE
 

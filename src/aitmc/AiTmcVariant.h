@@ -17,18 +17,17 @@ struct IoTypes {
 };
 
 // Every variant: its value, its input element type and its output element type.
-#define KORVEL_FOR_EACH_IPU_IO_TYPE(X)            \
-    X(IpuIoType::kU8U8, uint8_t, uint8_t)         \
-    X(IpuIoType::kF16F16, float, float)           \
-    X(IpuIoType::kU8F16, uint8_t, float)          \
+#define KORVEL_FOR_EACH_IPU_IO_TYPE(X)    \
+    X(IpuIoType::kU8U8, uint8_t, uint8_t) \
+    X(IpuIoType::kF16F16, float, float)   \
+    X(IpuIoType::kU8F16, uint8_t, float)  \
     X(IpuIoType::kU8U16, uint8_t, uint16_t)
 
 // Calls step with the IoTypes of the variant and returns what it returns; unknown for a value
 // outside the list. step is a generic lambda: [&](auto types) { using In = typename
 // decltype(types)::In; ... }.
 template <typename Result, typename Step>
-Result DispatchIpuIoType(IpuIoType type, Step&& step, Result unknown)
-{
+Result DispatchIpuIoType(IpuIoType type, Step&& step, Result unknown) {
     switch (type) {
 #define KORVEL_IPU_IO_TYPE_CASE(value, In, Out) \
     case value:                                 \

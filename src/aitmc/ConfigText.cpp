@@ -12,8 +12,7 @@ const char* const kTrailingWhiteSpace = " \n\r\t";
 
 }  // namespace
 
-bool FindElement(const std::string& line, const std::string& key, std::string& value)
-{
+bool FindElement(const std::string& line, const std::string& key, std::string& value) {
     size_t position = line.find(key);
     if (position == std::string::npos) {
         return false;
@@ -23,14 +22,12 @@ bool FindElement(const std::string& line, const std::string& key, std::string& v
     return true;
 }
 
-std::string trim(const std::string& text)
-{
+std::string trim(const std::string& text) {
     size_t last = text.find_last_not_of(kTrailingWhiteSpace);
     return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
-void StringSplit(std::string& text, const std::string& separator, float* values, size_t valueCount)
-{
+void StringSplit(std::string& text, const std::string& separator, float* values, size_t valueCount) {
     text = trim(text);
     if (text.empty() || separator.empty()) {
         return;

@@ -6,18 +6,18 @@
 
 #include "base/KorvelLog.h"
 
-#define KORVEL_API_LOG(name, level, format, ...)                                                         \
-    do {                                                                                                 \
-        static_assert(!::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_API_LOG_AT");            \
-        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, \
-                     format, (name), __LINE__, ##__VA_ARGS__);                                           \
+#define KORVEL_API_LOG(name, level, format, ...)                                                           \
+    do {                                                                                                   \
+        static_assert(!::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_API_LOG_AT");              \
+        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, format, (name), \
+                     __LINE__, ##__VA_ARGS__);                                                             \
     } while (0)
 
-#define KORVEL_API_LOG_AT(name, level, format, ...)                                                      \
-    do {                                                                                                 \
-        static_assert(::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_API_LOG");                \
-        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, \
-                     format, (name), __LINE__, (name), __LINE__, ##__VA_ARGS__);                         \
+#define KORVEL_API_LOG_AT(name, level, format, ...)                                                        \
+    do {                                                                                                   \
+        static_assert(::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_API_LOG");                  \
+        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, format, (name), \
+                     __LINE__, (name), __LINE__, ##__VA_ARGS__);                                           \
     } while (0)
 
 #endif

@@ -166,8 +166,8 @@ KorvelResult KorvelCreateWith(KorvelHandle* handle, const KorvelInitInfo* initIn
     try {
         return CreateSteps(handle, initInfo, makeNet);
     } catch (const std::exception& error) {
-        KORVEL_API_LOG_AT(kCreate, LOG_ERROR, "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, exception: %s!\n",
-                          error.what());
+        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
+                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, exception: %s!\n", error.what());
     } catch (...) {
         KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
                           "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");

@@ -8,8 +8,8 @@
 
 #include "Korvel.h"
 
-#define KORVEL_FIELD(record, field, offset, ...)                                                     \
-    static_assert(offsetof(record, field) == (offset), #record "." #field " offset");                \
+#define KORVEL_FIELD(record, field, offset, ...)                                      \
+    static_assert(offsetof(record, field) == (offset), #record "." #field " offset"); \
     static_assert(std::is_same_v<decltype(record::field), __VA_ARGS__>, #record "." #field " type")
 
 static_assert(std::is_same_v<KorvelResult, uint32_t>, "KorvelResult");

@@ -26,7 +26,9 @@ constexpr uint32_t kCaptureModeAiOff = 8;  // always network 0
 constexpr uint32_t kCaptureModeMacro = 47;
 constexpr uint32_t kCaptureModeUnset = 999;
 // The exposure record carries the mode as a signed word.
-constexpr bool IsCaptureMode(int32_t captureMode, uint32_t mode) { return static_cast<uint32_t>(captureMode) == mode; }
+constexpr bool IsCaptureMode(int32_t captureMode, uint32_t mode) {
+    return static_cast<uint32_t>(captureMode) == mode;
+}
 
 // aiType, the caller's scene class (its low 8 bits from the strategy on).
 // Scenes of the darkening.
@@ -45,8 +47,7 @@ constexpr uint32_t kAiTypeSceneIndex3 = 7;
 enum class IpuIoType : uint8_t { kU8U8, kF16F16, kU8F16, kU8U16, kUnknown };
 
 // The variant a configured text names, compared exactly; kUnknown for any other text.
-constexpr IpuIoType ParseIpuIoType(std::string_view text)
-{
+constexpr IpuIoType ParseIpuIoType(std::string_view text) {
     if (text == "u8u8") {
         return IpuIoType::kU8U8;
     }

@@ -17,8 +17,7 @@ namespace KorvelSpace {
 constexpr unsigned int kLogDomain = 0xD002BA9;
 constexpr const char* kLogTag = "KORVEL_V20240307";
 
-constexpr bool NamesFunctionAndLine(const char* format)
-{
+constexpr bool NamesFunctionAndLine(const char* format) {
     constexpr char marker[] = "%s(), line:%d,";
     for (const char* start = format; *start != '\0'; ++start) {
         const char* a = start;
@@ -36,18 +35,18 @@ constexpr bool NamesFunctionAndLine(const char* format)
 
 }  // namespace KorvelSpace
 
-#define KORVEL_LOG(level, format, ...)                                                              \
-    do {                                                                                            \
-        static_assert(!::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_LOG_AT");           \
-        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, \
-                     format, __func__, __LINE__, ##__VA_ARGS__);                                    \
+#define KORVEL_LOG(level, format, ...)                                                                       \
+    do {                                                                                                     \
+        static_assert(!::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_LOG_AT");                    \
+        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, format, __func__, \
+                     __LINE__, ##__VA_ARGS__);                                                               \
     } while (0)
 
-#define KORVEL_LOG_AT(level, format, ...)                                                           \
-    do {                                                                                            \
-        static_assert(::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_LOG");               \
-        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, \
-                     format, __func__, __LINE__, __func__, __LINE__, ##__VA_ARGS__);                \
+#define KORVEL_LOG_AT(level, format, ...)                                                                    \
+    do {                                                                                                     \
+        static_assert(::KorvelSpace::NamesFunctionAndLine(format), "use KORVEL_LOG");                        \
+        OH_LOG_Print(LOG_CORE, (level), ::KorvelSpace::kLogDomain, ::KorvelSpace::kLogTag, format, __func__, \
+                     __LINE__, __func__, __LINE__, ##__VA_ARGS__);                                           \
     } while (0)
 
 #endif

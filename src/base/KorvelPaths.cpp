@@ -11,8 +11,8 @@ namespace KorvelSpace {
 
 const char* const g_modelDir = KORVEL_MODEL_DIR;
 const char* const g_netConfigPaths[kNetNumMax] = {
-    KORVEL_MODEL_DIR "NetConfigLtmAiOff.txt",   KORVEL_MODEL_DIR "NetConfigLtmAiOn.txt",
-    KORVEL_MODEL_DIR "NetConfigLtmVivid.txt",   KORVEL_MODEL_DIR "NetConfigLtmFront.txt",
+    KORVEL_MODEL_DIR "NetConfigLtmAiOff.txt",        KORVEL_MODEL_DIR "NetConfigLtmAiOn.txt",
+    KORVEL_MODEL_DIR "NetConfigLtmVivid.txt",        KORVEL_MODEL_DIR "NetConfigLtmFront.txt",
     KORVEL_MODEL_DIR "NetConfigLtmProffesional.txt",
 };
 const char* const g_nnLibName = KORVEL_DEVICE_ROOT "/vendor/lib64/libnnx.so";

@@ -1,9 +1,9 @@
 // The engine's curve steps: the temporal filter of the working curves into the filtered ones, and
 // the fixed-point output made from the filtered curves.
+#include "base/KorvelLog.h"
 #include "core/CurveFilter.h"
 #include "core/Depeak.h"
 #include "core/KorvelEngine.h"
-#include "base/KorvelLog.h"
 
 namespace KorvelSpace {
 namespace {

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-uint32_t DepeakFindMaxi(const float* values, uint32_t count)
-{
+uint32_t DepeakFindMaxi(const float* values, uint32_t count) {
     uint32_t best = 0;
     for (uint32_t i = 1; i < count; ++i) {
         if (values[i] > values[best]) {
@@ -14,8 +13,7 @@ uint32_t DepeakFindMaxi(const float* values, uint32_t count)
     return best;
 }
 
-void DepeakDealMaxi(float* values, uint32_t count, uint32_t maxIndex)
-{
+void DepeakDealMaxi(float* values, uint32_t count, uint32_t maxIndex) {
     const uint32_t m = maxIndex;
     // Both rules compare the maximum with its successor; with the maximum at the last index there
     // is none, so neither applies there.
@@ -23,7 +21,8 @@ void DepeakDealMaxi(float* values, uint32_t count, uint32_t maxIndex)
     if (!hasSuccessor) {
         return;
     }
-    if (m >= 3 && values[m] > values[m + 1] && values[m - 3] > values[m - 2] && values[m - 2] > values[m - 1]) {
+    if (m >= 3 && values[m] > values[m + 1] && values[m - 3] > values[m - 2] &&
+        values[m - 2] > values[m - 1]) {
         values[m - 1] = values[m - 2];
     }
     const bool hasThreeSuccessors = count > 3 && m < count - 3U;
@@ -33,8 +32,7 @@ void DepeakDealMaxi(float* values, uint32_t count, uint32_t maxIndex)
     }
 }
 
-void DepeakByFourNodes(float* values, uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3)
-{
+void DepeakByFourNodes(float* values, uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3) {
     const float d1 = values[i1] - values[i0];
     const float d2 = values[i2] - values[i1];
     const float d3 = values[i3] - values[i2];
@@ -49,8 +47,7 @@ void DepeakByFourNodes(float* values, uint32_t i0, uint32_t i1, uint32_t i2, uin
     }
 }
 
-void DepeakLtm(float* values, uint32_t count)
-{
+void DepeakLtm(float* values, uint32_t count) {
     const uint32_t m = DepeakFindMaxi(values, count);
     DepeakDealMaxi(values, count, m);
     for (uint32_t c = m; c >= 3; --c) {
@@ -66,8 +63,7 @@ void DepeakLtm(float* values, uint32_t count)
 namespace KorvelSpace {
 
 template <uint32_t N>
-void SmoothLtm(float (&curve)[N], uint8_t iterations)
-{
+void SmoothLtm(float (&curve)[N], uint8_t iterations) {
     static_assert(N >= 3, "the smoother needs two end points and one inner point");
     float copy[N];
     for (uint8_t k = 0; k < iterations; ++k) {

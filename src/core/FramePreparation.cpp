@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/DomainCodes.h"
-#include "core/KorvelEngine.h"
 #include "base/KorvelLog.h"
+#include "core/KorvelEngine.h"
 #include "core/NetImageInput.h"
 #include "image/Yuv10BitUnpack.h"
 

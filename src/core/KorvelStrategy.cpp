@@ -1,8 +1,8 @@
 #include "core/KorvelStrategy.h"
 
 #include "base/DomainCodes.h"
-#include "core/KorvelEngine.h"
 #include "base/KorvelLog.h"
+#include "core/KorvelEngine.h"
 #include "core/UsableFace.h"
 
 namespace KorvelSpace {

@@ -30,8 +30,8 @@ void WriteNetImageInput(const uint8_t* rgb, uint16_t frameWidth, uint16_t frameH
 // the unpack does not take (the last one of an odd-width frame ending at its stride) reads as the
 // zeros of a cleared work image.
 template <typename Element>
-void WriteNetImageInputFromFrame(const uint8_t* frame, uint16_t frameWidth, uint16_t frameHeight, uint8_t* input,
-                                 uint16_t netWidth, uint16_t netHeight);
+void WriteNetImageInputFromFrame(const uint8_t* frame, uint16_t frameWidth, uint16_t frameHeight,
+                                 uint8_t* input, uint16_t netWidth, uint16_t netHeight);
 
 }  // namespace KorvelSpace
 

@@ -1,8 +1,8 @@
 // Which network serves the frame. The choice is frozen while the exposure is unsteady or settling,
 // and network 1 (faces, portrait-like scenes) is kept for 30 further choices after its last reason.
 #include "base/DomainCodes.h"
-#include "core/KorvelEngine.h"
 #include "base/KorvelLog.h"
+#include "core/KorvelEngine.h"
 
 namespace KorvelSpace {
 namespace {

@@ -2,8 +2,8 @@
 // a handle that starts in that mode shows the stored curves, and a switch from automatic to manual
 // exposure stores the curves of the last run once, so the look stays fixed while the user holds it.
 #include "base/DomainCodes.h"
-#include "core/KorvelEngine.h"
 #include "base/KorvelLog.h"
+#include "core/KorvelEngine.h"
 
 namespace KorvelSpace {
 namespace {

@@ -3,8 +3,8 @@
 // settled (every 4th frame, 0.25) and held (every 8th frame, 0.0625).
 #include <cmath>
 
-#include "core/KorvelEngine.h"
 #include "base/KorvelLog.h"
+#include "core/KorvelEngine.h"
 
 namespace KorvelSpace {
 namespace {

@@ -4,9 +4,9 @@
 // reverse of the in-memory order.
 #include <cmath>
 
-#include "core/KorvelEngine.h"
 #include "base/KorvelLog.h"
 #include "base/RegularFile.h"
+#include "core/KorvelEngine.h"
 #include "diag/AtomicFile.h"
 
 namespace KorvelSpace {

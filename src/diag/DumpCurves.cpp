@@ -1,8 +1,8 @@
 // Debug dump of an output record in the same text layout as the run info dump.
 #include <fstream>
 
-#include "core/KorvelEngine.h"
 #include "base/KorvelLog.h"
+#include "core/KorvelEngine.h"
 #include "diag/DumpText.h"
 
 namespace KorvelSpace {

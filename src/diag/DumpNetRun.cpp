@@ -152,7 +152,8 @@ KorvelResult AiTmc::DumpDebugPatch() const {
     return failed != 0 ? 1 : 0;
 }
 
-#define KORVEL_INSTANTIATE_TENSOR_DUMP(value, In, Out) template KorvelResult AiTmc::DumpDebugPatch<In, Out>() const;
+#define KORVEL_INSTANTIATE_TENSOR_DUMP(value, In, Out) \
+    template KorvelResult AiTmc::DumpDebugPatch<In, Out>() const;
 KORVEL_FOR_EACH_IPU_IO_TYPE(KORVEL_INSTANTIATE_TENSOR_DUMP)
 #undef KORVEL_INSTANTIATE_TENSOR_DUMP
 

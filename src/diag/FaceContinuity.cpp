@@ -1,8 +1,8 @@
 // The face detector starts a few frames after the stream opens and may pause later. Until frame 5
 // the faces stored by the previous handle may stand in; afterwards the last list is reused for up
 // to 8 frames of a paused detector. Any real result, even an empty one, re-arms the 8 frames.
-#include "core/KorvelEngine.h"
 #include "base/KorvelLog.h"
+#include "core/KorvelEngine.h"
 
 namespace KorvelSpace {
 namespace {

@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <ctime>
 
-#include "core/KorvelEngine.h"
 #include "base/KorvelLog.h"
 #include "base/RegularFile.h"
+#include "core/KorvelEngine.h"
 #include "diag/AtomicFile.h"
 
 namespace KorvelSpace {

@@ -5,15 +5,13 @@
 namespace KorvelSpace {
 namespace {
 
-uint32_t BitsOf(float value)
-{
+uint32_t BitsOf(float value) {
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
     return bits;
 }
 
-float FloatOf(uint32_t bits)
-{
+float FloatOf(uint32_t bits) {
     float value = 0.0F;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
@@ -21,8 +19,7 @@ float FloatOf(uint32_t bits)
 
 }  // namespace
 
-uint16_t FloatCovUint16(float value)
-{
+uint16_t FloatCovUint16(float value) {
     constexpr uint32_t signMask = 0x80000000U;
     constexpr uint32_t infinityBits = 0x7F800000U;
     // 2^-112 moves the float exponent bias (127) onto the half one (15); the product's top bits

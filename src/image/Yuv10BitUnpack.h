@@ -24,8 +24,8 @@ namespace KorvelSpace {
 uint32_t ALLOC_ALIGN_128(uint32_t size);
 
 // Luma plane followed directly by a chroma plane of the same shape holding U, V byte pairs.
-void UYUV10BitTo8bitYUV(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height, uint16_t inWidth_16,
-                        uint8_t div_w, uint8_t div_h);
+void UYUV10BitTo8bitYUV(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height,
+                        uint16_t inWidth_16, uint8_t div_w, uint8_t div_h);
 
 // Luma plane only. oeRatio receives the share of written luma samples above 252 over
 // (height / div_h) * (min(width, inWidth_16) / div_w).
@@ -34,10 +34,11 @@ void UYUV10BitTo8bitY(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t
 
 // The two unpacks on a chosen kernel tier (an unavailable one runs the scalar walk), without
 // logging; the forms above take the fastest tier of the machine.
-void UYUV10BitTo8bitYUVOnTier(UnpackTier tier, const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height,
-                              uint16_t inWidth_16, uint8_t div_w, uint8_t div_h);
-void UYUV10BitTo8bitYOnTier(UnpackTier tier, const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height,
-                            uint16_t inWidth_16, float& oeRatio, uint8_t div_w, uint8_t div_h);
+void UYUV10BitTo8bitYUVOnTier(UnpackTier tier, const uint8_t* src, uint8_t* dst, uint16_t width,
+                              uint16_t height, uint16_t inWidth_16, uint8_t div_w, uint8_t div_h);
+void UYUV10BitTo8bitYOnTier(UnpackTier tier, const uint8_t* src, uint8_t* dst, uint16_t width,
+                            uint16_t height, uint16_t inWidth_16, float& oeRatio, uint8_t div_w,
+                            uint8_t div_h);
 
 // Plain byte-by-byte forms of the two unpacks, without logging: the reference the fast forms are
 // tested against.

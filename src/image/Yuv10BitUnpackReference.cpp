@@ -13,17 +13,16 @@ struct Samples8 {
 };
 
 // The top 8 bits of each 10-bit sample, read byte by byte from the group.
-Samples8 ReduceGroup(const uint8_t* g)
-{
-    return Samples8{static_cast<uint8_t>((g[1] << 6) | (g[0] >> 2)), static_cast<uint8_t>((g[2] << 4) | (g[1] >> 4)),
+Samples8 ReduceGroup(const uint8_t* g) {
+    return Samples8{static_cast<uint8_t>((g[1] << 6) | (g[0] >> 2)),
+                    static_cast<uint8_t>((g[2] << 4) | (g[1] >> 4)),
                     static_cast<uint8_t>((g[3] << 2) | (g[2] >> 6)), g[4]};
 }
 
 }  // namespace
 
 void UYUV10BitTo8bitYUVReference(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height,
-                                 uint16_t inWidth_16, uint8_t div_w, uint8_t div_h)
-{
+                                 uint16_t inWidth_16, uint8_t div_w, uint8_t div_h) {
     const Yuv10BitUnpackWalk walk(width, height, inWidth_16, div_w, div_h);
     if (!walk.usable) {
         return;
@@ -44,8 +43,7 @@ void UYUV10BitTo8bitYUVReference(const uint8_t* src, uint8_t* dst, uint16_t widt
 }
 
 void UYUV10BitTo8bitYReference(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height,
-                               uint16_t inWidth_16, float& oeRatio, uint8_t div_w, uint8_t div_h)
-{
+                               uint16_t inWidth_16, float& oeRatio, uint8_t div_w, uint8_t div_h) {
     const Yuv10BitUnpackWalk walk(width, height, inWidth_16, div_w, div_h);
     if (!walk.usable) {
         oeRatio = 0.0F;

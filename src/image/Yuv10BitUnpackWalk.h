@@ -14,21 +14,20 @@ namespace KorvelSpace {
 struct Yuv10BitUnpackWalk {
     static constexpr size_t kGroupBytes = 5;  // one pixel pair: U, Y0, V, Y1 at 10 bits each
 
-    size_t srcStride = 0;     // bytes from one source row to the next
-    size_t srcRowStep = 0;    // bytes from one taken source row to the next
-    size_t srcPairStep = 0;   // bytes from one taken pixel pair to the next
-    size_t lumaPlaneSize = 0; // where the chroma plane begins
-    uint32_t rows = 0;        // output rows
-    uint32_t pairs = 0;       // pixel pairs taken per row
-    uint32_t lastRowPairs = 0; // pixel pairs taken on the last output row
-    uint32_t oeSamples = 0;   // denominator of the over-exposure ratio
+    size_t srcStride = 0;       // bytes from one source row to the next
+    size_t srcRowStep = 0;      // bytes from one taken source row to the next
+    size_t srcPairStep = 0;     // bytes from one taken pixel pair to the next
+    size_t lumaPlaneSize = 0;   // where the chroma plane begins
+    uint32_t rows = 0;          // output rows
+    uint32_t pairs = 0;         // pixel pairs taken per row
+    uint32_t lastRowPairs = 0;  // pixel pairs taken on the last output row
+    uint32_t oeSamples = 0;     // denominator of the over-exposure ratio
     uint16_t inWidth = 0;
     uint8_t divW = 0;
-    bool usable = false;      // false: divisor 0 or frame smaller than one sampling step
+    bool usable = false;  // false: divisor 0 or frame smaller than one sampling step
 
     Yuv10BitUnpackWalk(uint16_t width, uint16_t height, uint16_t inWidth_16, uint8_t div_w, uint8_t div_h)
-        : inWidth(inWidth_16), divW(div_w)
-    {
+        : inWidth(inWidth_16), divW(div_w) {
         if (div_w == 0 || div_h == 0) {
             return;
         }

@@ -18,22 +18,19 @@ struct FreeDeleter {
 
 }  // namespace
 
-KorvelLibWrapper::~KorvelLibWrapper()
-{
+KorvelLibWrapper::~KorvelLibWrapper() {
     if (loaderHandle != nullptr) {
         (void)dlclose(loaderHandle);
         loaderHandle = nullptr;
     }
 }
 
-const char* KorvelLibWrapper::LatestLoaderError()
-{
+const char* KorvelLibWrapper::LatestLoaderError() {
     const char* error = dlerror();
     return error != nullptr ? error : "";
 }
 
-void* KorvelLibWrapper::GetHandle()
-{
+void* KorvelLibWrapper::GetHandle() {
     if (loaderHandle != nullptr) {
         return loaderHandle;
     }
@@ -45,29 +42,31 @@ void* KorvelLibWrapper::GetHandle()
     }
     // The loader would follow a link or any other indirection to a library of someone else's choice.
     if (std::strcmp(resolved.get(), mLibName) != 0) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] Unexpected mLibName's realpath '%s' is not the same as mLibName '%s'",
+        KORVEL_LOG(LOG_ERROR,
+                   "[%s.%-4d] [ltm+ libwrapper] Unexpected mLibName's realpath '%s' is not the same as "
+                   "mLibName '%s'",
                    resolved.get(), mLibName);
         return nullptr;
     }
     // The loader's open of a FIFO would wait for a writer for ever.
     if (!IsRegularFile(resolved.get())) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load lib %s : %s", "GetHandle", mLibName,
-                   "not a regular file");
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load lib %s : %s", "GetHandle",
+                   mLibName, "not a regular file");
         return nullptr;
     }
     loaderHandle = dlopen(resolved.get(), RTLD_NOW);
     resolved.reset();
     if (loaderHandle != nullptr) {
-        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ libwrapper] %s(), success to load lib %s", "GetHandle", mLibName);
+        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ libwrapper] %s(), success to load lib %s", "GetHandle",
+                   mLibName);
     } else {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load lib %s : %s", "GetHandle", mLibName,
-                   LatestLoaderError());
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load lib %s : %s", "GetHandle",
+                   mLibName, LatestLoaderError());
     }
     return loaderHandle;
 }
 
-void* KorvelLibWrapper::PreFetchFunction(const char* name)
-{
+void* KorvelLibWrapper::PreFetchFunction(const char* name) {
     auto cached = functions.find(name);
     if (cached != functions.end()) {
         return cached->second;
@@ -81,15 +80,14 @@ void* KorvelLibWrapper::PreFetchFunction(const char* name)
     return address;
 }
 
-bool KorvelLibWrapper::HasFunctions(std::initializer_list<const char*> names)
-{
+bool KorvelLibWrapper::HasFunctions(std::initializer_list<const char*> names) {
     if (GetHandle() == nullptr) {
         return true;
     }
     for (const char* name : names) {
         if (PreFetchFunction(name) == nullptr) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load sym %s : %s", "HasFunctions",
-                       name, LatestLoaderError());
+            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load sym %s : %s",
+                       "HasFunctions", name, LatestLoaderError());
             return false;
         }
     }

@@ -37,21 +37,19 @@ public:
     bool HasFunctions(std::initializer_list<const char*> names);
 
     template <typename R, typename... Args>
-    R Invoke(const char* name, Args... args)
-    {
+    R Invoke(const char* name, Args... args) {
         void* address = PreFetchFunction(name);
         if (address != nullptr) {
             auto function = reinterpret_cast<R (*)(Args...)>(address);
             return function(args...);
         }
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load sym %s : %s", "Invoke",
-                   name, LatestLoaderError());
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load sym %s : %s", "Invoke", name,
+                   LatestLoaderError());
         return BuildDefaultResult<R>();
     }
 
     template <typename R>
-    static R BuildDefaultResult()
-    {
+    static R BuildDefaultResult() {
         static_assert(
             std::is_pointer<R>::value || std::is_same<R, NNErrorCode>::value || std::is_void<R>::value,
             "runtime functions return a pointer, a code or nothing");

@@ -39,84 +39,70 @@ KORVEL_CHECK_FORWARD(NNModelManagerDestroy);
 
 }  // namespace
 
-NNModelManager* NNModelInterface::NNModelManagerCreateWithConfig(const NNModelManagerConfig* config)
-{
+NNModelManager* NNModelInterface::NNModelManagerCreateWithConfig(const NNModelManagerConfig* config) {
     return libWrapper.Invoke<NNModelManager*>("NNModelManagerCreateWithConfig", config);
 }
 
-NNErrorCode NNModelInterface::NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFileDesc* files,
-                                                   uint32_t fileCount)
-{
+NNErrorCode NNModelInterface::NNModelLoadFromFiles(const NNModelManager* manager,
+                                                   const NNModelFileDesc* files, uint32_t fileCount) {
     return libWrapper.Invoke<NNErrorCode>("NNModelLoadFromFiles", manager, files, fileCount);
 }
 
 NNTensorBuffer* NNModelInterface::NNTensorBufferCreateWithConfig(const NNModelManager* manager,
-                                                                 const NNTensorBufferDesc* desc)
-{
+                                                                 const NNTensorBufferDesc* desc) {
     return libWrapper.Invoke<NNTensorBuffer*>("NNTensorBufferCreateWithConfig", manager, desc);
 }
 
 NNTensorBuffer* NNModelInterface::NNTImageBufferCreate(const NNModelManager* manager, int32_t batch,
-                                                       int32_t height, int32_t width, NNImageFormat format)
-{
+                                                       int32_t height, int32_t width, NNImageFormat format) {
     return libWrapper.Invoke<NNTensorBuffer*>("NNTImageBufferCreate", manager, batch, height, width, format);
 }
 
-void* NNModelInterface::NNTensorBufferGetData(const NNTensorBuffer* tensor)
-{
+void* NNModelInterface::NNTensorBufferGetData(const NNTensorBuffer* tensor) {
     return libWrapper.Invoke<void*>("NNTensorBufferGetData", tensor);
 }
 
-NNTensorAippPara* NNModelInterface::NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount)
-{
+NNTensorAippPara* NNModelInterface::NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount) {
     return libWrapper.Invoke<NNTensorAippPara*>("NNTensorAipp_create", manager, batchCount);
 }
 
-void* NNModelInterface::NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
-{
+void* NNModelInterface::NNTensorAipp_getRawBuffer(NNTensorAippPara* para) {
     return libWrapper.Invoke<void*>("NNTensorAipp_getRawBuffer", para);
 }
 
-NNErrorCode NNModelInterface::NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs,
-                                                          uint32_t inputCount, NNTensorAippPara** paras,
-                                                          uint32_t paraCount, NNTensorBuffer** outputs,
-                                                          uint32_t outputCount, int32_t timeout,
-                                                          const char* modelName)
-{
+NNErrorCode NNModelInterface::NNModelManager_runAippModel(const NNModelManager* manager,
+                                                          NNTensorBuffer** inputs, uint32_t inputCount,
+                                                          NNTensorAippPara** paras, uint32_t paraCount,
+                                                          NNTensorBuffer** outputs, uint32_t outputCount,
+                                                          int32_t timeout, const char* modelName) {
     return libWrapper.Invoke<NNErrorCode>("NNModelManager_runAippModel", manager, inputs, inputCount, paras,
-                                           paraCount, outputs, outputCount, timeout, modelName);
+                                          paraCount, outputs, outputCount, timeout, modelName);
 }
 
 NNErrorCode NNModelInterface::NNModelRun(const NNModelManager* manager, const char* modelName,
-                                         NNTensorBuffer** inputs, uint32_t inputCount, NNTensorBuffer** outputs,
-                                         uint32_t outputCount, int32_t timeout)
-{
+                                         NNTensorBuffer** inputs, uint32_t inputCount,
+                                         NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout) {
     return libWrapper.Invoke<NNErrorCode>("NNModelRun", manager, modelName, inputs, inputCount, outputs,
-                                           outputCount, timeout);
+                                          outputCount, timeout);
 }
 
-void NNModelInterface::NNTensorBufferDestroy(NNTensorBuffer* tensor)
-{
+void NNModelInterface::NNTensorBufferDestroy(NNTensorBuffer* tensor) {
     libWrapper.Invoke<void>("NNTensorBufferDestroy", tensor);
 }
 
-void NNModelInterface::NNTensorAipp_destroy(NNTensorAippPara* para)
-{
+void NNModelInterface::NNTensorAipp_destroy(NNTensorAippPara* para) {
     libWrapper.Invoke<void>("NNTensorAipp_destroy", para);
 }
 
-NNErrorCode NNModelInterface::NNModelUnload(const NNModelManager* manager)
-{
+NNErrorCode NNModelInterface::NNModelUnload(const NNModelManager* manager) {
     return libWrapper.Invoke<NNErrorCode>("NNModelUnload", manager);
 }
 
-void NNModelInterface::NNModelManagerDestroy(NNModelManager* manager)
-{
+void NNModelInterface::NNModelManagerDestroy(NNModelManager* manager) {
     libWrapper.Invoke<void>("NNModelManagerDestroy", manager);
 }
 
-bool NNModelInterface::CanReleaseObjects()
-{
+bool NNModelInterface::CanReleaseObjects() {
     return libWrapper.HasFunctions(
         {"NNTensorBufferDestroy", "NNTensorAipp_destroy", "NNModelUnload", "NNModelManagerDestroy"});
 }

@@ -19,7 +19,8 @@ public:
     NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* config);
     NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFileDesc* files,
                                      uint32_t fileCount);
-    NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, const NNTensorBufferDesc* desc);
+    NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager,
+                                                   const NNTensorBufferDesc* desc);
     NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batch, int32_t height,
                                          int32_t width, NNImageFormat format);
     void* NNTensorBufferGetData(const NNTensorBuffer* tensor);
@@ -30,7 +31,8 @@ public:
                                             NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout,
                                             const char* modelName);
     NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNTensorBuffer** inputs,
-                           uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout);
+                           uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount,
+                           int32_t timeout);
     void NNTensorBufferDestroy(NNTensorBuffer* tensor);
     void NNTensorAipp_destroy(NNTensorAippPara* para);
     NNErrorCode NNModelUnload(const NNModelManager* manager);

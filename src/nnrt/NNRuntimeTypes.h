@@ -20,7 +20,7 @@ enum NNErrorCode : int32_t {
 };
 
 enum NNImageFormat : int32_t {
-    NN_IMAGE_LUMA = 2,            // 8-bit luma only
+    NN_IMAGE_LUMA = 2,               // 8-bit luma only
     NN_IMAGE_YUV422_SEMIPLANAR = 5,  // 8-bit luma plane followed by the interleaved chroma
 };
 
@@ -30,11 +30,11 @@ constexpr uint32_t NN_TENSOR_TYPE_UINT8 = 4;
 constexpr uint32_t NN_TENSOR_TYPE_UINT16 = 6;
 
 // Four-character codes: the first character is the most significant byte.
-constexpr uint32_t NNFourCc(char a, char b, char c, char d)
-{
+constexpr uint32_t NNFourCc(char a, char b, char c, char d) {
     return (static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24) |
            (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(d));
+           (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8) |
+           static_cast<uint32_t>(static_cast<uint8_t>(d));
 }
 
 // Back-end selection of a model manager.
@@ -88,8 +88,8 @@ static_assert(offsetof(NNModelFileDesc, option37) == 37, "layout");
 struct NNTensorBufferDesc {
     uint32_t extent[4];  // 0, 4, 8, 12
     uint32_t reserved16;
-    uint32_t dataType;    // 20: NN_TENSOR_TYPE_*
-    uint32_t cacheable;   // 24: 1, or 0 on the VEXA back-end
+    uint32_t dataType;   // 20: NN_TENSOR_TYPE_*
+    uint32_t cacheable;  // 24: 1, or 0 on the VEXA back-end
     uint8_t reserved28[84];
 };
 static_assert(sizeof(NNTensorBufferDesc) == 112, "NNTensorBufferDesc is 112 bytes");
@@ -110,7 +110,7 @@ struct NNAippCommonPara {
     // 16: YUV to RGB matrix, rows R, G, B and columns Y, U, V, 8 fraction bits.
     int16_t yuvToRgb[9];
     uint8_t reserved34[6];
-    uint8_t outputBias[4];  // 40
+    uint8_t outputBias[4];    // 40
     uint8_t chromaCentre[2];  // 44: U and V
     uint8_t reserved46[18];
 };
@@ -166,10 +166,11 @@ using NNTensorAipp_getRawBufferFn = void*(NNTensorAippPara* para);
 using NNModelManager_runAippModelFn = NNErrorCode(const NNModelManager* manager, NNTensorBuffer** inputs,
                                                   uint32_t inputCount, NNTensorAippPara** paras,
                                                   uint32_t paraCount, NNTensorBuffer** outputs,
-                                                  uint32_t outputCount, int32_t timeout, const char* modelName);
-using NNModelRunFn = NNErrorCode(const NNModelManager* manager, const char* modelName, NNTensorBuffer** inputs,
-                                 uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount,
-                                 int32_t timeout);
+                                                  uint32_t outputCount, int32_t timeout,
+                                                  const char* modelName);
+using NNModelRunFn = NNErrorCode(const NNModelManager* manager, const char* modelName,
+                                 NNTensorBuffer** inputs, uint32_t inputCount, NNTensorBuffer** outputs,
+                                 uint32_t outputCount, int32_t timeout);
 using NNTensorBufferDestroyFn = void(NNTensorBuffer* tensor);
 using NNTensorAipp_destroyFn = void(NNTensorAippPara* para);
 using NNModelUnloadFn = NNErrorCode(const NNModelManager* manager);

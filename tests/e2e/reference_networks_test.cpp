@@ -21,8 +21,7 @@ using namespace KorvelE2e;
 
 constexpr size_t kLowerThirdEnd = 22;  // points 1 to 21 cover x up to 1/3
 
-float LowerThirdMean(const Curves& curves)
-{
+float LowerThirdMean(const Curves& curves) {
     float sum = 0.0f;
     for (size_t i = 1; i < kLowerThirdEnd; ++i) {
         sum += curves.gain[i];
@@ -30,8 +29,7 @@ float LowerThirdMean(const Curves& curves)
     return sum / static_cast<float>(kLowerThirdEnd - 1);
 }
 
-float LowerThirdMax(const Curves& curves)
-{
+float LowerThirdMax(const Curves& curves) {
     float most = 0.0f;
     for (size_t i = 1; i < kLowerThirdEnd; ++i) {
         most = std::max(most, curves.gain[i]);
@@ -40,16 +38,14 @@ float LowerThirdMax(const Curves& curves)
 }
 
 // The transfer x * gain(x) at x = i / 64 must never fall, whatever the scene.
-void ExpectMonotoneTransfer(const Curves& curves)
-{
+void ExpectMonotoneTransfer(const Curves& curves) {
     for (size_t i = 0; i + 1 < kTmsPoints; ++i) {
         EXPECT_LE(static_cast<float>(i) * curves.gain[i], static_cast<float>(i + 1) * curves.gain[i + 1])
             << "transfer falls after point " << i << "; " << Describe(curves);
     }
 }
 
-void ExpectSensibleSaturation(const Curves& curves)
-{
+void ExpectSensibleSaturation(const Curves& curves) {
     for (size_t i = 0; i < kCsPoints; ++i) {
         EXPECT_GT(curves.csp[i], 0.5f) << i;
         EXPECT_LT(curves.csp[i], 3.0f) << i;
@@ -67,10 +63,7 @@ struct Scene {
     uint16_t right10;
 };
 
-void PrintTo(const Scene& scene, std::ostream* os)
-{
-    *os << scene.name << " scene";
-}
+void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name << " scene"; }
 
 const Scene kScenes[] = {
     {"Dark", Exposure::Dark, 20, 154},
@@ -80,8 +73,7 @@ const Scene kScenes[] = {
 
 class ReferenceNetworkScene : public testing::TestWithParam<std::tuple<Network, Scene>> {};
 
-TEST_P(ReferenceNetworkScene, ToneCurveFitsTheScene)
-{
+TEST_P(ReferenceNetworkScene, ToneCurveFitsTheScene) {
     KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& net = std::get<0>(GetParam());
     const Scene& scene = std::get<1>(GetParam());
@@ -110,13 +102,13 @@ TEST_P(ReferenceNetworkScene, ToneCurveFitsTheScene)
 INSTANTIATE_TEST_SUITE_P(AllNetworks, ReferenceNetworkScene,
                          testing::Combine(testing::ValuesIn(kNetworks), testing::ValuesIn(kScenes)),
                          [](const testing::TestParamInfo<ReferenceNetworkScene::ParamType>& param) {
-                             return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+                             return std::string(std::get<0>(param.param).name) + "_" +
+                                    std::get<1>(param.param).name;
                          });
 
 // A backlit face: a dark region on a brighter background. Marked as a face, the face network
 // lifts it far more than the same frame without a face.
-TEST(ReferenceFaceNetwork, LiftsAMarkedDarkFace)
-{
+TEST(ReferenceFaceNetwork, LiftsAMarkedDarkFace) {
     KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& faceNet = kNetworks[1];
     const Rect face{320, 150, 320, 200};
@@ -134,8 +126,7 @@ TEST(ReferenceFaceNetwork, LiftsAMarkedDarkFace)
 // The front network's over-exposure settings: with more than 5 % of the luma blown out, the
 // saturation gain steps up by 0.05 per run frame (1.05 on the first frame, 1.20 on the fourth)
 // towards its cap of 1.25, while the tone curve stays the network's.
-TEST(ReferenceFrontNetwork, OverExposureRaisesSaturationStepByStep)
-{
+TEST(ReferenceFrontNetwork, OverExposureRaisesSaturationStepByStep) {
     KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& front = kNetworks[3];
     FrameBuilder frame(kWidth, kHeight);

@@ -46,16 +46,14 @@ struct State {
     size_t misuses = 0;
 };
 
-State& TheState()
-{
+State& TheState() {
     static State state;
     return state;
 }
 
 // Handles of several threads call the double at once: every entry point holds the one lock for
 // its whole call. The depth tells an allocation-failure test which allocations are the double's.
-std::mutex& TheLock()
-{
+std::mutex& TheLock() {
     static std::mutex lock;
     return lock;
 }
@@ -73,8 +71,7 @@ private:
     std::lock_guard<std::mutex> hold_;
 };
 
-size_t CountOf(const std::string& function)
-{
+size_t CountOf(const std::string& function) {
     size_t count = 0;
     for (const FakeNnxCall& call : TheState().calls) {
         count += function == call.function ? 1 : 0;
@@ -82,8 +79,7 @@ size_t CountOf(const std::string& function)
     return count;
 }
 
-void CopyText(char* destination, size_t size, const char* text)
-{
+void CopyText(char* destination, size_t size, const char* text) {
     if (text != nullptr) {
         std::strncpy(destination, text, size - 1);
         destination[size - 1] = '\0';
@@ -91,8 +87,7 @@ void CopyText(char* destination, size_t size, const char* text)
 }
 
 template <typename T>
-uint64_t Arg(T value)
-{
+uint64_t Arg(T value) {
     if constexpr (std::is_pointer<T>::value) {
         return reinterpret_cast<uintptr_t>(value);
     } else {
@@ -102,8 +97,7 @@ uint64_t Arg(T value)
 
 // Records the call; the returned index stays valid while the call runs.
 template <typename... Args>
-size_t Record(const char* function, Args... args)
-{
+size_t Record(const char* function, Args... args) {
     FakeNnxCall call{};
     CopyText(call.function, sizeof(call.function), function);
     const uint64_t values[] = {Arg(args)...};
@@ -115,14 +109,10 @@ size_t Record(const char* function, Args... args)
     return TheState().calls.size() - 1;
 }
 
-FakeNnxCall& CallAt(size_t index)
-{
-    return TheState().calls[index];
-}
+FakeNnxCall& CallAt(size_t index) { return TheState().calls[index]; }
 
 template <typename RecordT>
-void CopyRecord(size_t index, const RecordT* record)
-{
+void CopyRecord(size_t index, const RecordT* record) {
     static_assert(sizeof(RecordT) <= sizeof(FakeNnxCall::record), "record copy room");
     if (record != nullptr) {
         std::memcpy(CallAt(index).record, record, sizeof(RecordT));
@@ -131,8 +121,7 @@ void CopyRecord(size_t index, const RecordT* record)
 }
 
 // The failing rule for the call just recorded, or null.
-const FailRule* FailingRule(const char* function)
-{
+const FailRule* FailingRule(const char* function) {
     const size_t seen = CountOf(function);
     for (const FailRule& rule : TheState().rules) {
         if (rule.function == function && (rule.nth == 0 ? seen > rule.base : seen == rule.base + rule.nth)) {
@@ -142,8 +131,7 @@ const FailRule* FailingRule(const char* function)
     return nullptr;
 }
 
-Object* Find(const void* handle)
-{
+Object* Find(const void* handle) {
     for (auto& object : TheState().objects) {
         if (object.get() == handle) {
             return object.get();
@@ -153,8 +141,7 @@ Object* Find(const void* handle)
 }
 
 // The live object behind handle if it is of one of the kinds, else null and a misuse.
-Object* Live(const void* handle, int kind, int otherKind = 0)
-{
+Object* Live(const void* handle, int kind, int otherKind = 0) {
     Object* object = Find(handle);
     if (object == nullptr || !object->alive || (object->kind != kind && object->kind != otherKind)) {
         ++TheState().misuses;
@@ -163,8 +150,7 @@ Object* Live(const void* handle, int kind, int otherKind = 0)
     return object;
 }
 
-Object* NewObject(int kind, const Object* owner, size_t storageSize, uint8_t fill)
-{
+Object* NewObject(int kind, const Object* owner, size_t storageSize, uint8_t fill) {
     auto object = std::make_unique<Object>();
     object->kind = kind;
     object->owner = owner;
@@ -178,8 +164,7 @@ Object* NewObject(int kind, const Object* owner, size_t storageSize, uint8_t fil
     return TheState().objects.back().get();
 }
 
-bool GuardDamaged(const Object& object)
-{
+bool GuardDamaged(const Object& object) {
     if (object.storage == nullptr) {
         return false;
     }
@@ -192,8 +177,7 @@ bool GuardDamaged(const Object& object)
     return false;
 }
 
-void Kill(Object& object)
-{
+void Kill(Object& object) {
     if (GuardDamaged(object)) {
         ++TheState().misuses;
     }
@@ -202,8 +186,7 @@ void Kill(Object& object)
     object.storageSize = 0;
 }
 
-[[maybe_unused]] size_t ElementSize(uint32_t typeCode)
-{
+[[maybe_unused]] size_t ElementSize(uint32_t typeCode) {
     switch (typeCode) {
         case NN_TENSOR_TYPE_UINT8:
             return 1;
@@ -215,20 +198,17 @@ void Kill(Object& object)
 }
 
 template <typename T>
-T* Result(size_t index, Object* object)
-{
+T* Result(size_t index, Object* object) {
     CallAt(index).result = reinterpret_cast<uintptr_t>(object);
     return reinterpret_cast<T*>(object);
 }
 
-NNErrorCode Code(size_t index, int32_t code)
-{
+NNErrorCode Code(size_t index, int32_t code) {
     CallAt(index).result = static_cast<uint64_t>(static_cast<uint32_t>(code));
     return static_cast<NNErrorCode>(code);
 }
 
-void CopyHandles(uint64_t* destination, void* const* handles, uint32_t count)
-{
+void CopyHandles(uint64_t* destination, void* const* handles, uint32_t count) {
     for (uint32_t i = 0; handles != nullptr && i < count && i < 4; ++i) {
         destination[i] = reinterpret_cast<uintptr_t>(handles[i]);
     }
@@ -236,8 +216,8 @@ void CopyHandles(uint64_t* destination, void* const* handles, uint32_t count)
 
 // Checks the handles of a run and fills its first output; the run's code.
 NNErrorCode Run(size_t index, const NNModelManager* manager, NNTensorBuffer** inputs, uint32_t inputCount,
-                NNTensorAippPara** paras, uint32_t paraCount, NNTensorBuffer** outputs, uint32_t outputCount)
-{
+                NNTensorAippPara** paras, uint32_t paraCount, NNTensorBuffer** outputs,
+                uint32_t outputCount) {
     CopyHandles(CallAt(index).inputs, reinterpret_cast<void* const*>(inputs), inputCount);
     CopyHandles(CallAt(index).paras, reinterpret_cast<void* const*>(paras), paraCount);
     CopyHandles(CallAt(index).outputs, reinterpret_cast<void* const*>(outputs), outputCount);
@@ -269,8 +249,7 @@ NNErrorCode Run(size_t index, const NNModelManager* manager, NNTensorBuffer** in
 extern "C" {
 
 #ifndef FAKENNX_WITHOUT_NNModelManagerCreateWithConfig
-NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* config)
-{
+NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* config) {
     EntryScope scope;
     size_t index = Record(__func__, config);
     CopyRecord(index, config);
@@ -282,8 +261,8 @@ NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* confi
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNModelLoadFromFiles
-NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFileDesc* files, uint32_t fileCount)
-{
+NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFileDesc* files,
+                                 uint32_t fileCount) {
     EntryScope scope;
     size_t index = Record(__func__, manager, files, fileCount);
     CopyRecord(index, files);
@@ -304,8 +283,8 @@ NNErrorCode NNModelLoadFromFiles(const NNModelManager* manager, const NNModelFil
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNTensorBufferCreateWithConfig
-NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, const NNTensorBufferDesc* desc)
-{
+NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager,
+                                               const NNTensorBufferDesc* desc) {
     EntryScope scope;
     size_t index = Record(__func__, manager, desc);
     CopyRecord(index, desc);
@@ -325,9 +304,8 @@ NNTensorBuffer* NNTensorBufferCreateWithConfig(const NNModelManager* manager, co
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNTImageBufferCreate
-NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batch, int32_t height, int32_t width,
-                                     NNImageFormat format)
-{
+NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batch, int32_t height,
+                                     int32_t width, NNImageFormat format) {
     EntryScope scope;
     size_t index = Record(__func__, manager, batch, height, width, format);
     Object* owner = Live(manager, FAKENNX_MANAGER);
@@ -335,7 +313,8 @@ NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batc
         return nullptr;
     }
     const size_t channels = format == NN_IMAGE_YUV422_SEMIPLANAR ? 2 : 1;
-    const size_t size = static_cast<size_t>(batch) * static_cast<size_t>(height) * static_cast<size_t>(width) * channels;
+    const size_t size =
+        static_cast<size_t>(batch) * static_cast<size_t>(height) * static_cast<size_t>(width) * channels;
     if (size > kLargestStorage) {
         return nullptr;
     }
@@ -348,8 +327,7 @@ NNTensorBuffer* NNTImageBufferCreate(const NNModelManager* manager, int32_t batc
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNTensorBufferGetData
-void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
-{
+void* NNTensorBufferGetData(const NNTensorBuffer* tensor) {
     EntryScope scope;
     size_t index = Record(__func__, tensor);
     Object* object = Live(tensor, FAKENNX_TENSOR, FAKENNX_IMAGE);
@@ -362,21 +340,20 @@ void* NNTensorBufferGetData(const NNTensorBuffer* tensor)
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNTensorAipp_create
-NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount)
-{
+NNTensorAippPara* NNTensorAipp_create(const NNModelManager* manager, uint32_t batchCount) {
     EntryScope scope;
     size_t index = Record(__func__, manager, batchCount);
     Object* owner = Live(manager, FAKENNX_MANAGER);
     if (owner == nullptr || FailingRule(__func__) != nullptr) {
         return nullptr;
     }
-    return Result<NNTensorAippPara>(index, NewObject(FAKENNX_AIPP, owner, FAKENNX_RAW_BLOCK_SIZE, FAKENNX_RAW_BLOCK_FILL));
+    return Result<NNTensorAippPara>(
+        index, NewObject(FAKENNX_AIPP, owner, FAKENNX_RAW_BLOCK_SIZE, FAKENNX_RAW_BLOCK_FILL));
 }
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNTensorAipp_getRawBuffer
-void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
-{
+void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para) {
     EntryScope scope;
     size_t index = Record(__func__, para);
     Object* object = Live(para, FAKENNX_AIPP);
@@ -389,13 +366,13 @@ void* NNTensorAipp_getRawBuffer(NNTensorAippPara* para)
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNModelManager_runAippModel
-NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs, uint32_t inputCount,
-                                        NNTensorAippPara** paras, uint32_t paraCount, NNTensorBuffer** outputs,
-                                        uint32_t outputCount, int32_t timeout, const char* modelName)
-{
+NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs,
+                                        uint32_t inputCount, NNTensorAippPara** paras, uint32_t paraCount,
+                                        NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout,
+                                        const char* modelName) {
     EntryScope scope;
-    size_t index = Record(__func__, manager, inputs, inputCount, paras, paraCount, outputs, outputCount, timeout,
-                          modelName);
+    size_t index = Record(__func__, manager, inputs, inputCount, paras, paraCount, outputs, outputCount,
+                          timeout, modelName);
     CopyText(CallAt(index).text0, sizeof(FakeNnxCall::text0), modelName);
     return Run(index, manager, inputs, inputCount, paras, paraCount, outputs, outputCount);
 }
@@ -403,8 +380,7 @@ NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorB
 
 #ifndef FAKENNX_WITHOUT_NNModelRun
 NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNTensorBuffer** inputs,
-                       uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout)
-{
+                       uint32_t inputCount, NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout) {
     EntryScope scope;
     size_t index = Record(__func__, manager, modelName, inputs, inputCount, outputs, outputCount, timeout);
     CopyText(CallAt(index).text0, sizeof(FakeNnxCall::text0), modelName);
@@ -413,8 +389,7 @@ NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName, NNT
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNTensorBufferDestroy
-void NNTensorBufferDestroy(NNTensorBuffer* tensor)
-{
+void NNTensorBufferDestroy(NNTensorBuffer* tensor) {
     EntryScope scope;
     (void)Record(__func__, tensor);
     if (Object* object = Live(tensor, FAKENNX_TENSOR, FAKENNX_IMAGE)) {
@@ -424,8 +399,7 @@ void NNTensorBufferDestroy(NNTensorBuffer* tensor)
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNTensorAipp_destroy
-void NNTensorAipp_destroy(NNTensorAippPara* para)
-{
+void NNTensorAipp_destroy(NNTensorAippPara* para) {
     EntryScope scope;
     (void)Record(__func__, para);
     if (Object* object = Live(para, FAKENNX_AIPP)) {
@@ -435,8 +409,7 @@ void NNTensorAipp_destroy(NNTensorAippPara* para)
 #endif
 
 #ifndef FAKENNX_WITHOUT_NNModelUnload
-NNErrorCode NNModelUnload(const NNModelManager* manager)
-{
+NNErrorCode NNModelUnload(const NNModelManager* manager) {
     EntryScope scope;
     size_t index = Record(__func__, manager);
     Object* object = Live(manager, FAKENNX_MANAGER);
@@ -453,8 +426,7 @@ NNErrorCode NNModelUnload(const NNModelManager* manager)
 
 // Destroying a manager while its tensors or parameter sets live is a misuse as well.
 #ifndef FAKENNX_WITHOUT_NNModelManagerDestroy
-void NNModelManagerDestroy(NNModelManager* manager)
-{
+void NNModelManagerDestroy(NNModelManager* manager) {
     EntryScope scope;
     (void)Record(__func__, manager);
     Object* object = Live(manager, FAKENNX_MANAGER);
@@ -472,8 +444,7 @@ void NNModelManagerDestroy(NNModelManager* manager)
 
 // ---- control ----
 
-void FakeNnx_Reset(void)
-{
+void FakeNnx_Reset(void) {
     EntryScope scope;
     State& state = TheState();
     state.calls.clear();
@@ -483,41 +454,35 @@ void FakeNnx_Reset(void)
     state.misuses = 0;
 }
 
-size_t FakeNnx_CallCount(void)
-{
+size_t FakeNnx_CallCount(void) {
     EntryScope scope;
     return TheState().calls.size();
 }
 
-const FakeNnxCall* FakeNnx_Call(size_t index)
-{
+const FakeNnxCall* FakeNnx_Call(size_t index) {
     EntryScope scope;
     return index < TheState().calls.size() ? &TheState().calls[index] : nullptr;
 }
 
-size_t FakeNnx_CountOf(const char* function)
-{
+size_t FakeNnx_CountOf(const char* function) {
     EntryScope scope;
     return function != nullptr ? CountOf(function) : 0;
 }
 
-void FakeNnx_FailCall(const char* function, uint32_t nth, int32_t code)
-{
+void FakeNnx_FailCall(const char* function, uint32_t nth, int32_t code) {
     EntryScope scope;
     if (function != nullptr) {
         TheState().rules.push_back(FailRule{function, CountOf(function), nth, code});
     }
 }
 
-void FakeNnx_SetOutput(const void* bytes, size_t size)
-{
+void FakeNnx_SetOutput(const void* bytes, size_t size) {
     EntryScope scope;
     const auto* begin = static_cast<const uint8_t*>(bytes);
     TheState().output.assign(begin, begin == nullptr ? begin : begin + size);
 }
 
-int FakeNnx_Object(const void* handle, FakeNnxObject* info)
-{
+int FakeNnx_Object(const void* handle, FakeNnxObject* info) {
     EntryScope scope;
     const Object* object = Find(handle);
     if (object == nullptr || info == nullptr) {
@@ -534,8 +499,7 @@ int FakeNnx_Object(const void* handle, FakeNnxObject* info)
     return 1;
 }
 
-size_t FakeNnx_LiveObjects(void)
-{
+size_t FakeNnx_LiveObjects(void) {
     EntryScope scope;
     size_t live = 0;
     for (const auto& object : TheState().objects) {
@@ -544,13 +508,9 @@ size_t FakeNnx_LiveObjects(void)
     return live;
 }
 
-int FakeNnx_InCall(void)
-{
-    return t_entryDepth > 0 ? 1 : 0;
-}
+int FakeNnx_InCall(void) { return t_entryDepth > 0 ? 1 : 0; }
 
-size_t FakeNnx_Misuses(void)
-{
+size_t FakeNnx_Misuses(void) {
     EntryScope scope;
     size_t overruns = 0;
     for (const auto& object : TheState().objects) {
@@ -576,7 +536,8 @@ static_assert(std::is_same<decltype(NNTensorBufferGetData), NNTensorBufferGetDat
 static_assert(std::is_same<decltype(NNTensorAipp_create), NNTensorAipp_createFn>::value, "signature");
 #endif
 #ifndef FAKENNX_WITHOUT_NNTensorAipp_getRawBuffer
-static_assert(std::is_same<decltype(NNTensorAipp_getRawBuffer), NNTensorAipp_getRawBufferFn>::value, "signature");
+static_assert(std::is_same<decltype(NNTensorAipp_getRawBuffer), NNTensorAipp_getRawBufferFn>::value,
+              "signature");
 #endif
 #ifndef FAKENNX_WITHOUT_NNTensorBufferDestroy
 static_assert(std::is_same<decltype(NNTensorBufferDestroy), NNTensorBufferDestroyFn>::value, "signature");
@@ -598,7 +559,8 @@ static_assert(std::is_same<decltype(NNModelManagerCreateWithConfig), NNModelMana
 static_assert(std::is_same<decltype(NNModelLoadFromFiles), NNModelLoadFromFilesFn>::value, "signature");
 #endif
 #ifndef FAKENNX_WITHOUT_NNModelManager_runAippModel
-static_assert(std::is_same<decltype(NNModelManager_runAippModel), NNModelManager_runAippModelFn>::value, "signature");
+static_assert(std::is_same<decltype(NNModelManager_runAippModel), NNModelManager_runAippModelFn>::value,
+              "signature");
 #endif
 #ifndef FAKENNX_WITHOUT_NNModelRun
 static_assert(std::is_same<decltype(NNModelRun), NNModelRunFn>::value, "signature");

@@ -58,14 +58,14 @@ typedef struct FakeNnxCall {
 enum FakeNnxKind { FAKENNX_MANAGER = 1, FAKENNX_TENSOR = 2, FAKENNX_IMAGE = 3, FAKENNX_AIPP = 4 };
 
 typedef struct FakeNnxObject {
-    int kind;   /* FakeNnxKind */
-    int alive;  /* 0 once destroyed */
-    void* storage;        /* tensor or image storage, raw block of a parameter set; null when dead */
+    int kind;      /* FakeNnxKind */
+    int alive;     /* 0 once destroyed */
+    void* storage; /* tensor or image storage, raw block of a parameter set; null when dead */
     size_t storageSize;
-    int32_t imageHeight;  /* images only */
+    int32_t imageHeight; /* images only */
     int32_t imageWidth;
     int32_t imageFormat;
-    uint32_t modelLoaded;  /* managers: number of successful loads */
+    uint32_t modelLoaded; /* managers: number of successful loads */
 } FakeNnxObject;
 
 /* Forgets every call, rule and object (freeing all storage) and the scripted output. */

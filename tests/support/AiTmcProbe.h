@@ -52,8 +52,7 @@ public:
     using AiTmc::oeGain;
     using AiTmc::oeGainBase;
 
-    void SetDarkFactors(float tms, float csp, float csn, float newKnee)
-    {
+    void SetDarkFactors(float tms, float csp, float csn, float newKnee) {
         gain_tms = tms;
         gain_csp = csp;
         gain_csn = csn;

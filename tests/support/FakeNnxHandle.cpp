@@ -14,14 +14,12 @@ namespace KorvelTest {
 namespace {
 
 template <typename F>
-void Resolve(void* handle, const char* name, F& function)
-{
+void Resolve(void* handle, const char* name, F& function) {
     function = reinterpret_cast<F>(dlsym(handle, name));
 }
 
 // Copies through a temporary file and a rename, so that a mapped copy is never written over.
-bool InstallCopy(const std::string& source, const std::string& destination)
-{
+bool InstallCopy(const std::string& source, const std::string& destination) {
     const std::string temporary = destination + ".tmp";
     {
         std::ifstream in(source, std::ios::binary);
@@ -36,8 +34,7 @@ bool InstallCopy(const std::string& source, const std::string& destination)
 
 }  // namespace
 
-FakeNnxHandle::FakeNnxHandle()
-{
+FakeNnxHandle::FakeNnxHandle() {
     handle_ = dlopen(InstalledPath().c_str(), RTLD_NOW);
     if (handle_ == nullptr) {
         return;
@@ -61,26 +58,18 @@ FakeNnxHandle::FakeNnxHandle()
     reset_();
 }
 
-FakeNnxHandle::~FakeNnxHandle()
-{
+FakeNnxHandle::~FakeNnxHandle() {
     if (handle_ != nullptr) {
         reset_();
         (void)dlclose(handle_);
     }
 }
 
-void FakeNnxHandle::Reset()
-{
-    reset_();
-}
+void FakeNnxHandle::Reset() { reset_(); }
 
-size_t FakeNnxHandle::CallCount() const
-{
-    return callCount_();
-}
+size_t FakeNnxHandle::CallCount() const { return callCount_(); }
 
-std::vector<FakeNnxCall> FakeNnxHandle::Calls() const
-{
+std::vector<FakeNnxCall> FakeNnxHandle::Calls() const {
     std::vector<FakeNnxCall> calls;
     for (size_t i = 0; i < callCount_(); ++i) {
         calls.push_back(*call_(i));
@@ -88,8 +77,7 @@ std::vector<FakeNnxCall> FakeNnxHandle::Calls() const
     return calls;
 }
 
-std::vector<FakeNnxCall> FakeNnxHandle::CallsOf(const std::string& function) const
-{
+std::vector<FakeNnxCall> FakeNnxHandle::CallsOf(const std::string& function) const {
     std::vector<FakeNnxCall> calls;
     for (size_t i = 0; i < callCount_(); ++i) {
         if (function == call_(i)->function) {
@@ -99,58 +87,39 @@ std::vector<FakeNnxCall> FakeNnxHandle::CallsOf(const std::string& function) con
     return calls;
 }
 
-size_t FakeNnxHandle::CountOf(const std::string& function) const
-{
-    return countOf_(function.c_str());
-}
+size_t FakeNnxHandle::CountOf(const std::string& function) const { return countOf_(function.c_str()); }
 
-void FakeNnxHandle::FailCall(const std::string& function, uint32_t nth, int32_t code)
-{
+void FakeNnxHandle::FailCall(const std::string& function, uint32_t nth, int32_t code) {
     failCall_(function.c_str(), nth, code);
 }
 
-void FakeNnxHandle::SetOutput(const void* bytes, size_t size)
-{
-    setOutput_(bytes, size);
-}
+void FakeNnxHandle::SetOutput(const void* bytes, size_t size) { setOutput_(bytes, size); }
 
-bool FakeNnxHandle::Object(const void* handle, FakeNnxObject& info) const
-{
+bool FakeNnxHandle::Object(const void* handle, FakeNnxObject& info) const {
     return object_(handle, &info) != 0;
 }
 
-size_t FakeNnxHandle::LiveObjects() const
-{
-    return liveObjects_();
-}
+size_t FakeNnxHandle::LiveObjects() const { return liveObjects_(); }
 
-size_t FakeNnxHandle::Misuses() const
-{
-    return misuses_();
-}
+size_t FakeNnxHandle::Misuses() const { return misuses_(); }
 
-std::string FakeNnxHandle::InstalledPath()
-{
+std::string FakeNnxHandle::InstalledPath() {
     return std::string(kTestDeviceRoot) + "/vendor/lib64/libnnx.so";
 }
 
-std::string FakeNnxHandle::FullBuildPath()
-{
+std::string FakeNnxHandle::FullBuildPath() {
     return std::string(kBinaryDir) + "/tests/fakennx/libnnx_fake.so";
 }
 
-std::string FakeNnxHandle::PartialBuildPath()
-{
+std::string FakeNnxHandle::PartialBuildPath() {
     return std::string(kBinaryDir) + "/tests/fakennx/libnnx_partial.so";
 }
 
-std::string FakeNnxHandle::BuildWithoutPath(const std::string& function)
-{
+std::string FakeNnxHandle::BuildWithoutPath(const std::string& function) {
     return std::string(kBinaryDir) + "/tests/fakennx/libnnx_without_" + function + ".so";
 }
 
-bool FakeNnxHandle::InstalledIsOpen()
-{
+bool FakeNnxHandle::InstalledIsOpen() {
     void* handle = dlopen(InstalledPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) {
         return false;
@@ -159,8 +128,7 @@ bool FakeNnxHandle::InstalledIsOpen()
     return true;
 }
 
-ScopedRuntime::ScopedRuntime(Kind kind, const std::string& missingFunction)
-{
+ScopedRuntime::ScopedRuntime(Kind kind, const std::string& missingFunction) {
     const std::string installed = FakeNnxHandle::InstalledPath();
     switch (kind) {
         case Kind::kMissing:
@@ -185,8 +153,7 @@ ScopedRuntime::ScopedRuntime(Kind kind, const std::string& missingFunction)
     }
 }
 
-ScopedRuntime::~ScopedRuntime()
-{
+ScopedRuntime::~ScopedRuntime() {
     const std::string installed = FakeNnxHandle::InstalledPath();
     (void)std::remove(installed.c_str());
     (void)InstallCopy(FakeNnxHandle::FullBuildPath(), installed);

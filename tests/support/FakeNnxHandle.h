@@ -44,8 +44,7 @@ public:
     void FailCall(const std::string& function, uint32_t nth, int32_t code = 1);
     void SetOutput(const void* bytes, size_t size);
     template <typename T>
-    void SetOutput(const std::vector<T>& values)
-    {
+    void SetOutput(const std::vector<T>& values) {
         SetOutput(values.data(), values.size() * sizeof(T));
     }
     // False when the double never made this handle.

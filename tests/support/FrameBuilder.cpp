@@ -12,21 +12,18 @@ constexpr uint32_t kSampleBits = 10;
 }  // namespace
 
 FrameBuilder::FrameBuilder(uint16_t width, uint16_t height)
-    : width_(width), height_(height), luma_(static_cast<size_t>(width) * height, 512)
-{
-}
+    : width_(width), height_(height), luma_(static_cast<size_t>(width) * height, 512) {}
 
-uint32_t FrameBuilder::Stride(uint16_t width)
-{
+uint32_t FrameBuilder::Stride(uint16_t width) {
     return (static_cast<uint32_t>(width) * 2u * 10u / 8u + 127u) & ~127u;
 }
 
-FrameBuilder& FrameBuilder::HorizontalRamp(uint16_t left10, uint16_t right10)
-{
+FrameBuilder& FrameBuilder::HorizontalRamp(uint16_t left10, uint16_t right10) {
     const double span = width_ > 1 ? static_cast<double>(width_ - 1) : 1.0;
     for (uint16_t x = 0; x < width_; ++x) {
         const double value = left10 + (static_cast<double>(right10) - left10) * x / span;
-        const uint16_t luma = static_cast<uint16_t>(std::clamp(value + 0.5, 0.0, static_cast<double>(kMax10)));
+        const uint16_t luma =
+            static_cast<uint16_t>(std::clamp(value + 0.5, 0.0, static_cast<double>(kMax10)));
         for (uint16_t y = 0; y < height_; ++y) {
             luma_[Index(x, y)] = luma;
         }
@@ -35,21 +32,20 @@ FrameBuilder& FrameBuilder::HorizontalRamp(uint16_t left10, uint16_t right10)
     return *this;
 }
 
-FrameBuilder& FrameBuilder::FillRect(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t luma10)
-{
+FrameBuilder& FrameBuilder::FillRect(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t luma10) {
     const uint32_t xEnd = std::min<uint32_t>(static_cast<uint32_t>(x) + w, width_);
     const uint32_t yEnd = std::min<uint32_t>(static_cast<uint32_t>(y) + h, height_);
     for (uint32_t row = y; row < yEnd; ++row) {
         for (uint32_t column = x; column < xEnd; ++column) {
-            luma_[Index(static_cast<uint16_t>(column), static_cast<uint16_t>(row))] = std::min(luma10, kMax10);
+            luma_[Index(static_cast<uint16_t>(column), static_cast<uint16_t>(row))] =
+                std::min(luma10, kMax10);
         }
     }
     packedCurrent_ = false;
     return *this;
 }
 
-FrameBuilder& FrameBuilder::SetLuma(uint16_t x, uint16_t y, uint16_t luma10)
-{
+FrameBuilder& FrameBuilder::SetLuma(uint16_t x, uint16_t y, uint16_t luma10) {
     if (x < width_ && y < height_) {
         luma_[Index(x, y)] = std::min(luma10, kMax10);
         packedCurrent_ = false;
@@ -57,16 +53,14 @@ FrameBuilder& FrameBuilder::SetLuma(uint16_t x, uint16_t y, uint16_t luma10)
     return *this;
 }
 
-FrameBuilder& FrameBuilder::Chroma(uint16_t u10, uint16_t v10)
-{
+FrameBuilder& FrameBuilder::Chroma(uint16_t u10, uint16_t v10) {
     u10_ = std::min(u10, kMax10);
     v10_ = std::min(v10, kMax10);
     packedCurrent_ = false;
     return *this;
 }
 
-void FrameBuilder::Pack()
-{
+void FrameBuilder::Pack() {
     const uint32_t stride = Stride(width_);
     packed_.assign(static_cast<size_t>(stride) * height_, 0);
     for (uint16_t y = 0; y < height_; ++y) {
@@ -86,16 +80,14 @@ void FrameBuilder::Pack()
     packedCurrent_ = true;
 }
 
-YuvFrame FrameBuilder::Yuv()
-{
+YuvFrame FrameBuilder::Yuv() {
     if (!packedCurrent_) {
         Pack();
     }
     return YuvFrame{height_, width_, packed_.data()};
 }
 
-std::vector<uint8_t> FrameBuilder::SemiPlanar8(uint16_t rowLength) const
-{
+std::vector<uint8_t> FrameBuilder::SemiPlanar8(uint16_t rowLength) const {
     const size_t plane = static_cast<size_t>(rowLength) * height_;
     std::vector<uint8_t> image(2 * plane, 0);
     for (uint16_t y = 0; y < height_; ++y) {

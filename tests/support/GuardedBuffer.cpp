@@ -8,8 +8,7 @@
 
 namespace KorvelTest {
 
-GuardedBuffer::GuardedBuffer(size_t size, uint8_t fill) : size_(size)
-{
+GuardedBuffer::GuardedBuffer(size_t size, uint8_t fill) : size_(size) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t dataPages = (size + page - 1) / page;
     mappingSize_ = (dataPages + 1) * page;
@@ -26,9 +25,6 @@ GuardedBuffer::GuardedBuffer(size_t size, uint8_t fill) : size_(size)
     std::memset(data_, fill, size);
 }
 
-GuardedBuffer::~GuardedBuffer()
-{
-    munmap(mapping_, mappingSize_);
-}
+GuardedBuffer::~GuardedBuffer() { munmap(mapping_, mappingSize_); }
 
 }  // namespace KorvelTest

@@ -4,8 +4,7 @@
 
 namespace KorvelTest {
 
-std::string LogLine::text() const
-{
+std::string LogLine::text() const {
     size_t close = message.find(']');
     if (message.empty() || message[0] != '[' || close == std::string::npos) {
         return message;
@@ -14,20 +13,17 @@ std::string LogLine::text() const
     return start == std::string::npos ? std::string() : message.substr(start);
 }
 
-LogCapture::LogCapture(int minLevel) : previousLevel_(HostLogGetMinLevel())
-{
+LogCapture::LogCapture(int minLevel) : previousLevel_(HostLogGetMinLevel()) {
     HostLogSetMinLevel(minLevel);
     HostLogSetSink(&LogCapture::Sink, this);
 }
 
-LogCapture::~LogCapture()
-{
+LogCapture::~LogCapture() {
     HostLogSetSink(nullptr, nullptr);
     HostLogSetMinLevel(previousLevel_);
 }
 
-bool LogCapture::Contains(int level, const std::string& fragment) const
-{
+bool LogCapture::Contains(int level, const std::string& fragment) const {
     for (const LogLine& line : lines_) {
         if (line.level == level && line.text().find(fragment) != std::string::npos) {
             return true;
@@ -36,8 +32,7 @@ bool LogCapture::Contains(int level, const std::string& fragment) const
     return false;
 }
 
-void LogCapture::Sink(void* context, int level, const char* tag, const char* message)
-{
+void LogCapture::Sink(void* context, int level, const char* tag, const char* message) {
     static_cast<LogCapture*>(context)->lines_.push_back(LogLine{level, tag, message});
 }
 

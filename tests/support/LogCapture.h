@@ -10,7 +10,7 @@ namespace KorvelTest {
 struct LogLine {
     int level;
     std::string tag;
-    std::string message;     // as formatted, trailing newlines removed
+    std::string message;       // as formatted, trailing newlines removed
     std::string text() const;  // the message after its "[function.line]" prefix, leading blank removed
 };
 

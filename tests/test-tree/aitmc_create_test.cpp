@@ -1,6 +1,7 @@
 // Creating and tearing down a network instance against the runtime double: the records handed to
 // the runtime byte for byte, the model path checks, the pre-processing set-up, and what each failure
 // releases.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "AiTmcProbe.h"
 #include "FakeNnxHandle.h"
@@ -28,45 +27,38 @@ constexpr int kError = 6;
 constexpr int kInfo = 4;
 const char* const kModelName = "h2_model.onnx";
 
-std::string ModelDir()
-{
+std::string ModelDir() {
     return KorvelSpace::g_modelDir;  // with its trailing "/"
 }
 
-void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
-{
+void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
     std::memcpy(bytes.data() + offset, &value, sizeof(value));
 }
 
-void PutI16(std::vector<uint8_t>& bytes, size_t offset, int16_t value)
-{
+void PutI16(std::vector<uint8_t>& bytes, size_t offset, int16_t value) {
     std::memcpy(bytes.data() + offset, &value, sizeof(value));
 }
 
-uint32_t GetU32(const uint8_t* bytes, size_t offset)
-{
+uint32_t GetU32(const uint8_t* bytes, size_t offset) {
     uint32_t value = 0;
     std::memcpy(&value, bytes + offset, sizeof(value));
     return value;
 }
 
-std::vector<uint8_t> RecordOf(const FakeNnxCall& call)
-{
+std::vector<uint8_t> RecordOf(const FakeNnxCall& call) {
     return std::vector<uint8_t>(call.record, call.record + call.recordSize);
 }
 
 class AiTmcCreate : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(fake_.Loaded());
         std::ofstream(ModelDir() + kModelName, std::ios::binary) << "model";
         removeAfter_.push_back(ModelDir() + kModelName);
         removeAfter_.push_back(ConfigPath());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         net_.reset();
         EXPECT_EQ(fake_.Misuses(), 0U);
         for (const std::string& path : removeAfter_) {
@@ -77,8 +69,7 @@ protected:
     static std::string ConfigPath() { return KorvelSpace::g_netConfigPaths[0]; }
 
     // The base lines (model, u8u8, GPU) followed by extra ones; later lines win.
-    void WriteConfig(const std::vector<std::string>& extra)
-    {
+    void WriteConfig(const std::vector<std::string>& extra) {
         std::vector<std::string> lines = {std::string("modelName = ") + kModelName, "ipuIoType = u8u8",
                                           "nnHardWare = GPU"};
         lines.insert(lines.end(), extra.begin(), extra.end());
@@ -88,14 +79,12 @@ protected:
         }
     }
 
-    KorvelResult Create(const std::vector<std::string>& extra, uint32_t dumpEnable = 0)
-    {
+    KorvelResult Create(const std::vector<std::string>& extra, uint32_t dumpEnable = 0) {
         WriteConfig(extra);
         return CreateFromFile(dumpEnable);
     }
 
-    KorvelResult CreateFromFile(uint32_t dumpEnable = 0)
-    {
+    KorvelResult CreateFromFile(uint32_t dumpEnable = 0) {
         net_ = std::make_unique<AiTmcProbe>(KorvelSpace::g_netConfigPaths[0]);
         KorvelInitInfo init{};
         init.cameraType = 4;
@@ -108,8 +97,7 @@ protected:
     void RemoveAfter(const std::string& path) { removeAfter_.push_back(path); }
 
     // Function names of the calls from index first on.
-    std::vector<std::string> CallNamesFrom(size_t first) const
-    {
+    std::vector<std::string> CallNamesFrom(size_t first) const {
         std::vector<std::string> names;
         const auto calls = fake_.Calls();
         for (size_t i = first; i < calls.size(); ++i) {
@@ -133,16 +121,17 @@ struct ManagerCase {
     uint8_t float16;
 };
 
-TEST_F(AiTmcCreate, ManagerConfigBytesPerBackend)
-{
+TEST_F(AiTmcCreate, ManagerConfigBytesPerBackend) {
     const ManagerCase cases[] = {
-        {"GPU", "8a8w", 2, 0, 0x4E4E5820, 1, 0},   {"GPU", "float16", 2, 0, 0x4E4E5820, 1, 0},
-        {"HTP", "8a8w", 256, 0, 0x4E4E5820, 1, 0}, {"HTP", "float16", 256, 0, 0x4E4E5820, 1, 1},
+        {"GPU", "8a8w", 2, 0, 0x4E4E5820, 1, 0},     {"GPU", "float16", 2, 0, 0x4E4E5820, 1, 0},
+        {"HTP", "8a8w", 256, 0, 0x4E4E5820, 1, 0},   {"HTP", "float16", 256, 0, 0x4E4E5820, 1, 1},
         {"VEXA", "float16", 1, 1, 0x56455841, 0, 0},
     };
     for (const ManagerCase& c : cases) {
         fake_.Reset();
-        ASSERT_EQ(Create({std::string("nnHardWare = ") + c.hardware, std::string("nnAccuracy = ") + c.accuracy}), 0U)
+        ASSERT_EQ(
+            Create({std::string("nnHardWare = ") + c.hardware, std::string("nnAccuracy = ") + c.accuracy}),
+            0U)
             << c.hardware;
         const auto calls = fake_.CallsOf("NNModelManagerCreateWithConfig");
         ASSERT_EQ(calls.size(), 1U);
@@ -158,8 +147,7 @@ TEST_F(AiTmcCreate, ManagerConfigBytesPerBackend)
     }
 }
 
-TEST_F(AiTmcCreate, UnknownBackendCreatesNothing)
-{
+TEST_F(AiTmcCreate, UnknownBackendCreatesNothing) {
     for (const char* hardware : {"gpu", "Vexa", "NPU"}) {
         fake_.Reset();
         LogCapture log;
@@ -170,8 +158,7 @@ TEST_F(AiTmcCreate, UnknownBackendCreatesNothing)
     }
 }
 
-TEST_F(AiTmcCreate, ModelFileRecordAndFixedFolder)
-{
+TEST_F(AiTmcCreate, ModelFileRecordAndFixedFolder) {
     ASSERT_EQ(Create({"modelFolder = /somewhere/else"}), 0U);
     const auto loads = fake_.CallsOf("NNModelLoadFromFiles");
     ASSERT_EQ(loads.size(), 1U);
@@ -197,9 +184,9 @@ struct ModelPathCase {
     std::string message;  // ERROR fragment for failures
 };
 
-TEST_F(AiTmcCreate, ModelMustResolveInsideTheModelFolder)
-{
-    const std::string outside = ModelDir().substr(0, ModelDir().size() - std::string("korvel/").size()) + "h2_outside.onnx";
+TEST_F(AiTmcCreate, ModelMustResolveInsideTheModelFolder) {
+    const std::string outside =
+        ModelDir().substr(0, ModelDir().size() - std::string("korvel/").size()) + "h2_outside.onnx";
     std::ofstream(outside) << "outside";
     RemoveAfter(outside);
     const std::string linkIn = ModelDir() + "h2_link_in.onnx";
@@ -213,10 +200,12 @@ TEST_F(AiTmcCreate, ModelMustResolveInsideTheModelFolder)
 
     const ModelPathCase cases[] = {
         {"parent step", "../h2_outside.onnx", 1,
-         "modelFullPath '" + ModelDir() + "../h2_outside.onnx' is invalid! Its realpath is '" + outside + "'"},
+         "modelFullPath '" + ModelDir() + "../h2_outside.onnx' is invalid! Its realpath is '" + outside +
+             "'"},
         {"link inside", "h2_link_in.onnx", 0, ""},
         {"link outside", "h2_link_out.onnx", 1, "is invalid! Its realpath is '" + outside + "'"},
-        {"missing", "h2_missing.onnx", 1, "invalid modelFullPath '" + ModelDir() + "h2_missing.onnx' to gen realpath"},
+        {"missing", "h2_missing.onnx", 1,
+         "invalid modelFullPath '" + ModelDir() + "h2_missing.onnx' to gen realpath"},
         {"the folder itself", "", 1, "is invalid! Its realpath is"},
     };
     for (const ModelPathCase& c : cases) {
@@ -245,8 +234,7 @@ struct TensorCase {
     uint32_t flag;
 };
 
-std::vector<uint8_t> TensorDesc(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t code, uint32_t flag)
-{
+std::vector<uint8_t> TensorDesc(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t code, uint32_t flag) {
     std::vector<uint8_t> bytes(112, 0);
     PutU32(bytes, 0, 1);
     PutU32(bytes, 4, e1);
@@ -257,8 +245,7 @@ std::vector<uint8_t> TensorDesc(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t 
     return bytes;
 }
 
-TEST_F(AiTmcCreate, TensorDescriptionsPerElementTypes)
-{
+TEST_F(AiTmcCreate, TensorDescriptionsPerElementTypes) {
     const TensorCase cases[] = {
         {"u8u8", "GPU", 4, 4, 1},
         {"f16f16", "HTP", 1, 1, 1},
@@ -314,8 +301,7 @@ struct AippCase {
 };
 
 // Raw block as the set-up must leave it: the double's fill wherever nothing is written.
-std::vector<uint8_t> ExpectedRawBlock(const AippCase& c)
-{
+std::vector<uint8_t> ExpectedRawBlock(const AippCase& c) {
     std::vector<uint8_t> bytes(FAKENNX_RAW_BLOCK_SIZE, FAKENNX_RAW_BLOCK_FILL);
     const bool twoChannel = c.netInC == 2;
     bytes[0] = twoChannel ? 8 : 10;
@@ -346,8 +332,7 @@ std::vector<uint8_t> ExpectedRawBlock(const AippCase& c)
     return bytes;
 }
 
-TEST_F(AiTmcCreate, PreProcessingSourceImageAndRawBlock)
-{
+TEST_F(AiTmcCreate, PreProcessingSourceImageAndRawBlock) {
     const AippCase cases[] = {
         {"two-channel, divisors 2", 2, 2, 2, 320, 240, 224, 170, 160, 120},
         {"luma only, vertical divisor 2", 1, 1, 2, 448, 340, 448, 170, 448, 340},
@@ -358,8 +343,8 @@ TEST_F(AiTmcCreate, PreProcessingSourceImageAndRawBlock)
         fake_.Reset();
         ASSERT_EQ(Create({"aippEnable = true", "netInC = " + std::to_string(c.netInC),
                           "yuv10Bit28BitDivW = " + std::to_string(c.divW),
-                          "yuv10Bit28BitDivH = " + std::to_string(c.divH), "netInW = " + std::to_string(c.netInW),
-                          "netInH = " + std::to_string(c.netInH)}),
+                          "yuv10Bit28BitDivH = " + std::to_string(c.divH),
+                          "netInW = " + std::to_string(c.netInW), "netInH = " + std::to_string(c.netInH)}),
                   0U)
             << c.name;
         const auto images = fake_.CallsOf("NNTImageBufferCreate");
@@ -416,14 +401,14 @@ struct FailureCase {
 
 class CreateFailure : public AiTmcCreate, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(CreateFailure, ReportsAndReleases)
-{
+TEST_P(CreateFailure, ReportsAndReleases) {
     const FailureCase& c = GetParam();
     if (c.function != nullptr) {
         fake_.FailCall(c.function, c.nth, c.code);
     }
     LogCapture log;
-    EXPECT_EQ(Create(c.aipp ? std::vector<std::string>{"aippEnable = true"} : std::vector<std::string>{}), c.result);
+    EXPECT_EQ(Create(c.aipp ? std::vector<std::string>{"aippEnable = true"} : std::vector<std::string>{}),
+              c.result);
     size_t searchFrom = 0;
     for (const std::string& message : c.messages) {
         bool found = false;
@@ -441,13 +426,26 @@ TEST_P(CreateFailure, ReportsAndReleases)
     EXPECT_EQ(fake_.LiveObjects(), 0U);
 }
 
-std::vector<FailureCase> FailureCases()
-{
+std::vector<FailureCase> FailureCases() {
     const char* tensorFailed = "TensorBufferCreate Failed!";
     const char* bufferFailed = "ipu buffer init Fail!";
     return {
-        {"NoManager", false, "NNModelManagerCreateWithConfig", 1, 0, 1, {"NNModelManagerCreateWithConfig FAILED !"}, 0},
-        {"LoadRefused", false, "NNModelLoadFromFiles", 1, 5, 1, {"NN_ModelManager_loadFromModelDescriptions failed! ret=5"}, 0},
+        {"NoManager",
+         false,
+         "NNModelManagerCreateWithConfig",
+         1,
+         0,
+         1,
+         {"NNModelManagerCreateWithConfig FAILED !"},
+         0},
+        {"LoadRefused",
+         false,
+         "NNModelLoadFromFiles",
+         1,
+         5,
+         1,
+         {"NN_ModelManager_loadFromModelDescriptions failed! ret=5"},
+         0},
         {"NoImageTensor", false, "NNTensorBufferCreateWithConfig", 1, 0, 1, {tensorFailed}, 0},
         {"NoStatisticsTensor", false, "NNTensorBufferCreateWithConfig", 2, 0, 1, {tensorFailed}, 0},
         {"NoFaceMaskTensor", false, "NNTensorBufferCreateWithConfig", 3, 0, 1, {tensorFailed}, 0},
@@ -461,16 +459,30 @@ std::vector<FailureCase> FailureCases()
         {"NoImageStorage", false, "NNTensorBufferGetData", 1, 0, 1, {bufferFailed}, 0},
         {"NoSourceImageStorage", true, "NNTensorBufferGetData", 1, 0, 1, {bufferFailed}, 0},
         // Nothing is released: manager, source image, three tensors and the parameter set stay.
-        {"NoRawBlock", true, "NNTensorAipp_getRawBuffer", 1, 0, 1,
-         {"AiTmcCreateAipp getRawBuffer fail!", "AiTmcCreateAipp wrong!"}, 6},
+        {"NoRawBlock",
+         true,
+         "NNTensorAipp_getRawBuffer",
+         1,
+         0,
+         1,
+         {"AiTmcCreateAipp getRawBuffer fail!", "AiTmcCreateAipp wrong!"},
+         6},
         // The raw block is not asked of a parameter set that does not exist.
-        {"NoParameterSet", true, "NNTensorAipp_create", 1, 0, 1,
-         {"AiTmcCreateAipp NNTensorAipp_create fail!", "AiTmcCreateAipp wrong!"}, 5},
+        {"NoParameterSet",
+         true,
+         "NNTensorAipp_create",
+         1,
+         0,
+         1,
+         {"AiTmcCreateAipp NNTensorAipp_create fail!", "AiTmcCreateAipp wrong!"},
+         5},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CreateFailure, testing::ValuesIn(FailureCases()),
-                         [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<FailureCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 struct ExpectedLine {
     int level;
@@ -487,8 +499,7 @@ struct LogSequenceCase {
 };
 
 // The whole log of a creation (and teardown), level, logging function and text byte for byte.
-TEST_F(AiTmcCreate, LogLinesOfCreationAndTeardown)
-{
+TEST_F(AiTmcCreate, LogLinesOfCreationAndTeardown) {
     const std::string config = ConfigPath();
     const std::string model = ModelDir() + kModelName;
     const std::string runtime = FakeNnxHandle::InstalledPath();
@@ -567,8 +578,7 @@ TEST_F(AiTmcCreate, LogLinesOfCreationAndTeardown)
     }
 }
 
-TEST_F(AiTmcCreate, MissingConfigurationTouchesNothing)
-{
+TEST_F(AiTmcCreate, MissingConfigurationTouchesNothing) {
     (void)std::remove(ConfigPath().c_str());
     LogCapture log;
     EXPECT_EQ(CreateFromFile(), 1U);
@@ -578,8 +588,7 @@ TEST_F(AiTmcCreate, MissingConfigurationTouchesNothing)
 
 // A refused unload inside a failed creation keeps the manager; the creation still reports the
 // load failure, and a later teardown finishes the job.
-TEST_F(AiTmcCreate, RefusedUnloadDuringFailedCreation)
-{
+TEST_F(AiTmcCreate, RefusedUnloadDuringFailedCreation) {
     fake_.FailCall("NNModelLoadFromFiles", 1, 5);
     fake_.FailCall("NNModelUnload", 1, 3);
     LogCapture log;
@@ -591,8 +600,7 @@ TEST_F(AiTmcCreate, RefusedUnloadDuringFailedCreation)
     EXPECT_EQ(fake_.LiveObjects(), 0U);
 }
 
-TEST_F(AiTmcCreate, TeardownOrderAndSecondTeardown)
-{
+TEST_F(AiTmcCreate, TeardownOrderAndSecondTeardown) {
     for (bool aipp : {false, true}) {
         fake_.Reset();
         ASSERT_EQ(Create({aipp ? "aippEnable = true" : "aippEnable = false"}), 0U);
@@ -634,8 +642,7 @@ TEST_F(AiTmcCreate, TeardownOrderAndSecondTeardown)
     }
 }
 
-TEST_F(AiTmcCreate, RefusedUnloadKeepsTheManagerForAnotherTry)
-{
+TEST_F(AiTmcCreate, RefusedUnloadKeepsTheManagerForAnotherTry) {
     ASSERT_EQ(Create({"aippEnable = true"}), 0U);
     fake_.FailCall("NNModelUnload", 1, 3);
     LogCapture log;
@@ -651,8 +658,7 @@ TEST_F(AiTmcCreate, RefusedUnloadKeepsTheManagerForAnotherTry)
     EXPECT_EQ(fake_.LiveObjects(), 0U);
 }
 
-TEST_F(AiTmcCreate, UnknownElementTypesCreateNothingButSucceed)
-{
+TEST_F(AiTmcCreate, UnknownElementTypesCreateNothingButSucceed) {
     LogCapture log;
     EXPECT_EQ(Create({"ipuIoType = U8U8"}), 0U);
     EXPECT_EQ(fake_.CallCount(), 0U);
@@ -663,8 +669,7 @@ TEST_F(AiTmcCreate, UnknownElementTypesCreateNothingButSucceed)
 }
 
 // Without a manager there is nothing to make the pre-processing parameters on.
-TEST_F(AiTmcCreate, UnknownElementTypesWithPreProcessingFailWithoutCallingTheRuntime)
-{
+TEST_F(AiTmcCreate, UnknownElementTypesWithPreProcessingFailWithoutCallingTheRuntime) {
     LogCapture log;
     EXPECT_EQ(Create({"ipuIoType = U8U8", "aippEnable = true"}), 1U);
     EXPECT_EQ(fake_.CallCount(), 0U);
@@ -680,8 +685,7 @@ struct DumpCase {
     bool expected;
 };
 
-TEST_F(AiTmcCreate, RunInformationGettersAndDumpSwitch)
-{
+TEST_F(AiTmcCreate, RunInformationGettersAndDumpSwitch) {
     const DumpCase cases[] = {{"false", 0, false}, {"false", 1, true}, {"true", 0, true}};
     for (const DumpCase& c : cases) {
         fake_.Reset();
@@ -714,8 +718,7 @@ TEST_F(AiTmcCreate, RunInformationGettersAndDumpSwitch)
     }
 }
 
-TEST(AiTmcConstruction, TouchesNothingAndStartsUndecided)
-{
+TEST(AiTmcConstruction, TouchesNothingAndStartsUndecided) {
     AiTmcProbe net("/no/such/config.txt");
     EXPECT_EQ(net.createState, 0U);
     EXPECT_EQ(net.modelManager, nullptr);

@@ -52,7 +52,8 @@ protected:
     }
     // The dump names of this run, without the folder, after the common prefix.
     std::vector<std::string> Suffixes() {
-        std::string prefix = "korVel_" + net->aiTmcInfo.netTimeStamp + "_f" + std::to_string(frame.ae.frameNum);
+        std::string prefix =
+            "korVel_" + net->aiTmcInfo.netTimeStamp + "_f" + std::to_string(frame.ae.frameNum);
         std::vector<std::string> suffixes;
         for (const std::string& name : folder.Files()) {
             EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0) << name;

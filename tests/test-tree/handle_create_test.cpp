@@ -1,13 +1,13 @@
 // Handle creation and destruction with real network instances on the runtime double: the enabled
 // networks are created in network order, a failing one releases everything, and destruction tears
 // every network down in order, keeping the handle when an unload is refused.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "FakeNnxHandle.h"
 #include "Korvel.h"
@@ -22,22 +22,17 @@ using KorvelTest::LogCapture;
 
 constexpr uint32_t kNetCount = 5;
 
-std::string ModelFile(uint32_t net)
-{
-    return "h2_handle_net" + std::to_string(net) + ".onnx";
-}
+std::string ModelFile(uint32_t net) { return "h2_handle_net" + std::to_string(net) + ".onnx"; }
 
 // Configurations and model files of the five networks, removed again afterwards.
 class NetworkFiles {
 public:
-    NetworkFiles()
-    {
+    NetworkFiles() {
         for (uint32_t net = 0; net < kNetCount; ++net) {
             std::ofstream(std::string(KorvelSpace::g_modelDir) + ModelFile(net), std::ios::binary) << "model";
         }
     }
-    ~NetworkFiles()
-    {
+    ~NetworkFiles() {
         for (uint32_t net = 0; net < kNetCount; ++net) {
             (void)std::remove((std::string(KorvelSpace::g_modelDir) + ModelFile(net)).c_str());
             (void)std::remove(KorvelSpace::g_netConfigPaths[net]);
@@ -48,17 +43,16 @@ public:
     NetworkFiles& operator=(const NetworkFiles&) = delete;
 
     // Network net with its own model, then the extra lines.
-    static void Write(uint32_t net, const std::vector<std::string>& extra)
-    {
-        std::vector<std::string> lines = {"modelName = " + ModelFile(net), "ipuIoType = u8u8", "nnHardWare = GPU"};
+    static void Write(uint32_t net, const std::vector<std::string>& extra) {
+        std::vector<std::string> lines = {"modelName = " + ModelFile(net), "ipuIoType = u8u8",
+                                          "nnHardWare = GPU"};
         lines.insert(lines.end(), extra.begin(), extra.end());
         std::ofstream out(KorvelSpace::g_netConfigPaths[net], std::ios::binary | std::ios::trunc);
         for (size_t i = 0; i < lines.size(); ++i) {
             out << (i == 0 ? "" : "\n") << lines[i];
         }
     }
-    static void WriteAll()
-    {
+    static void WriteAll() {
         // Networks of one handle share their pre-processing mode.
         Write(0, {"aippEnable = true"});
         Write(1, {"ipuIoType = f16f16", "nnHardWare = VEXA", "aippEnable = true"});
@@ -68,8 +62,7 @@ public:
     }
 };
 
-KorvelInitInfo InitInfo(uint32_t cameraType, uint32_t captureMode)
-{
+KorvelInitInfo InitInfo(uint32_t cameraType, uint32_t captureMode) {
     KorvelInitInfo init{};
     init.cameraType = cameraType;
     init.captureMode = captureMode;
@@ -79,8 +72,7 @@ KorvelInitInfo InitInfo(uint32_t cameraType, uint32_t captureMode)
 }
 
 // The model file names loaded, in order.
-std::vector<std::string> LoadedModels(const FakeNnxHandle& fake)
-{
+std::vector<std::string> LoadedModels(const FakeNnxHandle& fake) {
     std::vector<std::string> names;
     for (const FakeNnxCall& call : fake.CallsOf("NNModelLoadFromFiles")) {
         names.push_back(call.text0);
@@ -90,8 +82,7 @@ std::vector<std::string> LoadedModels(const FakeNnxHandle& fake)
 
 class HandleCreate : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(fake_.Loaded());
         NetworkFiles::WriteAll();
     }
@@ -109,8 +100,7 @@ struct EnableCase {
     size_t liveObjects;  // manager and four tensors per network, plus a parameter set with aippEnable
 };
 
-TEST_F(HandleCreate, CreatesTheEnabledNetworksInOrderAndDestroysEverything)
-{
+TEST_F(HandleCreate, CreatesTheEnabledNetworksInOrderAndDestroysEverything) {
     const EnableCase cases[] = {
         {"main", 0, 0, {ModelFile(0), ModelFile(1)}, 6 + 6},
         {"front", 4, 0, {ModelFile(3)}, 6},
@@ -147,8 +137,7 @@ TEST_F(HandleCreate, CreatesTheEnabledNetworksInOrderAndDestroysEverything)
     }
 }
 
-TEST_F(HandleCreate, FailingNetworkReleasesEverythingAndKeepsTheHandleVariable)
-{
+TEST_F(HandleCreate, FailingNetworkReleasesEverythingAndKeepsTheHandleVariable) {
     struct FailCase {
         const char* name;
         const char* function;  // made to fail, or null: network 1's configuration is broken instead
@@ -174,7 +163,8 @@ TEST_F(HandleCreate, FailingNetworkReleasesEverythingAndKeepsTheHandleVariable)
         EXPECT_EQ(KorvelCreate(&handle, &init), 1U) << c.name;
         EXPECT_EQ(handle, static_cast<KorvelHandle>(&fake_)) << c.name;
         EXPECT_EQ(fake_.LiveObjects(), 0U) << c.name;
-        EXPECT_EQ(fake_.CountOf("NNModelManagerCreateWithConfig"), fake_.CountOf("NNModelManagerDestroy")) << c.name;
+        EXPECT_EQ(fake_.CountOf("NNModelManagerCreateWithConfig"), fake_.CountOf("NNModelManagerDestroy"))
+            << c.name;
         EXPECT_EQ(fake_.Misuses(), 0U) << c.name;  // no runtime call with a null or released object
         NetworkFiles::WriteAll();
     }
@@ -182,8 +172,7 @@ TEST_F(HandleCreate, FailingNetworkReleasesEverythingAndKeepsTheHandleVariable)
 
 // The engine prepares frames in one mode for all networks: a frame for the other mode's network
 // would be written past the end of its image.
-TEST_F(HandleCreate, NetworksThatDisagreeOnPreProcessingFailTheHandle)
-{
+TEST_F(HandleCreate, NetworksThatDisagreeOnPreProcessingFailTheHandle) {
     const bool modes[][2] = {{false, true}, {true, false}};
     for (const auto& mode : modes) {
         fake_.Reset();
@@ -203,8 +192,7 @@ TEST_F(HandleCreate, NetworksThatDisagreeOnPreProcessingFailTheHandle)
     }
 }
 
-TEST_F(HandleCreate, MissingConfigurationOfAnEnabledNetworkFailsTheHandle)
-{
+TEST_F(HandleCreate, MissingConfigurationOfAnEnabledNetworkFailsTheHandle) {
     (void)std::remove(KorvelSpace::g_netConfigPaths[3]);
     KorvelHandle handle = nullptr;
     const KorvelInitInfo init = InitInfo(5, 0);
@@ -215,8 +203,7 @@ TEST_F(HandleCreate, MissingConfigurationOfAnEnabledNetworkFailsTheHandle)
     EXPECT_EQ(fake_.CallCount(), 0U);
 }
 
-TEST_F(HandleCreate, RefusedUnloadKeepsTheHandleForAnotherDestroy)
-{
+TEST_F(HandleCreate, RefusedUnloadKeepsTheHandleForAnotherDestroy) {
     KorvelHandle handle = nullptr;
     const KorvelInitInfo init = InitInfo(0, 0);
     ASSERT_EQ(KorvelCreate(&handle, &init), 0U);
@@ -235,8 +222,7 @@ TEST_F(HandleCreate, RefusedUnloadKeepsTheHandleForAnotherDestroy)
 
 // The refused network keeps its manager but has released its tensors: a frame must neither reach
 // them nor make new ones.
-TEST_F(HandleCreate, FramesAfterARefusedTeardownAreRefusedWithoutRuntimeCalls)
-{
+TEST_F(HandleCreate, FramesAfterARefusedTeardownAreRefusedWithoutRuntimeCalls) {
     for (const bool aipp : {true, false}) {
         fake_.Reset();
         const std::string mode = std::string("aippEnable = ") + (aipp ? "true" : "false");
@@ -264,8 +250,7 @@ TEST_F(HandleCreate, FramesAfterARefusedTeardownAreRefusedWithoutRuntimeCalls)
 
 // Without the test's own handle on the double, destroying the handle must unload it: every
 // network closed the handle its call layer opened.
-TEST(HandleLibraries, DestroyClosesEveryNetworksRuntimeHandle)
-{
+TEST(HandleLibraries, DestroyClosesEveryNetworksRuntimeHandle) {
     NetworkFiles files;
     NetworkFiles::WriteAll();
     ASSERT_FALSE(FakeNnxHandle::InstalledIsOpen());

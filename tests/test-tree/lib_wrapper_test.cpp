@@ -1,10 +1,10 @@
 // The runtime library loader and call layer against the installed runtime double: opening by the
 // fixed path only, lookups remembered (misses too), a failed call for a function that cannot be
 // had, one handle per wrapper.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "FakeNnxHandle.h"
 #include "LogCapture.h"
@@ -22,8 +22,7 @@ using KorvelTest::ScopedRuntime;
 constexpr int kDebug = 3;
 constexpr int kError = 6;
 
-size_t CountLines(const LogCapture& log, int level, const std::string& fragment)
-{
+size_t CountLines(const LogCapture& log, int level, const std::string& fragment) {
     size_t count = 0;
     for (const auto& line : log.Lines()) {
         count += line.level == level && line.text().find(fragment) != std::string::npos ? 1 : 0;
@@ -33,12 +32,15 @@ size_t CountLines(const LogCapture& log, int level, const std::string& fragment)
 
 class LibWrapper : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(FakeNnxHandle::InstalledIsOpen()) << "an earlier test kept the runtime open"; }
-    void TearDown() override { EXPECT_FALSE(FakeNnxHandle::InstalledIsOpen()) << "a wrapper did not close its handle"; }
+    void SetUp() override {
+        ASSERT_FALSE(FakeNnxHandle::InstalledIsOpen()) << "an earlier test kept the runtime open";
+    }
+    void TearDown() override {
+        EXPECT_FALSE(FakeNnxHandle::InstalledIsOpen()) << "a wrapper did not close its handle";
+    }
 };
 
-TEST_F(LibWrapper, MissingLibraryFailsEveryCallAndIsRetriedEveryCall)
-{
+TEST_F(LibWrapper, MissingLibraryFailsEveryCallAndIsRetriedEveryCall) {
     ScopedRuntime missing(ScopedRuntime::Kind::kMissing);
     NNModelInterface nn;
     LogCapture log;
@@ -54,8 +56,7 @@ TEST_F(LibWrapper, MissingLibraryFailsEveryCallAndIsRetriedEveryCall)
 }
 
 // A failed open caches nothing: once the library is there, the same wrapper reaches it.
-TEST_F(LibWrapper, OpensLaterWhenTheLibraryAppears)
-{
+TEST_F(LibWrapper, OpensLaterWhenTheLibraryAppears) {
     auto nn = std::make_unique<NNModelInterface>();
     NNModelManagerConfig config{};
     {
@@ -73,22 +74,21 @@ TEST_F(LibWrapper, OpensLaterWhenTheLibraryAppears)
     nn.reset();
 }
 
-TEST_F(LibWrapper, SymlinkedLibraryIsRefused)
-{
+TEST_F(LibWrapper, SymlinkedLibraryIsRefused) {
     ScopedRuntime link(ScopedRuntime::Kind::kSymlink);
     KorvelLibWrapper wrapper;
     LogCapture log;
     EXPECT_EQ(wrapper.GetHandle(), nullptr);
     EXPECT_EQ(wrapper.Invoke<NNModelManager*>("NNModelManagerCreateWithConfig", nullptr), nullptr);
     EXPECT_TRUE(log.Contains(kError, "Unexpected mLibName's realpath '" + FakeNnxHandle::InstalledPath() +
-                                         ".target' is not the same as mLibName '" + FakeNnxHandle::InstalledPath() + "'"));
+                                         ".target' is not the same as mLibName '" +
+                                         FakeNnxHandle::InstalledPath() + "'"));
     EXPECT_FALSE(FakeNnxHandle::InstalledIsOpen());
     EXPECT_FALSE(log.Contains(kDebug, "success to load lib"));
 }
 
 // The partial build has no NNModelManagerCreateWithConfig and no NNModelRun.
-TEST_F(LibWrapper, MissingFunctionIsRememberedAndFailsItsCall)
-{
+TEST_F(LibWrapper, MissingFunctionIsRememberedAndFailsItsCall) {
     ScopedRuntime partial(ScopedRuntime::Kind::kPartial);
     NNModelInterface nn;
     LogCapture log;
@@ -112,11 +112,11 @@ TEST_F(LibWrapper, MissingFunctionIsRememberedAndFailsItsCall)
     // The first miss carries the loader's text; the second one was not asked of the loader again.
     EXPECT_GT(missLines[0].size(), missLines[0].find(miss) + miss.size());
     EXPECT_EQ(missLines[1].substr(missLines[1].size() - miss.size()), miss);
-    EXPECT_EQ(CountLines(log, kDebug, "GetHandle(), success to load lib " + FakeNnxHandle::InstalledPath()), 1U);
+    EXPECT_EQ(CountLines(log, kDebug, "GetHandle(), success to load lib " + FakeNnxHandle::InstalledPath()),
+              1U);
 }
 
-TEST_F(LibWrapper, LookupsAreRememberedPerName)
-{
+TEST_F(LibWrapper, LookupsAreRememberedPerName) {
     ScopedRuntime partial(ScopedRuntime::Kind::kPartial);
     KorvelLibWrapper wrapper;
     void* unload = wrapper.PreFetchFunction("NNModelUnload");
@@ -128,8 +128,7 @@ TEST_F(LibWrapper, LookupsAreRememberedPerName)
 }
 
 // Each wrapper opens and closes its own handle; closing one leaves the other working.
-TEST_F(LibWrapper, TwoWrappersOwnTheirHandles)
-{
+TEST_F(LibWrapper, TwoWrappersOwnTheirHandles) {
     auto first = std::make_unique<NNModelInterface>();
     auto second = std::make_unique<KorvelLibWrapper>();
     NNModelManagerConfig config{};

@@ -1,5 +1,6 @@
 // The network configuration reader: line parsing, conversions, lists, range checks, the line
 // limit and the path checks of the file.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -10,8 +11,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "AiTmcProbe.h"
 #include "LogCapture.h"
@@ -26,8 +25,7 @@ using KorvelTest::LogCapture;
 
 constexpr int kError = 6;
 
-std::string TestDir()
-{
+std::string TestDir() {
     return std::string(KorvelTest::kTestDeviceRoot) + "/chip_prod/etc/camera/cnnmodel/korvel";
 }
 
@@ -36,15 +34,16 @@ class ConfigFile {
 public:
     explicit ConfigFile(const std::string& name) : path_(TestDir() + "/parser_" + name + ".txt") {}
     ~ConfigFile() { (void)std::remove(path_.c_str()); }
-    void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary | std::ios::trunc) << text; }
+    void Write(const std::string& text) const {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+    }
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
 };
 
-std::string Lines(size_t count, const std::string& line, bool finalLineFeed)
-{
+std::string Lines(size_t count, const std::string& line, bool finalLineFeed) {
     std::string text;
     for (size_t i = 0; i < count; ++i) {
         text += line;
@@ -65,8 +64,7 @@ struct LineCase {
 
 class ParseLine : public testing::TestWithParam<LineCase> {};
 
-TEST_P(ParseLine, StoresOrRejects)
-{
+TEST_P(ParseLine, StoresOrRejects) {
     const LineCase& c = GetParam();
     AiTmcProbe net("unused");
     LogCapture log;
@@ -83,15 +81,18 @@ TEST_P(ParseLine, StoresOrRejects)
 
 const AiTmcParam kDefaults("unused");
 
-std::vector<LineCase> LineCases()
-{
+std::vector<LineCase> LineCases() {
     return {
-        {"TextBeforeKeyAndBlanksAfter", "  set netInW = 512 \t ", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 512); }, nullptr},
-        {"CarriageReturnTrimmed", "netInH = 170\r", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInH, 170); }, nullptr},
-        {"CommentAtStart", "// netInW = 1", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 448); }, nullptr},
+        {"TextBeforeKeyAndBlanksAfter", "  set netInW = 512 \t ", 0,
+         [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 512); }, nullptr},
+        {"CarriageReturnTrimmed", "netInH = 170\r", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInH, 170); },
+         nullptr},
+        {"CommentAtStart", "// netInW = 1", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 448); },
+         nullptr},
         {"DoubledSlashInPathIsComment", "modelFolder = /chip_prod//models", 0,
          [](const AiTmcParam& p) { EXPECT_EQ(p.modelFolder, ""); }, nullptr},
-        {"CommentAfterValue", "netInW = 5 // five", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 448); }, nullptr},
+        {"CommentAfterValue", "netInW = 5 // five", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 448); },
+         nullptr},
         {"KeyWithoutBlanksFails", "netInW=5", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 448); },
          "ParseCfgStr error: <netInW=5>!"},
         {"EmptyLineFails", "", 1, [](const AiTmcParam&) {}, "ParseCfgStr error: <>!"},
@@ -104,25 +105,30 @@ std::vector<LineCase> LineCases()
              EXPECT_EQ(p.netInW, 448);
          },
          nullptr},
-        {"FlagTitleCase", "sigmoidOnC = True", 0, [](const AiTmcParam& p) { EXPECT_TRUE(p.sigmoidOnC); }, nullptr},
-        {"FlagLowerCase", "useFaceRect = true", 0, [](const AiTmcParam& p) { EXPECT_TRUE(p.useFaceRect); }, nullptr},
-        {"FlagUpperCase", "aippEnable = TRUE", 0, [](const AiTmcParam& p) { EXPECT_TRUE(p.aippEnable); }, nullptr},
-        {"FlagOneIsFalse", "sigmoidOnC = 1", 0, [](const AiTmcParam& p) { EXPECT_FALSE(p.sigmoidOnC); }, nullptr},
-        {"FlagOtherSpellingIsFalse", "dumpEnable = tRue", 0, [](const AiTmcParam& p) { EXPECT_FALSE(p.dumpEnable); },
+        {"FlagTitleCase", "sigmoidOnC = True", 0, [](const AiTmcParam& p) { EXPECT_TRUE(p.sigmoidOnC); },
          nullptr},
-        {"IntegerNumericPrefix", "netInW = 12abc", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 12); }, nullptr},
-        {"IntegerNoNumberIsZero", "faceMaskInW = abc", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.faceMaskInW, 0); },
+        {"FlagLowerCase", "useFaceRect = true", 0, [](const AiTmcParam& p) { EXPECT_TRUE(p.useFaceRect); },
          nullptr},
-        {"IntegerTruncatedToWidth", "netInW = 70000", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 4464); },
+        {"FlagUpperCase", "aippEnable = TRUE", 0, [](const AiTmcParam& p) { EXPECT_TRUE(p.aippEnable); },
          nullptr},
+        {"FlagOneIsFalse", "sigmoidOnC = 1", 0, [](const AiTmcParam& p) { EXPECT_FALSE(p.sigmoidOnC); },
+         nullptr},
+        {"FlagOtherSpellingIsFalse", "dumpEnable = tRue", 0,
+         [](const AiTmcParam& p) { EXPECT_FALSE(p.dumpEnable); }, nullptr},
+        {"IntegerNumericPrefix", "netInW = 12abc", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 12); },
+         nullptr},
+        {"IntegerNoNumberIsZero", "faceMaskInW = abc", 0,
+         [](const AiTmcParam& p) { EXPECT_EQ(p.faceMaskInW, 0); }, nullptr},
+        {"IntegerTruncatedToWidth", "netInW = 70000", 0,
+         [](const AiTmcParam& p) { EXPECT_EQ(p.netInW, 4464); }, nullptr},
         {"RealNumericPrefix", "inputScale1 = 2.5xyz", 0,
          [](const AiTmcParam& p) { EXPECT_FLOAT_EQ(p.inputScale1, 2.5F); }, nullptr},
-        {"RealNegative", "biasCurve = -0.125", 0, [](const AiTmcParam& p) { EXPECT_FLOAT_EQ(p.biasCurve, -0.125F); },
-         nullptr},
-        {"RealToIntegerTruncates", "OeGainGear1 = 150.9", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.OeGainGear1, 150); },
-         nullptr},
-        {"RealToIntegerTowardZero", "OeGainGear2 = -3.7", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.OeGainGear2, -3); },
-         nullptr},
+        {"RealNegative", "biasCurve = -0.125", 0,
+         [](const AiTmcParam& p) { EXPECT_FLOAT_EQ(p.biasCurve, -0.125F); }, nullptr},
+        {"RealToIntegerTruncates", "OeGainGear1 = 150.9", 0,
+         [](const AiTmcParam& p) { EXPECT_EQ(p.OeGainGear1, 150); }, nullptr},
+        {"RealToIntegerTowardZero", "OeGainGear2 = -3.7", 0,
+         [](const AiTmcParam& p) { EXPECT_EQ(p.OeGainGear2, -3); }, nullptr},
         {"RealToIntegerSaturates", "OeGainGear2 = 1e30", 0,
          [](const AiTmcParam& p) { EXPECT_EQ(p.OeGainGear2, INT32_MAX); }, nullptr},
         {"ListOfOne", "DrLevel = 700", 0,
@@ -153,20 +159,22 @@ std::vector<LineCase> LineCases()
              EXPECT_FLOAT_EQ(p.TmsClip2[1], 2.0F);
          },
          nullptr},
-        {"NnInputNumThree", "nnInputNum = 3", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 3); }, nullptr},
+        {"NnInputNumThree", "nnInputNum = 3", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 3); },
+         nullptr},
         {"NnInputNumZeroFails", "nnInputNum = 0", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 1); },
          "parse nnInputNum : <0>\t, not 1 / 2 after atoi !"},
-        {"NnInputNumNegativeFails", "nnInputNum = -1", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 1); },
-         "parse nnInputNum : <-1>"},
+        {"NnInputNumNegativeFails", "nnInputNum = -1", 1,
+         [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 1); }, "parse nnInputNum : <-1>"},
         // The run gets at most three inputs, from a three-element list.
         {"NnInputNumFourFails", "nnInputNum = 4", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.nnInputNum, 1); },
          "parse nnInputNum : <4>"},
         {"NetInC2Four", "netInC2 = 4", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.netInC2, 4); }, nullptr},
         {"NetInC2FiveFails", "netInC2 = 5", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.netInC2, 1); },
          "parse netInC2 : <5>\t, not 1 to 4 after atoi !"},
-        {"NetInC2ZeroFails", "netInC2 = 0", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.netInC2, 1); }, "parse netInC2"},
-        {"DivisorTwo", "yuv10Bit28BitDivW = 2", 0, [](const AiTmcParam& p) { EXPECT_EQ(p.yuv10Bit28BitDivW, 2); },
-         nullptr},
+        {"NetInC2ZeroFails", "netInC2 = 0", 1, [](const AiTmcParam& p) { EXPECT_EQ(p.netInC2, 1); },
+         "parse netInC2"},
+        {"DivisorTwo", "yuv10Bit28BitDivW = 2", 0,
+         [](const AiTmcParam& p) { EXPECT_EQ(p.yuv10Bit28BitDivW, 2); }, nullptr},
         {"DivisorTruncatedToZeroFails", "yuv10Bit28BitDivW = 256", 1,
          [](const AiTmcParam& p) { EXPECT_EQ(p.yuv10Bit28BitDivW, 1); }, "yuv10Bit28BitDivW"},
         {"DivisorZeroFails", "yuv10Bit28BitDivH = 0", 1,
@@ -179,8 +187,7 @@ std::vector<LineCase> LineCases()
 INSTANTIATE_TEST_SUITE_P(Cases, ParseLine, testing::ValuesIn(LineCases()),
                          [](const testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });
 
-TEST(ParseLine, LogsKeyAndValueOfAFoundKey)
-{
+TEST(ParseLine, LogsKeyAndValueOfAFoundKey) {
     AiTmcProbe net("unused");
     LogCapture log;
     ASSERT_EQ(net.ParseCfgStr("ipuIoType = u8u8 \r"), 0U);
@@ -188,19 +195,26 @@ TEST(ParseLine, LogsKeyAndValueOfAFoundKey)
 }
 
 // Every key reaches its own field: each line sets a distinct value, and no other field moves.
-TEST(ParseLine, EveryKeyStoresIntoItsField)
-{
+TEST(ParseLine, EveryKeyStoresIntoItsField) {
     using Real = float AiTmcParam::*;
-    using Ten = float (AiTmcParam::*)[KorvelSpace::kDarkenTableLen];
+    using Ten = float(AiTmcParam::*)[KorvelSpace::kDarkenTableLen];
     const std::vector<std::pair<const char*, Real>> reals = {
-        {"inputScale1", &AiTmcParam::inputScale1},     {"inputOffset1", &AiTmcParam::inputOffset1},
-        {"gainLceCsn", &AiTmcParam::gainLceCsn},       {"biasLceCsn", &AiTmcParam::biasLceCsn},
-        {"gainLceCsp", &AiTmcParam::gainLceCsp},       {"biasLceCsp", &AiTmcParam::biasLceCsp},
-        {"gainScale", &AiTmcParam::gainScale},         {"biasScale", &AiTmcParam::biasScale},
-        {"gainCurve", &AiTmcParam::gainCurve},         {"biasCurve", &AiTmcParam::biasCurve},
-        {"OeRatioThd", &AiTmcParam::OeRatioThd},       {"OeGainTarget", &AiTmcParam::OeGainTarget},
-        {"OeGainStep", &AiTmcParam::OeGainStep},       {"OeGainMin", &AiTmcParam::OeGainMin},
-        {"OeGainMid", &AiTmcParam::OeGainMid},         {"TeleMoonSwitchThd", &AiTmcParam::TeleMoonSwitchThd},
+        {"inputScale1", &AiTmcParam::inputScale1},
+        {"inputOffset1", &AiTmcParam::inputOffset1},
+        {"gainLceCsn", &AiTmcParam::gainLceCsn},
+        {"biasLceCsn", &AiTmcParam::biasLceCsn},
+        {"gainLceCsp", &AiTmcParam::gainLceCsp},
+        {"biasLceCsp", &AiTmcParam::biasLceCsp},
+        {"gainScale", &AiTmcParam::gainScale},
+        {"biasScale", &AiTmcParam::biasScale},
+        {"gainCurve", &AiTmcParam::gainCurve},
+        {"biasCurve", &AiTmcParam::biasCurve},
+        {"OeRatioThd", &AiTmcParam::OeRatioThd},
+        {"OeGainTarget", &AiTmcParam::OeGainTarget},
+        {"OeGainStep", &AiTmcParam::OeGainStep},
+        {"OeGainMin", &AiTmcParam::OeGainMin},
+        {"OeGainMid", &AiTmcParam::OeGainMid},
+        {"TeleMoonSwitchThd", &AiTmcParam::TeleMoonSwitchThd},
         {"faceRoiRatioHigh", &AiTmcParam::faceRoiRatioHigh},
     };
     const std::vector<std::pair<const char*, Ten>> tables = {
@@ -257,12 +271,29 @@ TEST(ParseLine, EveryKeyStoresIntoItsField)
         ASSERT_EQ(net.ParseCfgStr(std::string(key) + " = " + values), 0U) << key;
     }
     const std::vector<std::string> others = {
-        "modelFolder = folder", "modelName = name",  "nnInputNum = 2",      "netInW = 11",
-        "netInH = 12",          "faceMaskInW = 13",  "faceMaskInH = 14",    "netInC = 15",
-        "netInC2 = 3",          "ipuIoType = u8f16", "nnHardWare = HTP",    "nnAccuracy = float16",
-        "sigmoidOnC = true",    "useFaceRect = true", "aippEnable = true",  "dumpEnable = true",
-        "yuv10Bit28BitDivW = 4", "yuv10Bit28BitDivH = 5", "OeGainGear1 = 16.5", "OeGainGear2 = 17.5",
-        "DrLevel = 18, 19, 20", "TmsClip1 = 21, 22, 23, 24", "TmsClip2 = 25, 26, 27, 28",
+        "modelFolder = folder",
+        "modelName = name",
+        "nnInputNum = 2",
+        "netInW = 11",
+        "netInH = 12",
+        "faceMaskInW = 13",
+        "faceMaskInH = 14",
+        "netInC = 15",
+        "netInC2 = 3",
+        "ipuIoType = u8f16",
+        "nnHardWare = HTP",
+        "nnAccuracy = float16",
+        "sigmoidOnC = true",
+        "useFaceRect = true",
+        "aippEnable = true",
+        "dumpEnable = true",
+        "yuv10Bit28BitDivW = 4",
+        "yuv10Bit28BitDivH = 5",
+        "OeGainGear1 = 16.5",
+        "OeGainGear2 = 17.5",
+        "DrLevel = 18, 19, 20",
+        "TmsClip1 = 21, 22, 23, 24",
+        "TmsClip2 = 25, 26, 27, 28",
     };
     for (const std::string& line : others) {
         ASSERT_EQ(net.ParseCfgStr(line), 0U) << line;
@@ -303,8 +334,7 @@ TEST(ParseLine, EveryKeyStoresIntoItsField)
     EXPECT_EQ(p.netOutLen, 99);  // no key sets it
 }
 
-TEST(ParamDefaults, BuiltInValues)
-{
+TEST(ParamDefaults, BuiltInValues) {
     const AiTmcParam& p = kDefaults;
     EXPECT_EQ(p.netInW, 448);
     EXPECT_EQ(p.netInH, 340);
@@ -335,8 +365,7 @@ TEST(ParamDefaults, BuiltInValues)
 }
 
 // Moon mode 1 takes its four arrays and the knee table as one block of five.
-TEST(ParamDefaults, MoonTableAndKneeAreContiguous)
-{
+TEST(ParamDefaults, MoonTableAndKneeAreContiguous) {
     const AiTmcParam& p = kDefaults;
     const auto address = [](const float* f) { return reinterpret_cast<uintptr_t>(f); };
     const uintptr_t row = sizeof(float) * KorvelSpace::kDarkenTableLen;
@@ -347,15 +376,13 @@ TEST(ParamDefaults, MoonTableAndKneeAreContiguous)
     EXPECT_EQ(address(p.MainPetcsnAmp), address(p.MainPetAELVThd) + 3 * row);
 }
 
-TEST(ConfigText, TrimRemovesOnlyTrailingWhiteSpace)
-{
+TEST(ConfigText, TrimRemovesOnlyTrailingWhiteSpace) {
     EXPECT_EQ(KorvelSpace::trim("  a b \t\r\n "), "  a b");
     EXPECT_EQ(KorvelSpace::trim(" \t\r\n"), "");
     EXPECT_EQ(KorvelSpace::trim(""), "");
 }
 
-TEST(ConfigText, FindElementLeavesValueAloneWithoutKey)
-{
+TEST(ConfigText, FindElementLeavesValueAloneWithoutKey) {
     std::string value = "kept";
     EXPECT_FALSE(KorvelSpace::FindElement("netInW = 3", "netInH = ", value));
     EXPECT_EQ(value, "kept");
@@ -363,8 +390,7 @@ TEST(ConfigText, FindElementLeavesValueAloneWithoutKey)
     EXPECT_EQ(value, "3");
 }
 
-TEST(ConfigText, StringSplitWritesAtMostTheGivenCount)
-{
+TEST(ConfigText, StringSplitWritesAtMostTheGivenCount) {
     struct Case {
         std::string text;
         std::vector<float> expected;  // the five elements afterwards; -1 marks untouched
@@ -375,7 +401,7 @@ TEST(ConfigText, StringSplitWritesAtMostTheGivenCount)
         {"4", {4, -1, -1, -1, -1}},
         {"4, 5.5, abc", {4, 5.5F, 0, -1, -1}},
         {"1, 2, 3, 4, 5, 6, 7", {1, 2, 3, -1, -1}},  // room for three
-        {"7, ", {7, -1, -1, -1, -1}},  // trimmed to "7,": one element
+        {"7, ", {7, -1, -1, -1, -1}},                // trimmed to "7,": one element
         {"1,2, 3\r", {1, 3, -1, -1, -1}},
     };
     for (const Case& c : cases) {
@@ -399,8 +425,7 @@ struct FileCase {
 
 class ReadConfigFile : public testing::TestWithParam<FileCase> {};
 
-TEST_P(ReadConfigFile, ReadsOrFails)
-{
+TEST_P(ReadConfigFile, ReadsOrFails) {
     const FileCase& c = GetParam();
     ConfigFile file(c.name);
     file.Write(c.text);
@@ -415,15 +440,15 @@ TEST_P(ReadConfigFile, ReadsOrFails)
     }
 }
 
-std::vector<FileCase> FileCases()
-{
+std::vector<FileCase> FileCases() {
     const std::string set = "netInW = 300";
     const std::string comment = "// comment";
     const std::string folder = "modelFolder = ";
     return {
         {"Lines255", Lines(254, comment, true) + set, 0, nullptr, 300},
         {"Lines255FinalLineFeed", Lines(254, comment, true) + set + "\n", 1, "ParseCfgStr error: <>!", 300},
-        {"Lines256", Lines(255, comment, true) + "netInW = 999", 1, "GetNetConfig reached line limit @ ", 999},
+        {"Lines256", Lines(255, comment, true) + "netInW = 999", 1, "GetNetConfig reached line limit @ ",
+         999},
         {"OnlyComments", Lines(3, comment, false), 0, nullptr, 448},
         {"Empty", "", 1, "ParseCfgStr error: <>!", 448},
         {"StopsAtFirstBadLine", "netInW = 100\nnetInC2 = 9\nnetInW = 200", 1, "parse netInC2 : <9>", 100},
@@ -434,16 +459,16 @@ std::vector<FileCase> FileCases()
         {"ThreeChannelsWithoutAipp", "netInC = 3\nnetInW = 130", 0, nullptr, 130},
         // Lines of up to 4096 bytes are read; a longer one fails the read where it stands.
         {"LineAtBound", "netInW = 140\n" + folder + std::string(4096 - folder.size(), 'a'), 0, nullptr, 140},
-        {"LineOverBound", "netInW = 140\n" + folder + std::string(4097 - folder.size(), 'a') + "\nnetInW = 150",
-         1, "GetNetConfig line longer than 4096 bytes @ ", 140},
+        {"LineOverBound",
+         "netInW = 140\n" + folder + std::string(4097 - folder.size(), 'a') + "\nnetInW = 150", 1,
+         "GetNetConfig line longer than 4096 bytes @ ", 140},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadConfigFile, testing::ValuesIn(FileCases()),
                          [](const testing::TestParamInfo<FileCase>& p) { return std::string(p.param.name); });
 
-TEST(ReadConfigPath, NonCanonicalPathsFailBeforeOpening)
-{
+TEST(ReadConfigPath, NonCanonicalPathsFailBeforeOpening) {
     ConfigFile file("canonical");
     file.Write("netInW = 5");
     const std::string link = TestDir() + "/parser_link.txt";
@@ -459,7 +484,8 @@ TEST(ReadConfigPath, NonCanonicalPathsFailBeforeOpening)
         std::string message;
     };
     const Case cases[] = {
-        {link, "Unexpected configTxt's realpath '" + file.Path() + "' is not the same as configTxt '" + link + "'"},
+        {link,
+         "Unexpected configTxt's realpath '" + file.Path() + "' is not the same as configTxt '" + link + "'"},
         {relative, "Unexpected configTxt's realpath '" + file.Path() + "'"},
         {dotted, "is not the same as configTxt '" + dotted + "'"},
         {doubled, "is not the same as configTxt '" + doubled + "'"},
@@ -478,8 +504,7 @@ TEST(ReadConfigPath, NonCanonicalPathsFailBeforeOpening)
     (void)std::remove(link.c_str());
 }
 
-TEST(ReadConfigPath, FolderInsteadOfFileFails)
-{
+TEST(ReadConfigPath, FolderInsteadOfFileFails) {
     const std::string folder = TestDir();
     AiTmcProbe net(folder.c_str());
     LogCapture log;

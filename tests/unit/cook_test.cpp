@@ -151,7 +151,7 @@ TEST_F(Cook, OverExposureGainScalesOnlyTheSaturationGainTerms) {
 }
 
 TEST_F(Cook, DynamicRangeClipRunsBelowLightLevelHundredOnly) {
-    net.aiTmcInfo.dr = 2000;                          // above the last level: clip to TmsClip2 = 1, 2, 3, 4.5
+    net.aiTmcInfo.dr = 2000;                       // above the last level: clip to TmsClip2 = 1, 2, 3, 4.5
     auto out = Segments<float>(1.0F, 1.0F, 2.0F);  // tms 3.125 everywhere
     struct Case {
         int32_t aeLV;

@@ -10,11 +10,11 @@ namespace {
 
 using KorvelSpace::AssignOutput;
 using KorvelSpace::AssignOutputParams;
-using KorvelSpace::kClutNum;
-using KorvelSpace::kCsNum;
 using KorvelSpace::g_csOutputParams;
 using KorvelSpace::g_tmsOutputParams;
 using KorvelSpace::Iir;
+using KorvelSpace::kClutNum;
+using KorvelSpace::kCsNum;
 using KorvelSpace::kTmsNum;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -27,8 +27,7 @@ struct OutputCase {
 
 // Every point of the curve gets its own case, so a wrong index or a stray write shows too.
 template <uint32_t N, size_t M>
-void ExpectCodes(const AssignOutputParams<uint32_t>& params, float bias, const OutputCase (&cases)[M])
-{
+void ExpectCodes(const AssignOutputParams<uint32_t>& params, float bias, const OutputCase (&cases)[M]) {
     static_assert(M <= N, "one case per point");
     float curve[N] = {};
     uint32_t out[N];
@@ -47,33 +46,29 @@ void ExpectCodes(const AssignOutputParams<uint32_t>& params, float bias, const O
     }
 }
 
-TEST(AssignOutput, ToneCodesTruncateAfterTheBiasAndSaturate)
-{
-    const OutputCase cases[] = {{1.0F, 4096},         {8.0F, 32767},  {8.5F, 32767}, {-0.1F, 0},   {0.0F, 0},
-                                {0.5F, 2048},         {7.9997F, 32766}, {kNaN, 0},   {kInf, 32767}, {-kInf, 0},
-                                {1e30F, 32767},       {-1e30F, 0},    {-0.0001F, 0}};
+TEST(AssignOutput, ToneCodesTruncateAfterTheBiasAndSaturate) {
+    const OutputCase cases[] = {{1.0F, 4096},   {8.0F, 32767},    {8.5F, 32767}, {-0.1F, 0},    {0.0F, 0},
+                                {0.5F, 2048},   {7.9997F, 32766}, {kNaN, 0},     {kInf, 32767}, {-kInf, 0},
+                                {1e30F, 32767}, {-1e30F, 0},      {-0.0001F, 0}};
     ExpectCodes<kTmsNum>(g_tmsOutputParams, 0.5F, cases);
 }
 
-TEST(AssignOutput, ColourCodesTruncateAfterTheBiasAndSaturate)
-{
-    const OutputCase cases[] = {{1.5F, 384}, {4.0F, 1023}, {4.1F, 1023}, {0.0F, 0}, {1.0F, 256},
+TEST(AssignOutput, ColourCodesTruncateAfterTheBiasAndSaturate) {
+    const OutputCase cases[] = {{1.5F, 384}, {4.0F, 1023}, {4.1F, 1023},   {0.0F, 0},  {1.0F, 256},
                                 {-1.0F, 0},  {kNaN, 0},    {3.999F, 1023}, {2.0F, 512}};
     ExpectCodes<kCsNum>(g_csOutputParams, 0.5F, cases);
 }
 
 // The offset is taken off before scaling, the minimum is added and is also the floor, a
 // not-a-number becomes the minimum, and a value beyond the output type stays at the maximum.
-TEST(AssignOutput, OffsetMinimumAndMaximumOfAParameterSet)
-{
+TEST(AssignOutput, OffsetMinimumAndMaximumOfAParameterSet) {
     const AssignOutputParams<uint32_t> params = {2.0F, 1.0F, 10U, 20U};
-    const OutputCase cases[] = {{3.0F, 14},   {1.0F, 10},  {0.0F, 10},  {5.4F, 18},  {100.0F, 20},
-                                {kNaN, 10},   {-kInf, 10}, {1e30F, 20}, {kInf, 20}};
+    const OutputCase cases[] = {{3.0F, 14}, {1.0F, 10},  {0.0F, 10},  {5.4F, 18}, {100.0F, 20},
+                                {kNaN, 10}, {-kInf, 10}, {1e30F, 20}, {kInf, 20}};
     ExpectCodes<kCsNum>(params, 0.0F, cases);
 }
 
-TEST(AssignOutput, FloatOutputsAreNotConverted)
-{
+TEST(AssignOutput, FloatOutputsAreNotConverted) {
     const AssignOutputParams<float> params = {2.0F, 0.5F, -1.0F, 1.0F};
     float curve[kClutNum] = {};
     float out[kClutNum] = {};
@@ -91,13 +86,12 @@ TEST(AssignOutput, FloatOutputsAreNotConverted)
     EXPECT_EQ(out[0], -1.0F);
 }
 
-TEST(Iir, WeightIsClampedToZeroAndOne)
-{
+TEST(Iir, WeightIsClampedToZeroAndOne) {
     const float current[4] = {1.0F, 2.0F, -3.0F, 1000.0F};
     const struct {
         float alpha;
         float effective;  // the weight the blend must use
-    } cases[] = {{1.0F, 1.0F}, {0.0F, 0.0F}, {-0.5F, 0.0F}, {2.0F, 1.0F}, {0.25F, 0.25F},
+    } cases[] = {{1.0F, 1.0F},       {0.0F, 0.0F}, {-0.5F, 0.0F}, {2.0F, 1.0F}, {0.25F, 0.25F},
                  {0.0625F, 0.0625F}, {kInf, 1.0F}, {-kInf, 0.0F}, {kNaN, 0.0F}};
     for (const auto& c : cases) {
         float filtered[5] = {4.0F, -2.0F, 0.5F, 3.0F, 77.0F};
@@ -114,8 +108,7 @@ TEST(Iir, WeightIsClampedToZeroAndOne)
 }
 
 // Weight 1 copies exactly and weight 0 keeps exactly, whatever the values.
-TEST(Iir, EndWeightsCopyOrKeepBitExactly)
-{
+TEST(Iir, EndWeightsCopyOrKeepBitExactly) {
     const float current[3] = {0.1F, 3.3333333F, -7.77F};
     float filtered[3] = {9.9F, 1e-7F, 123.456F};
     Iir(0.0F, current, filtered, 3);

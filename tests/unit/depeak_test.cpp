@@ -1,41 +1,39 @@
+#include "core/Depeak.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
 
-#include "core/Depeak.h"
-
 namespace {
 
 using KorvelSpace::kTmsNum;
 
-TEST(DepeakFindMaxi, FirstOfTheLargestWithinTheCount)
-{
+TEST(DepeakFindMaxi, FirstOfTheLargestWithinTheCount) {
     const struct {
         std::vector<float> values;
         uint32_t count;
         uint32_t index;
-    } cases[] = {{{1, 3, 3, 2}, 4, 1}, {{7}, 1, 0}, {{1, 2, 9}, 2, 1}, {{5, 5, 5}, 3, 0},
+    } cases[] = {{{1, 3, 3, 2}, 4, 1}, {{7}, 1, 0},          {{1, 2, 9}, 2, 1}, {{5, 5, 5}, 3, 0},
                  {{-3, -1, -2}, 3, 1}, {{0, 1, 2, 3}, 4, 3}, {{4}, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(DepeakFindMaxi(c.values.data(), c.count), c.index) << "case with count " << c.count;
     }
 }
 
-TEST(DepeakByFourNodes, MovesTheSameAmountBetweenTheInnerNodes)
-{
+TEST(DepeakByFourNodes, MovesTheSameAmountBetweenTheInnerNodes) {
     const struct {
         std::vector<float> before;
         std::vector<uint32_t> nodes;
         std::vector<float> after;
     } cases[] = {
-        {{5, 1, 4, 2}, {0, 1, 2, 3}, {5, 2.5F, 2.5F, 2}},     // dip then bump, limited by half the rise
-        {{1, 5, 2, 4}, {0, 1, 2, 3}, {1, 3.5F, 3.5F, 4}},     // bump then dip
+        {{5, 1, 4, 2}, {0, 1, 2, 3}, {5, 2.5F, 2.5F, 2}},          // dip then bump, limited by half the rise
+        {{1, 5, 2, 4}, {0, 1, 2, 3}, {1, 3.5F, 3.5F, 4}},          // bump then dip
         {{10, 1, 9, 8.5F}, {0, 1, 2, 3}, {10, 1.5F, 8.5F, 8.5F}},  // limited by the last fall
-        {{2, 1, 9, 0}, {0, 1, 2, 3}, {2, 2, 8, 0}},           // limited by the first fall
-        {{1, 2, 3, 4}, {0, 1, 2, 3}, {1, 2, 3, 4}},           // monotonic: unchanged
-        {{5, 1, 1, 2}, {0, 1, 2, 3}, {5, 1, 1, 2}},           // a flat step is no dip-and-bump
+        {{2, 1, 9, 0}, {0, 1, 2, 3}, {2, 2, 8, 0}},                // limited by the first fall
+        {{1, 2, 3, 4}, {0, 1, 2, 3}, {1, 2, 3, 4}},                // monotonic: unchanged
+        {{5, 1, 1, 2}, {0, 1, 2, 3}, {5, 1, 1, 2}},                // a flat step is no dip-and-bump
         {{5, 0, 1, 0, 4, 0, 2}, {0, 2, 4, 6}, {5, 0, 2.5F, 0, 2.5F, 0, 2}},  // any four indices
     };
     for (const auto& c : cases) {
@@ -45,8 +43,7 @@ TEST(DepeakByFourNodes, MovesTheSameAmountBetweenTheInnerNodes)
     }
 }
 
-TEST(DepeakDealMaxi, FlattensANotchBesideTheMaximum)
-{
+TEST(DepeakDealMaxi, FlattensANotchBesideTheMaximum) {
     const struct {
         const char* name;
         std::vector<float> before;
@@ -79,8 +76,7 @@ TEST(DepeakDealMaxi, FlattensANotchBesideTheMaximum)
     }
 }
 
-TEST(DepeakLtm, WorksOutwardsFromTheMaximum)
-{
+TEST(DepeakLtm, WorksOutwardsFromTheMaximum) {
     const struct {
         std::vector<float> before;
         std::vector<float> after;
@@ -100,8 +96,7 @@ TEST(DepeakLtm, WorksOutwardsFromTheMaximum)
 
 using Curve = float[kTmsNum];
 
-TEST(SmoothLtm, ZeroIterationsStillRemovesPeaks)
-{
+TEST(SmoothLtm, ZeroIterationsStillRemovesPeaks) {
     Curve curve = {1, 3, 2, 4, 9, 4, 2, 3, 1};
     KorvelSpace::SmoothLtm(curve, 0);
     const std::vector<float> head(curve, curve + 9);
@@ -111,8 +106,7 @@ TEST(SmoothLtm, ZeroIterationsStillRemovesPeaks)
 
 // A spike of 4: the blur makes 1 2 1, the peak remover finds nothing, and the three-point mean
 // spreads the shoulders but keeps the strict maximum at 2 (a plain mean would lower it to 4/3).
-TEST(SmoothLtm, OneIterationBlursThenKeepsStrictExtrema)
-{
+TEST(SmoothLtm, OneIterationBlursThenKeepsStrictExtrema) {
     Curve curve = {};
     curve[32] = 4.0F;
     KorvelSpace::SmoothLtm(curve, 1);
@@ -128,8 +122,7 @@ TEST(SmoothLtm, OneIterationBlursThenKeepsStrictExtrema)
     }
 }
 
-TEST(SmoothLtm, EndPointsNeverChange)
-{
+TEST(SmoothLtm, EndPointsNeverChange) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> value(0.0F, 8.0F);
     for (uint8_t iterations : {uint8_t{0}, uint8_t{1}, uint8_t{5}, uint8_t{255}}) {

@@ -32,21 +32,18 @@ struct Group10 {
 class PackedFrame {
 public:
     PackedFrame(uint16_t width, uint16_t height)
-        : width_(width), stride_(((width * 5U / 2U) + 127U) / 128U * 128U), bytes_(stride_ * height)
-    {
-    }
+        : width_(width), stride_(((width * 5U / 2U) + 127U) / 128U * 128U), bytes_(stride_ * height) {}
 
-    void Set(uint32_t row, uint32_t pair, Group10 g)
-    {
-        const uint64_t bits = uint64_t{g.u} | (uint64_t{g.y0} << 10) | (uint64_t{g.v} << 20) | (uint64_t{g.y1} << 30);
+    void Set(uint32_t row, uint32_t pair, Group10 g) {
+        const uint64_t bits =
+            uint64_t{g.u} | (uint64_t{g.y0} << 10) | (uint64_t{g.v} << 20) | (uint64_t{g.y1} << 30);
         uint8_t* at = bytes_.data() + row * stride_ + pair * 5U;
         for (int b = 0; b < 5; ++b) {
             at[b] = static_cast<uint8_t>(bits >> (8 * b));
         }
     }
 
-    void FillRandom(std::mt19937& rng)
-    {
+    void FillRandom(std::mt19937& rng) {
         std::uniform_int_distribution<int> byte(0, 255);
         for (size_t i = 0; i < bytes_.size(); ++i) {
             bytes_[i] = static_cast<uint8_t>(byte(rng));
@@ -64,26 +61,24 @@ private:
     GuardedBuffer bytes_;
 };
 
-std::vector<uint8_t> Slice(const GuardedBuffer& b, size_t from, size_t count)
-{
+std::vector<uint8_t> Slice(const GuardedBuffer& b, size_t from, size_t count) {
     return std::vector<uint8_t>(b.data() + from, b.data() + from + count);
 }
 
-TEST(AllocAlign128, RoundsUpInUnsigned32BitArithmetic)
-{
+TEST(AllocAlign128, RoundsUpInUnsigned32BitArithmetic) {
     const struct {
         uint32_t size;
         uint32_t aligned;
-    } cases[] = {{0, 0}, {1, 128}, {127, 128}, {128, 128}, {129, 256}, {320, 384}, {2500, 2560},
-                 {0xFFFFFF80U, 0xFFFFFF80U}, {0xFFFFFF81U, 0}};
+    } cases[] = {{0, 0},          {1, 128},   {127, 128},   {128, 128},
+                 {129, 256},      {320, 384}, {2500, 2560}, {0xFFFFFF80U, 0xFFFFFF80U},
+                 {0xFFFFFF81U, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(ALLOC_ALIGN_128(c.size), c.aligned) << c.size;
     }
 }
 
 // Each taken row must start at row * stride: the second row carries a marker the first lacks.
-TEST(Unpack10Bit, SourceRowsFollowTheAlignedStride)
-{
+TEST(Unpack10Bit, SourceRowsFollowTheAlignedStride) {
     const struct {
         uint16_t width;
         uint32_t stride;
@@ -101,8 +96,7 @@ TEST(Unpack10Bit, SourceRowsFollowTheAlignedStride)
 }
 
 // One 2-pixel frame per case: each 10-bit sample lands in its own output byte as its top 8 bits.
-TEST(Unpack10Bit, ExtractsEverySamplePositionAsItsTopEightBits)
-{
+TEST(Unpack10Bit, ExtractsEverySamplePositionAsItsTopEightBits) {
     const struct {
         Group10 in;
         uint8_t y0, y1, u, v;
@@ -130,8 +124,7 @@ TEST(Unpack10Bit, ExtractsEverySamplePositionAsItsTopEightBits)
     }
 }
 
-TEST(Unpack10Bit, AllOnesRowIsWhiteAndFullyOverExposed)
-{
+TEST(Unpack10Bit, AllOnesRowIsWhiteAndFullyOverExposed) {
     PackedFrame frame(4, 1);
     std::memset(frame.data(), 0xFF, 10);
     GuardedBuffer yuv(8, kUntouched);
@@ -144,12 +137,12 @@ TEST(Unpack10Bit, AllOnesRowIsWhiteAndFullyOverExposed)
     EXPECT_EQ(ratio, 1.0F);
 }
 
-TEST(Unpack10Bit, OverExposureStartsAboveEightBit252)
-{
+TEST(Unpack10Bit, OverExposureStartsAboveEightBit252) {
     const struct {
         uint16_t y0, y1;
         float ratio;  // over the 2 luma samples of the frame
-    } cases[] = {{1011, 1011, 0.0F}, {1012, 1011, 0.5F}, {1011, 1012, 0.5F}, {1015, 1023, 1.0F}, {1008, 0, 0.0F}};
+    } cases[] = {
+        {1011, 1011, 0.0F}, {1012, 1011, 0.5F}, {1011, 1012, 0.5F}, {1015, 1023, 1.0F}, {1008, 0, 0.0F}};
     for (const auto& c : cases) {
         PackedFrame frame(2, 1);
         frame.Set(0, 0, {1023, c.y0, 1023, c.y1});  // saturated chroma never counts
@@ -162,18 +155,17 @@ TEST(Unpack10Bit, OverExposureStartsAboveEightBit252)
 
 // The denominator is (height / div_h) * (min(width, inWidth_16) / div_w) with both divisions
 // truncating, not the number of samples written: a partly taken step still writes its whole pair.
-TEST(Unpack10Bit, OverExposureRatioDenominator)
-{
+TEST(Unpack10Bit, OverExposureRatioDenominator) {
     const struct {
         uint16_t width, height, inWidth;
         uint8_t divW, divH;
         float ratio;  // every sample of the frame is saturated
     } cases[] = {
-        {8, 2, 8, 2, 1, 1.0F},          // 2 rows of pairs 0 and 2 over 2 * 4
-        {6, 1, 8, 2, 1, 4.0F / 3.0F},   // pairs at columns 0 and 4 over 6 / 2 = 3
-        {5, 3, 8, 1, 2, 6.0F / 5.0F},   // 3 pairs of row 0 over 1 * 5
-        {12, 1, 4, 1, 1, 1.0F},         // only the first inWidth_16 columns count
-        {12, 5, 8, 4, 3, 1.0F},         // the pair at column 0 of the shorter width 8, over 1 * 2
+        {8, 2, 8, 2, 1, 1.0F},         // 2 rows of pairs 0 and 2 over 2 * 4
+        {6, 1, 8, 2, 1, 4.0F / 3.0F},  // pairs at columns 0 and 4 over 6 / 2 = 3
+        {5, 3, 8, 1, 2, 6.0F / 5.0F},  // 3 pairs of row 0 over 1 * 5
+        {12, 1, 4, 1, 1, 1.0F},        // only the first inWidth_16 columns count
+        {12, 5, 8, 4, 3, 1.0F},        // the pair at column 0 of the shorter width 8, over 1 * 2
     };
     for (const auto& c : cases) {
         PackedFrame frame(c.width, c.height);
@@ -181,14 +173,13 @@ TEST(Unpack10Bit, OverExposureRatioDenominator)
         GuardedBuffer luma(size_t(c.inWidth / c.divW) * (c.height / c.divH));
         float ratio = -1.0F;
         UYUV10BitTo8bitY(frame.data(), luma.data(), c.width, c.height, c.inWidth, ratio, c.divW, c.divH);
-        EXPECT_EQ(ratio, c.ratio) << c.width << 'x' << c.height << ' ' << c.inWidth << ' ' << int(c.divW) << ' '
-                                  << int(c.divH);
+        EXPECT_EQ(ratio, c.ratio) << c.width << 'x' << c.height << ' ' << c.inWidth << ' ' << int(c.divW)
+                                  << ' ' << int(c.divH);
     }
 }
 
 // Both unpacks log their parameters at debug level, the luma form also what it counted.
-TEST(Unpack10Bit, DebugLinesNameTheParametersAndTheCount)
-{
+TEST(Unpack10Bit, DebugLinesNameTheParametersAndTheCount) {
     PackedFrame frame(8, 2);
     frame.Set(1, 3, {0, 1023, 0, 1012});
     GuardedBuffer yuv(32);
@@ -211,12 +202,12 @@ TEST(Unpack10Bit, DebugLinesNameTheParametersAndTheCount)
     EXPECT_EQ(log.Lines()[2].message.rfind("[UYUV10BitTo8bitY.", 0), 0U) << log.Lines()[2].message;
 }
 
-TEST(Unpack10Bit, HorizontalStepKeepsWholePairs)
-{
+TEST(Unpack10Bit, HorizontalStepKeepsWholePairs) {
     PackedFrame frame(8, 1);
     for (uint16_t pair = 0; pair < 4; ++pair) {
-        frame.Set(0, pair, {uint16_t((10 + pair) << 2), uint16_t((2 * pair) << 2), uint16_t((20 + pair) << 2),
-                            uint16_t((2 * pair + 1) << 2)});
+        frame.Set(0, pair,
+                  {uint16_t((10 + pair) << 2), uint16_t((2 * pair) << 2), uint16_t((20 + pair) << 2),
+                   uint16_t((2 * pair + 1) << 2)});
     }
     GuardedBuffer yuv(8, kUntouched);
     UYUV10BitTo8bitYUV(frame.data(), yuv.data(), 8, 1, 8, 2, 1);
@@ -231,8 +222,7 @@ TEST(Unpack10Bit, HorizontalStepKeepsWholePairs)
 
 // Height 5 with step 2: rows 0 and 2 are taken, row 4 lies beyond the last whole step and is not
 // read at all (the frame is cut short before it, at the guard page), and the ratio counts 2 rows.
-TEST(Unpack10Bit, VerticalStepTakesEveryOtherRowAndSkipsTheIncompleteStep)
-{
+TEST(Unpack10Bit, VerticalStepTakesEveryOtherRowAndSkipsTheIncompleteStep) {
     const uint16_t width = 4;
     PackedFrame full(width, 5);
     for (uint16_t row = 0; row < 5; ++row) {
@@ -257,16 +247,16 @@ TEST(Unpack10Bit, VerticalStepTakesEveryOtherRowAndSkipsTheIncompleteStep)
     EXPECT_EQ(ratio, 1.0F / 8.0F);
 }
 
-TEST(Unpack10Bit, DownscaleByTwoInBothDirections)
-{
+TEST(Unpack10Bit, DownscaleByTwoInBothDirections) {
     const uint16_t width = 8;
     const uint16_t height = 4;
     PackedFrame frame(width, height);
     for (uint16_t row = 0; row < height; ++row) {
         for (uint16_t pair = 0; pair < width / 2; ++pair) {
             const uint16_t tag = uint16_t(row * 16 + pair * 2);
-            frame.Set(row, pair, {uint16_t((128 + tag) << 2), uint16_t(tag << 2), uint16_t((129 + tag) << 2),
-                                  uint16_t((tag + 1) << 2)});
+            frame.Set(row, pair,
+                      {uint16_t((128 + tag) << 2), uint16_t(tag << 2), uint16_t((129 + tag) << 2),
+                       uint16_t((tag + 1) << 2)});
         }
     }
     GuardedBuffer yuv(16, kUntouched);
@@ -281,14 +271,14 @@ TEST(Unpack10Bit, DownscaleByTwoInBothDirections)
 }
 
 // inWidth_16 sets the destination row length; the shorter of it and the frame width bounds the walk.
-TEST(Unpack10Bit, DestinationWidthNarrowerOrWiderThanTheFrame)
-{
+TEST(Unpack10Bit, DestinationWidthNarrowerOrWiderThanTheFrame) {
     PackedFrame frame(8, 2);
     for (uint16_t row = 0; row < 2; ++row) {
         for (uint16_t pair = 0; pair < 4; ++pair) {
             const uint16_t tag = uint16_t(row * 8 + pair * 2 + 1);
-            frame.Set(row, pair, {uint16_t((100 + tag) << 2), uint16_t(tag << 2), uint16_t((200 + tag) << 2),
-                                  uint16_t((tag + 1) << 2)});
+            frame.Set(row, pair,
+                      {uint16_t((100 + tag) << 2), uint16_t(tag << 2), uint16_t((200 + tag) << 2),
+                       uint16_t((tag + 1) << 2)});
         }
     }
     {
@@ -301,9 +291,10 @@ TEST(Unpack10Bit, DestinationWidthNarrowerOrWiderThanTheFrame)
         const uint8_t u = kUntouched;
         GuardedBuffer yuv(48, kUntouched);
         UYUV10BitTo8bitYUV(frame.data(), yuv.data(), 8, 2, 12, 1, 1);
-        EXPECT_EQ(Slice(yuv, 0, 24),
-                  (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, u, u, u, u, 9, 10, 11, 12, 13, 14, 15, 16, u, u, u, u}));
-        EXPECT_EQ(Slice(yuv, 24, 12), (std::vector<uint8_t>{101, 201, 103, 203, 105, 205, 107, 207, u, u, u, u}));
+        EXPECT_EQ(Slice(yuv, 0, 24), (std::vector<uint8_t>{1, 2,  3,  4,  5,  6,  7,  8,  u, u, u, u,
+                                                           9, 10, 11, 12, 13, 14, 15, 16, u, u, u, u}));
+        EXPECT_EQ(Slice(yuv, 24, 12),
+                  (std::vector<uint8_t>{101, 201, 103, 203, 105, 205, 107, 207, u, u, u, u}));
         GuardedBuffer luma(24, kUntouched);
         float ratio = -1.0F;
         UYUV10BitTo8bitY(frame.data(), luma.data(), 8, 2, 12, ratio, 1, 1);
@@ -313,8 +304,7 @@ TEST(Unpack10Bit, DestinationWidthNarrowerOrWiderThanTheFrame)
 }
 
 // Rows long enough for many blocks of the vector kernels: no counter may wrap or lose samples.
-TEST(Unpack10Bit, SaturatedWideRowsCountEverySample)
-{
+TEST(Unpack10Bit, SaturatedWideRowsCountEverySample) {
     const struct {
         uint16_t width;
         uint8_t divW;
@@ -334,14 +324,13 @@ TEST(Unpack10Bit, SaturatedWideRowsCountEverySample)
 // An odd width whose row bytes end exactly at the stride: the last (half) pair's group runs into
 // the next row. It is taken on every row but where its read would pass the frame's end, which sits
 // at a guard page here; a column left unwritten would reach the network as stale bytes.
-TEST(Unpack10Bit, HalfPairAcrossTheStrideIsSkippedOnlyAtTheFrameEnd)
-{
+TEST(Unpack10Bit, HalfPairAcrossTheStrideIsSkippedOnlyAtTheFrameEnd) {
     const struct {
         uint16_t width, height;
         uint8_t divW, divH;
         uint32_t pairs, lastRowPairs;
     } cases[] = {
-        {205, 2, 1, 1, 103, 102}, {205, 3, 2, 1, 52, 51}, {205, 2, 3, 1, 35, 34}, {409, 2, 1, 1, 205, 204},
+        {205, 2, 1, 1, 103, 102}, {205, 3, 2, 1, 52, 51},   {205, 2, 3, 1, 35, 34}, {409, 2, 1, 1, 205, 204},
         {51, 4, 1, 1, 26, 25},    {203, 2, 1, 1, 102, 102},  // 203: the row's bytes end before the stride
         {205, 3, 1, 2, 103, 103},                            // the taken row is followed by a skipped one
     };
@@ -372,13 +361,12 @@ TEST(Unpack10Bit, HalfPairAcrossTheStrideIsSkippedOnlyAtTheFrameEnd)
 }
 
 // A divisor of 0 or a frame smaller than one sampling step writes nothing and gives ratio 0.
-TEST(Unpack10Bit, NoSamplingStepLeavesTheDestinationUntouched)
-{
+TEST(Unpack10Bit, NoSamplingStepLeavesTheDestinationUntouched) {
     const struct {
         uint16_t width, height, inWidth;
         uint8_t divW, divH;
-    } cases[] = {{4, 2, 4, 0, 1}, {4, 2, 4, 1, 0}, {4, 2, 4, 0, 0}, {4, 1, 4, 1, 2}, {2, 2, 2, 4, 1},
-                 {8, 2, 2, 4, 1}, {4, 0, 4, 1, 1}, {0, 2, 4, 1, 1}};
+    } cases[] = {{4, 2, 4, 0, 1}, {4, 2, 4, 1, 0}, {4, 2, 4, 0, 0}, {4, 1, 4, 1, 2},
+                 {2, 2, 2, 4, 1}, {8, 2, 2, 4, 1}, {4, 0, 4, 1, 1}, {0, 2, 4, 1, 1}};
     for (const auto& c : cases) {
         PackedFrame frame(c.width, 2);
         std::memset(frame.data(), 0xFF, 2U * frame.stride());
@@ -395,14 +383,13 @@ TEST(Unpack10Bit, NoSamplingStepLeavesTheDestinationUntouched)
 
 // The fast forms against the byte-by-byte reference on random frames of odd shapes, source and
 // destination both ending at a guard page.
-TEST(Unpack10Bit, FastFormsMatchTheReferenceByteForByte)
-{
+TEST(Unpack10Bit, FastFormsMatchTheReferenceByteForByte) {
     const struct {
         uint16_t width, height, inWidth;
         uint8_t divW, divH;
-    } cases[] = {{2, 1, 2, 1, 1},        {6, 3, 6, 1, 1},       {1024, 3, 1024, 1, 1},  {1000, 7, 992, 2, 3},
-                 {1920, 9, 1920, 4, 4},  {1922, 5, 1024, 2, 1}, {100, 6, 128, 1, 2},    {333, 5, 320, 5, 2},
-                 {600, 4, 510, 255, 1},   {4096, 4, 4096, 1, 4}, {4098, 2, 4096, 1, 1},  {510, 3, 512, 8, 3}};
+    } cases[] = {{2, 1, 2, 1, 1},       {6, 3, 6, 1, 1},       {1024, 3, 1024, 1, 1}, {1000, 7, 992, 2, 3},
+                 {1920, 9, 1920, 4, 4}, {1922, 5, 1024, 2, 1}, {100, 6, 128, 1, 2},   {333, 5, 320, 5, 2},
+                 {600, 4, 510, 255, 1}, {4096, 4, 4096, 1, 4}, {4098, 2, 4096, 1, 1}, {510, 3, 512, 8, 3}};
     std::mt19937 rng(20240307);
     for (const auto& c : cases) {
         PackedFrame frame(c.width, c.height);
@@ -411,16 +398,18 @@ TEST(Unpack10Bit, FastFormsMatchTheReferenceByteForByte)
         GuardedBuffer fast(2 * plane, kUntouched);
         GuardedBuffer reference(2 * plane, kUntouched);
         UYUV10BitTo8bitYUV(frame.data(), fast.data(), c.width, c.height, c.inWidth, c.divW, c.divH);
-        UYUV10BitTo8bitYUVReference(frame.data(), reference.data(), c.width, c.height, c.inWidth, c.divW, c.divH);
+        UYUV10BitTo8bitYUVReference(frame.data(), reference.data(), c.width, c.height, c.inWidth, c.divW,
+                                    c.divH);
         EXPECT_EQ(Slice(fast, 0, 2 * plane), Slice(reference, 0, 2 * plane)) << c.width << 'x' << c.height;
 
         GuardedBuffer fastLuma(plane, kUntouched);
         GuardedBuffer referenceLuma(plane, kUntouched);
         float fastRatio = -1.0F;
         float referenceRatio = -2.0F;
-        UYUV10BitTo8bitY(frame.data(), fastLuma.data(), c.width, c.height, c.inWidth, fastRatio, c.divW, c.divH);
-        UYUV10BitTo8bitYReference(frame.data(), referenceLuma.data(), c.width, c.height, c.inWidth, referenceRatio,
-                                  c.divW, c.divH);
+        UYUV10BitTo8bitY(frame.data(), fastLuma.data(), c.width, c.height, c.inWidth, fastRatio, c.divW,
+                         c.divH);
+        UYUV10BitTo8bitYReference(frame.data(), referenceLuma.data(), c.width, c.height, c.inWidth,
+                                  referenceRatio, c.divW, c.divH);
         EXPECT_EQ(Slice(fastLuma, 0, plane), Slice(referenceLuma, 0, plane)) << c.width << 'x' << c.height;
         EXPECT_EQ(fastRatio, referenceRatio) << c.width << 'x' << c.height;
     }
@@ -442,18 +431,17 @@ struct TierCase {
 // 205, 1024) or well before it, every step from 1 to 9 and some wide ones, and frames whose output
 // is large enough to be written around the caches (the last two).
 const TierCase kTierCases[] = {
-    {2, 1, 2, 1, 1},         {17, 3, 18, 1, 1},       {205, 3, 206, 1, 1},     {205, 4, 208, 2, 2},
-    {512, 3, 512, 1, 1},     {1024, 3, 1024, 2, 1},   {999, 5, 1000, 1, 2},    {1001, 4, 1008, 3, 1},
-    {1920, 6, 1920, 4, 3},   {1923, 5, 1928, 4, 1},   {1000, 3, 1000, 5, 1},   {1000, 3, 1008, 6, 3},
-    {777, 8, 784, 7, 2},     {2000, 4, 2000, 8, 4},   {1999, 3, 2016, 9, 1},   {4000, 2, 4004, 13, 1},
-    {16000, 2, 16320, 255, 1}, {4096, 3, 4096, 1, 1}, {96, 7, 96, 16, 1},      {4096, 1700, 4096, 1, 1},
+    {2, 1, 2, 1, 1},           {17, 3, 18, 1, 1},     {205, 3, 206, 1, 1},   {205, 4, 208, 2, 2},
+    {512, 3, 512, 1, 1},       {1024, 3, 1024, 2, 1}, {999, 5, 1000, 1, 2},  {1001, 4, 1008, 3, 1},
+    {1920, 6, 1920, 4, 3},     {1923, 5, 1928, 4, 1}, {1000, 3, 1000, 5, 1}, {1000, 3, 1008, 6, 3},
+    {777, 8, 784, 7, 2},       {2000, 4, 2000, 8, 4}, {1999, 3, 2016, 9, 1}, {4000, 2, 4004, 13, 1},
+    {16000, 2, 16320, 255, 1}, {4096, 3, 4096, 1, 1}, {96, 7, 96, 16, 1},    {4096, 1700, 4096, 1, 1},
     {4098, 801, 4098, 1, 1},
 };
 
 class UnpackTierTest : public ::testing::TestWithParam<UnpackTier> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!UnpackTierAvailable(GetParam())) {
             GTEST_SKIP() << "this build or processor lacks the tier";
         }
@@ -462,8 +450,7 @@ protected:
 
 // Every tier against the byte-by-byte reference on random frames; source and destination end at
 // a guard page, so a read or write past either faults.
-TEST_P(UnpackTierTest, MatchesTheReferenceByteForByte)
-{
+TEST_P(UnpackTierTest, MatchesTheReferenceByteForByte) {
     std::mt19937 rng(77);
     for (const TierCase& c : kTierCases) {
         PackedFrame frame(c.width, c.height);
@@ -471,9 +458,10 @@ TEST_P(UnpackTierTest, MatchesTheReferenceByteForByte)
         const size_t plane = size_t(c.inWidth / c.divW) * (c.height / c.divH);
         GuardedBuffer fast(2 * plane, kUntouched);
         GuardedBuffer reference(2 * plane, kUntouched);
-        KorvelSpace::UYUV10BitTo8bitYUVOnTier(GetParam(), frame.data(), fast.data(), c.width, c.height, c.inWidth,
-                                              c.divW, c.divH);
-        UYUV10BitTo8bitYUVReference(frame.data(), reference.data(), c.width, c.height, c.inWidth, c.divW, c.divH);
+        KorvelSpace::UYUV10BitTo8bitYUVOnTier(GetParam(), frame.data(), fast.data(), c.width, c.height,
+                                              c.inWidth, c.divW, c.divH);
+        UYUV10BitTo8bitYUVReference(frame.data(), reference.data(), c.width, c.height, c.inWidth, c.divW,
+                                    c.divH);
         EXPECT_TRUE(std::memcmp(fast.data(), reference.data(), 2 * plane) == 0)
             << c.width << 'x' << c.height << ' ' << c.inWidth << ' ' << int(c.divW) << ' ' << int(c.divH);
 
@@ -481,10 +469,10 @@ TEST_P(UnpackTierTest, MatchesTheReferenceByteForByte)
         GuardedBuffer referenceLuma(plane, kUntouched);
         float fastRatio = -1.0F;
         float referenceRatio = -2.0F;
-        KorvelSpace::UYUV10BitTo8bitYOnTier(GetParam(), frame.data(), fastLuma.data(), c.width, c.height, c.inWidth,
-                                            fastRatio, c.divW, c.divH);
-        UYUV10BitTo8bitYReference(frame.data(), referenceLuma.data(), c.width, c.height, c.inWidth, referenceRatio,
-                                  c.divW, c.divH);
+        KorvelSpace::UYUV10BitTo8bitYOnTier(GetParam(), frame.data(), fastLuma.data(), c.width, c.height,
+                                            c.inWidth, fastRatio, c.divW, c.divH);
+        UYUV10BitTo8bitYReference(frame.data(), referenceLuma.data(), c.width, c.height, c.inWidth,
+                                  referenceRatio, c.divW, c.divH);
         EXPECT_TRUE(std::memcmp(fastLuma.data(), referenceLuma.data(), plane) == 0)
             << c.width << 'x' << c.height << ' ' << int(c.divW);
         EXPECT_EQ(fastRatio, referenceRatio) << c.width << 'x' << c.height << ' ' << int(c.divW);
@@ -493,8 +481,7 @@ TEST_P(UnpackTierTest, MatchesTheReferenceByteForByte)
 
 // Saturated and all-but-saturated rows long enough that the per-lane counters must be emptied
 // several times, at the steps each tier has its own loop for and a wide one.
-TEST_P(UnpackTierTest, CountsOverExposureAcrossLongRows)
-{
+TEST_P(UnpackTierTest, CountsOverExposureAcrossLongRows) {
     const struct {
         uint8_t fill;
         float ratio;
@@ -507,8 +494,8 @@ TEST_P(UnpackTierTest, CountsOverExposureAcrossLongRows)
             const size_t plane = size_t(width / div) * 2;
             GuardedBuffer luma(plane);
             float ratio = -1.0F;
-            KorvelSpace::UYUV10BitTo8bitYOnTier(GetParam(), frame.data(), luma.data(), width, 2, width, ratio, div,
-                                                1);
+            KorvelSpace::UYUV10BitTo8bitYOnTier(GetParam(), frame.data(), luma.data(), width, 2, width, ratio,
+                                                div, 1);
             float reference = -2.0F;
             GuardedBuffer referenceLuma(plane);
             UYUV10BitTo8bitYReference(frame.data(), referenceLuma.data(), width, 2, width, reference, div, 1);
@@ -519,7 +506,8 @@ TEST_P(UnpackTierTest, CountsOverExposureAcrossLongRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, UnpackTierTest,
-                         ::testing::Values(UnpackTier::kScalar, UnpackTier::kSsse3, UnpackTier::kAvx2, UnpackTier::kNeon),
+                         ::testing::Values(UnpackTier::kScalar, UnpackTier::kSsse3, UnpackTier::kAvx2,
+                                           UnpackTier::kNeon),
                          [](const ::testing::TestParamInfo<UnpackTier>& tier) {
                              switch (tier.param) {
                                  case UnpackTier::kScalar:

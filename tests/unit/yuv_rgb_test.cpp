@@ -18,8 +18,7 @@ struct RgbCase {
 
 using Converter = void (*)(float, float, float, float&, float&, float&);
 
-void ExpectRgb(Converter convert, const RgbCase& c)
-{
+void ExpectRgb(Converter convert, const RgbCase& c) {
     float r = -1.0F;
     float g = -1.0F;
     float b = -1.0F;
@@ -31,8 +30,7 @@ void ExpectRgb(Converter convert, const RgbCase& c)
 
 // The single-precision device coefficients (1.4077389, 0.3460532, ...), not the textbook
 // 1.402 / 0.344 / 0.714 / 1.772, and each channel clamped to 0..255.
-TEST(Yuv2RgbBt601, FullRangeCoefficientsAndClamps)
-{
+TEST(Yuv2RgbBt601, FullRangeCoefficientsAndClamps) {
     const RgbCase cases[] = {
         {0, 128, 128, 0, 0, 0},
         {255, 128, 128, 255, 255, 255},
@@ -48,8 +46,7 @@ TEST(Yuv2RgbBt601, FullRangeCoefficientsAndClamps)
     }
 }
 
-TEST(Yuv2RgbBt601, LimitedRangeCoefficientsAndClamps)
-{
+TEST(Yuv2RgbBt601, LimitedRangeCoefficientsAndClamps) {
     const RgbCase cases[] = {
         {16, 128, 128, 0, 0, 0},
         {235, 128, 128, 255, 255, 255},  // 1.1644 * 219 is just over 255
@@ -65,25 +62,44 @@ TEST(Yuv2RgbBt601, LimitedRangeCoefficientsAndClamps)
 
 // A 4x2 image with a padded stride: each U, V pair serves two columns, channels are truncated
 // (not rounded) to bytes, and the output rows are packed without the padding.
-TEST(ConvertYuv422spToRGB, PairsShareChromaAndChannelsTruncate)
-{
+TEST(ConvertYuv422spToRGB, PairsShareChromaAndChannelsTruncate) {
     const uint16_t width = 4;
     const uint16_t height = 2;
     const uint16_t stride = 6;
     const std::vector<uint8_t> src = {
         // luma rows, 2 padding bytes each
-        100, 100, 0, 255, 9, 9,  //
-        16, 32, 64, 128, 9, 9,
+        100,
+        100,
+        0,
+        255,
+        9,
+        9,  //
+        16,
+        32,
+        64,
+        128,
+        9,
+        9,
         // chroma rows: U V U V
-        128, 129, 128, 128, 9, 9,  //
-        228, 128, 128, 28, 9, 9,
+        128,
+        129,
+        128,
+        128,
+        9,
+        9,  //
+        228,
+        128,
+        128,
+        28,
+        9,
+        9,
     };
     KorvelTest::GuardedBuffer dst(size_t{width} * height * 3);
     ConvertYuv422spToRGB(src.data(), dst.data(), width, height, stride);
     // (100, 128, 129): R 101.41, G 99.28, B 99.9998 -> 101, 99, 99
     const std::vector<uint8_t> expected = {
-        101, 99, 99, 101, 99, 99, 0, 0, 0, 255, 255, 255,  //
-        15, 0, 193, 31, 0, 209, 0, 135, 64, 0, 199, 128,
+        101, 99, 99,  101, 99, 99,  0, 0,   0,  255, 255, 255,  //
+        15,  0,  193, 31,  0,  209, 0, 135, 64, 0,   199, 128,
     };
     EXPECT_EQ(std::vector<uint8_t>(dst.data(), dst.data() + dst.size()), expected);
 }

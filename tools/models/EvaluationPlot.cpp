@@ -19,15 +19,13 @@ const cv::Scalar kInk(40, 40, 40);
 const cv::Scalar kGrid(225, 225, 225);
 const cv::Scalar kGuide(60, 60, 200);
 
-std::string Number(double value)
-{
+std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof(text), "%.3g", value);
     return text;
 }
 
-void DrawPanel(cv::Mat& canvas, const cv::Rect& area, const Panel& panel)
-{
+void DrawPanel(cv::Mat& canvas, const cv::Rect& area, const Panel& panel) {
     const cv::Rect plot(area.x + kMarginLeft, area.y + kMarginTop, area.width - kMarginLeft - kMarginRight,
                         area.height - kMarginTop - kMarginBottom);
     auto toPixel = [&](double x, double y) {
@@ -76,8 +74,7 @@ void DrawPanel(cv::Mat& canvas, const cv::Rect& area, const Panel& panel)
 
 }  // namespace
 
-cv::Scalar PaletteColour(size_t index)
-{
+cv::Scalar PaletteColour(size_t index) {
     static const cv::Scalar kPalette[] = {
         {180, 119, 31},  {14, 127, 255},  {44, 160, 44},  {40, 39, 214},  {189, 103, 148}, {75, 86, 140},
         {194, 119, 227}, {127, 127, 127}, {34, 189, 188}, {207, 190, 23}, {0, 0, 0},       {120, 200, 120},
@@ -86,8 +83,7 @@ cv::Scalar PaletteColour(size_t index)
 }
 
 bool WritePanels(const std::string& path, const std::string& heading, const std::vector<Panel>& panels,
-                 int columns)
-{
+                 int columns) {
     const int cols = std::max(1, columns);
     const int rows =
         static_cast<int>((panels.size() + static_cast<size_t>(cols) - 1) / static_cast<size_t>(cols));

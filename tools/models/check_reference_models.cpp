@@ -4,11 +4,10 @@
 // and that the committed weights are the fitted ones.
 //
 // Usage: check_reference_models <folder of committed models> <folder of probes>
-#include <opencv2/dnn.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <opencv2/dnn.hpp>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,8 @@ struct ModelShape {
 };
 
 constexpr ModelShape kModels[] = {
-    {"korvel_ltm_aioff", 224, 170, 2, false},
-    {"korvel_ltm_aion", 448, 344, 2, true},
-    {"korvel_ltm_vivid", 448, 340, 3, false},
-    {"korvel_ltm_front", 224, 170, 0, false},
+    {"korvel_ltm_aioff", 224, 170, 2, false},        {"korvel_ltm_aion", 448, 344, 2, true},
+    {"korvel_ltm_vivid", 448, 340, 3, false},        {"korvel_ltm_front", 224, 170, 0, false},
     {"korvel_ltm_proffesional", 256, 192, 3, false},
 };
 constexpr int kMaskWidth = 56;
@@ -34,8 +31,7 @@ constexpr int kMaskHeight = 43;
 constexpr int kOutputs = 99;
 constexpr float kTolerance = 1e-3f;  // float32 sums over a whole image against float64
 
-bool ReadFloats(const std::string& path, size_t count, std::vector<float>& values)
-{
+bool ReadFloats(const std::string& path, size_t count, std::vector<float>& values) {
     values.assign(count, 0.0f);
     std::ifstream file(path, std::ios::binary);
     file.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count * sizeof(float)));
@@ -46,8 +42,7 @@ bool ReadFloats(const std::string& path, size_t count, std::vector<float>& value
     return true;
 }
 
-bool CheckModel(const std::string& modelDir, const std::string& probeDir, const ModelShape& shape)
-{
+bool CheckModel(const std::string& modelDir, const std::string& probeDir, const ModelShape& shape) {
     const std::string probe = probeDir + "/" + shape.stem;
     std::vector<float> image;
     std::vector<float> stats;
@@ -84,8 +79,7 @@ bool CheckModel(const std::string& modelDir, const std::string& probeDir, const 
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <model folder> <probe folder>\n", argv[0]);
         return 2;

@@ -167,7 +167,7 @@ size_t ElementSize(FieldType type) {
 
 uint8_t* FieldAddress(FrameMeta& meta, const FieldSpec& field) {
     uint8_t* base = field.record == Record::Input ? reinterpret_cast<uint8_t*>(&meta.input)
-                                                 : reinterpret_cast<uint8_t*>(&meta.ae);
+                                                  : reinterpret_cast<uint8_t*>(&meta.ae);
     return base + field.offset;
 }
 
@@ -191,7 +191,8 @@ bool ApplyField(const FieldSpec& field, const nlohmann::json& value, FrameMeta& 
         return true;
     }
     if (!value.is_array() || value.size() != field.count) {
-        error = "expected a list of " + std::to_string(field.count) + " elements, each " + TypeText(field.type);
+        error =
+            "expected a list of " + std::to_string(field.count) + " elements, each " + TypeText(field.type);
         return false;
     }
     for (uint32_t i = 0; i < field.count; ++i) {

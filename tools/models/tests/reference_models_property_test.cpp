@@ -36,10 +36,7 @@ struct Model {
     double gainHigh;
 };
 
-void PrintTo(const Model& model, std::ostream* os)
-{
-    *os << model.stem;
-}
+void PrintTo(const Model& model, std::ostream* os) { *os << model.stem; }
 
 const Model kModels[] = {
     {"korvel_ltm_aioff", "NetConfigLtmAiOff.txt", 224, 170, 2, false, 255.0, 0.52, 2.16},
@@ -50,8 +47,7 @@ const Model kModels[] = {
 };
 
 // One "key = value" of a configuration file.
-double ConfigValue(const std::string& path, const std::string& key)
-{
+double ConfigValue(const std::string& path, const std::string& key) {
     std::ifstream file(path);
     std::string line;
     while (std::getline(file, line)) {
@@ -72,8 +68,7 @@ class ImageMaker {
 public:
     ImageMaker(int width, int height) : width_(width), height_(height) {}
 
-    void Make(int kind, std::mt19937& random, std::vector<float>& image) const
-    {
+    void Make(int kind, std::mt19937& random, std::vector<float>& image) const {
         const size_t plane = static_cast<size_t>(width_) * height_;
         image.assign(3 * plane, 0.0f);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -138,8 +133,7 @@ private:
     int height_;
 };
 
-void MakeStats(std::mt19937& random, int count, std::vector<float>& stats)
-{
+void MakeStats(std::mt19937& random, int count, std::vector<float>& stats) {
     const float extremes[] = {0.0f, 1.0f, -1.0f, FLT_MAX, -FLT_MAX, 1e30f, -1e30f, 1.5e7f, -1.5e7f, 0.125f};
     std::uniform_real_distribution<float> wide(-3.0f, 5.0f);
     stats.assign(static_cast<size_t>(count), 0.0f);
@@ -148,8 +142,7 @@ void MakeStats(std::mt19937& random, int count, std::vector<float>& stats)
     }
 }
 
-void MakeMask(std::mt19937& random, std::vector<float>& mask)
-{
+void MakeMask(std::mt19937& random, std::vector<float>& mask) {
     mask.assign(static_cast<size_t>(kMaskWidth) * kMaskHeight, 0.0f);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     switch (random() % 5) {
@@ -184,8 +177,7 @@ void MakeMask(std::mt19937& random, std::vector<float>& mask)
 }
 
 // The output as the runtime hands it to the library: quantised types are clamped and rounded.
-double Delivered(double value, double scale)
-{
+double Delivered(double value, double scale) {
     if (scale == 0.0) {
         return value;
     }
@@ -193,8 +185,7 @@ double Delivered(double value, double scale)
 }
 
 // Checks one output; returns a description of the first broken promise, empty when all hold.
-std::string Check(const Model& model, const Cooking& cook, const float* out)
-{
+std::string Check(const Model& model, const Cooking& cook, const float* out) {
     std::ostringstream fault;
     const double step = model.scale == 0.0 ? 0.0 : 0.5 / model.scale;  // half an output code
     for (int i = 0; i < kOutputs; ++i) {
@@ -257,8 +248,7 @@ std::string Check(const Model& model, const Cooking& cook, const float* out)
 
 class ReferenceModelProperties : public testing::TestWithParam<Model> {};
 
-TEST_P(ReferenceModelProperties, BoundedSmoothMonotoneWhitePreserving)
-{
+TEST_P(ReferenceModelProperties, BoundedSmoothMonotoneWhitePreserving) {
     const Model& model = GetParam();
     const std::string folder = KORVEL_REFERENCE_MODEL_DIR;
     const std::string config = folder + "/" + model.config;
