@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds from scratch and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the thread test under ThreadSanitizer and a
-# short run of every fuzz target, then the library's unit and test-tree tests built for aarch64 under
-# emulation.
+# Sets up, checks that the sources are formatted, builds from scratch and runs every test: once in a
+# normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer, then the thread test
+# under ThreadSanitizer and a short run of every fuzz target, then the library's unit and test-tree
+# tests built for aarch64 under emulation.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+# Seconds, before any build: fails with the list of sources that differ from .clang-format.
+echo "== format"
+"$root/scripts/format.sh" --check
 
 run_suite() {
   local name=$1
