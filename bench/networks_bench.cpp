@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Korvel.h"
+#include "MedianReporter.h"
 #include "aitmc/AiTmc.h"
 #include "base/KorvelPaths.h"
 #include "core/NetImageInput.h"
@@ -318,33 +319,8 @@ void RegisterPreparation() {
 }
 
 // Prints preparation over unpack per network and size after the run (medians when repeated).
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            // The name and arguments ("BM_NetworkRun/network:1"), without repetitions or aggregate.
-            std::string name = run.benchmark_name();
-            if (run.run_type == Run::RT_Aggregate) {
-                name = name.substr(0, name.size() - run.aggregate_name.size() - 1);
-            }
-            const size_t repeats = name.find("/repeats:");
-            if (repeats != std::string::npos) {
-                name = name.substr(0, repeats);
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians_[name] = seconds;
-            } else if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0) {
-                single_[name] = seconds;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const {
         for (int net = 0; net < 2; ++net) {
             const double pre = Find("BM_HostPreprocessing/network:" + std::to_string(net));
@@ -376,19 +352,6 @@ public:
             }
         }
     }
-
-private:
-    double Find(const std::string& name) const {
-        auto it = medians_.find(name);
-        if (it != medians_.end()) {
-            return it->second;
-        }
-        it = single_.find(name);
-        return it == single_.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> medians_;
-    std::map<std::string, double> single_;
 };
 
 // A handle of the main camera (networks 0 and 1; network 0 runs) fed the same 1080p frame.

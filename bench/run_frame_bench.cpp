@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Korvel.h"
+#include "MedianReporter.h"
 #include "aitmc/AiTmc.h"
 #include "base/KorvelPaths.h"
 #include "hilog/host_log.h"
@@ -226,32 +227,8 @@ void Register() {
 }
 
 // Prints run frame over unpack per network and size after the run (medians when repeated).
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            std::string name = run.benchmark_name();
-            if (run.run_type == Run::RT_Aggregate) {
-                name = name.substr(0, name.size() - run.aggregate_name.size() - 1);
-            }
-            const size_t repeats = name.find("/repeats:");
-            if (repeats != std::string::npos) {
-                name = name.substr(0, repeats);
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians_[name] = seconds;
-            } else if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0) {
-                single_[name] = seconds;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const {
         std::printf(
             "\nRun frame (library work, no runtime) over the YUV unpack at the network's divisors "
@@ -274,19 +251,6 @@ public:
             }
         }
     }
-
-private:
-    double Find(const std::string& name) const {
-        auto it = medians_.find(name);
-        if (it != medians_.end()) {
-            return it->second;
-        }
-        it = single_.find(name);
-        return it == single_.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> medians_;
-    std::map<std::string, double> single_;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianReporter.h"
 #include "image/Yuv10BitUnpack.h"
 
 namespace {
@@ -180,25 +181,8 @@ void BM_LibyuvUyvyToY(benchmark::State& state, FrameSize size) {
 }
 
 // Keeps each benchmark's time per frame (the median when there are repetitions) for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians_[name] = seconds;
-            } else if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0) {
-                single_[name] = seconds;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const {
         std::printf(
             "\nTime per frame over the peer's on a frame of the same size (<= 1: as fast or faster).\n"
@@ -243,18 +227,6 @@ public:
 
 private:
     static double Ratio(double t, double peer) { return peer > 0.0 ? t / peer : 0.0; }
-
-    double Find(const std::string& name) const {
-        auto it = medians_.find(name);
-        if (it != medians_.end()) {
-            return it->second;
-        }
-        it = single_.find(name);
-        return it == single_.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> medians_;
-    std::map<std::string, double> single_;
 };
 
 void RegisterAll() {
