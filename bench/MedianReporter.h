@@ -48,4 +48,18 @@ private:
     std::map<std::string, double> single_;
 };
 
+// Runs the benchmarks the command line selects with Reporter, then prints its summary.
+template <typename Reporter>
+int RunWithSummary(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}
+
 #endif

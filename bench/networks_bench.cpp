@@ -20,6 +20,7 @@
 
 #include "Korvel.h"
 #include "MedianReporter.h"
+#include "PackedFramePool.h"
 #include "aitmc/AiTmc.h"
 #include "base/KorvelPaths.h"
 #include "core/NetImageInput.h"
@@ -192,47 +193,11 @@ NetPreparation PreparationOf(int64_t netIndex) {
     return p;
 }
 
-struct Size {
-    uint16_t width;
-    uint16_t height;
-};
+using KorvelBench::Size;
 constexpr Size kPreparationSizes[] = {{1920, 1080}, {4096, 3072}};
 
-// Source frames of one size, more of them than the last-level cache holds, handed out in turn as
-// a camera delivers them.
-class FramePool {
-public:
-    explicit FramePool(Size size) {
-        const size_t bytes =
-            size_t{KorvelSpace::ALLOC_ALIGN_128(uint32_t{size.width} * 20U / 8U)} * size.height;
-        const size_t count = std::max<size_t>(2, (size_t{160} << 20) / bytes + 1);
-        uint32_t state = 0x9E3779B9U;
-        for (size_t f = 0; f < count; ++f) {
-            frames_.emplace_back(bytes);
-            for (uint8_t& b : frames_.back()) {
-                state = state * 1664525U + 1013904223U;
-                b = static_cast<uint8_t>(state >> 24);
-            }
-        }
-    }
-    const uint8_t* Next() {
-        next_ = (next_ + 1) % frames_.size();
-        return frames_[next_].data();
-    }
-
-private:
-    std::vector<std::vector<uint8_t>> frames_;
-    size_t next_ = 0;
-};
-
-FramePool& PoolOf(Size size) {
-    static std::map<uint32_t, std::unique_ptr<FramePool>> pools;
-    auto& pool = pools[(uint32_t{size.width} << 16) | size.height];
-    if (pool == nullptr) {
-        pool = std::make_unique<FramePool>(size);
-    }
-    return *pool;
-}
+using KorvelBench::FramePool;
+using KorvelBench::PoolOf;
 
 struct AlignedFree {
     void operator()(uint8_t* p) const { std::free(p); }
@@ -433,13 +398,5 @@ BENCHMARK(BM_ProcessOffPeriodFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     RegisterPreparation();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithSummary<SummaryReporter>(argc, argv);
 }

@@ -19,6 +19,7 @@
 
 #include "Korvel.h"
 #include "MedianReporter.h"
+#include "PackedFramePool.h"
 #include "aitmc/AiTmc.h"
 #include "base/KorvelPaths.h"
 #include "hilog/host_log.h"
@@ -28,10 +29,7 @@ namespace {
 
 constexpr int kQuietLogLevel = 6;  // errors only: the per-frame lines would dominate the timing
 
-struct Size {
-    uint16_t width;
-    uint16_t height;
-};
+using KorvelBench::Size;
 constexpr Size kSizes[] = {{1920, 1080}, {4096, 3072}};
 constexpr int kNetworks[] = {0, 1, 3, 4};
 
@@ -41,41 +39,8 @@ std::string Key(const char* what, int net, Size size) {
     return std::string(what) + "/network" + std::to_string(net) + "/" + SizeName(size);
 }
 
-// Source frames of one size, more of them than the last-level cache holds, handed out in turn as
-// a camera delivers them.
-class FramePool {
-public:
-    explicit FramePool(Size size) {
-        const size_t bytes =
-            size_t{KorvelSpace::ALLOC_ALIGN_128(uint32_t{size.width} * 20U / 8U)} * size.height;
-        const size_t count = std::max<size_t>(2, (size_t{160} << 20) / bytes + 1);
-        uint32_t state = 0x9E3779B9U;
-        for (size_t f = 0; f < count; ++f) {
-            frames_.emplace_back(bytes);
-            for (uint8_t& b : frames_.back()) {
-                state = state * 1664525U + 1013904223U;
-                b = static_cast<uint8_t>(state >> 24);
-            }
-        }
-    }
-    uint8_t* Next() {
-        next_ = (next_ + 1) % frames_.size();
-        return frames_[next_].data();
-    }
-
-private:
-    std::vector<std::vector<uint8_t>> frames_;
-    size_t next_ = 0;
-};
-
-FramePool& PoolOf(Size size) {
-    static std::map<uint32_t, std::unique_ptr<FramePool>> pools;
-    auto& pool = pools[(uint32_t{size.width} << 16) | size.height];
-    if (pool == nullptr) {
-        pool = std::make_unique<FramePool>(size);
-    }
-    return *pool;
-}
+using KorvelBench::FramePool;
+using KorvelBench::PoolOf;
 
 // The camera and capture mode under which the strategy chooses each network.
 KorvelInitInfo InitFor(int net, Size size) {
@@ -257,13 +222,5 @@ public:
 
 int main(int argc, char** argv) {
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithSummary<SummaryReporter>(argc, argv);
 }
