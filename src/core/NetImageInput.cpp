@@ -51,16 +51,103 @@ private:
     uint64_t remainder_;
 };
 
-// Luma of one pixel and the chroma of its pair, as the unpack writes them.
-struct PixelYuv {
-    uint8_t y, u, v;
+using ChunkLanes = Yuv2RgbBt601FullLanes;
+constexpr uint32_t kChunkColumns = ChunkLanes::kLanes;  // columns converted together in vectors
+constexpr uint32_t kBandColumns = 256;  // columns whose sampling is worked out once for all rows
+
+uint16_t LittleEndianWord(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+
+// Where each column of a band of net columns reads its pixel in a source row. A pixel pair's group
+// holds U, Y0, V, Y1 at 10 bits from its first byte, little-endian; the 16-bit words at bytes 0 and
+// 2 carry the top 8 bits of U at bits 2..9 and of V at bits 6..13. The luma word is read at byte 1
+// for the first pixel (Y0's top bits at 4..11) and at byte 3 for the second (Y1's at 8..15): scaled
+// by 16 or 1 in 16 bits, both land in the high byte, so no column needs a branch.
+struct ColumnBand {
+    uint32_t count = 0;
+    uint32_t takenOfFullRow = 0;  // leading columns whose pair an ordinary row holds
+    uint32_t takenOfLastRow = 0;  // and the last row, which may lack its half pair
+    uint32_t groupAt[kBandColumns];
+    uint32_t lumaAt[kBandColumns];
+    alignas(32) uint16_t lumaScale[kBandColumns];
+
+    // The sampled columns only grow, so the columns a row holds are always a leading run.
+    void Fill(CentreWalk& columns, uint32_t columnCount, const Yuv10BitUnpackWalk& walk) {
+        count = columnCount;
+        takenOfFullRow = 0;
+        takenOfLastRow = 0;
+        for (uint32_t i = 0; i < count; ++i, columns.Advance()) {
+            const uint32_t column = columns.position();
+            const uint32_t pair = column / 2U;
+            const bool second = (column & 1U) != 0U;
+            groupAt[i] = pair * static_cast<uint32_t>(walk.kGroupBytes);
+            lumaAt[i] = groupAt[i] + (second ? 3U : 1U);
+            lumaScale[i] = second ? 1U : 16U;
+            if (walk.usable && pair < walk.pairs) {
+                takenOfFullRow = i + 1U;
+            }
+            if (walk.usable && pair < walk.lastRowPairs) {
+                takenOfLastRow = i + 1U;
+            }
+        }
+        // The last chunk's lanes past the band are converted too (and not stored).
+        for (uint32_t i = count; i < (count + kChunkColumns - 1U) / kChunkColumns * kChunkColumns; ++i) {
+            lumaScale[i] = 0U;
+        }
+    }
 };
 
-inline PixelYuv PixelOf(const uint8_t* group, bool secondOfPair) {
-    const uint8_t u = static_cast<uint8_t>((group[1] << 6) | (group[0] >> 2));
-    const uint8_t y0 = static_cast<uint8_t>((group[2] << 4) | (group[1] >> 4));
-    const uint8_t v = static_cast<uint8_t>((group[3] << 2) | (group[2] >> 6));
-    return PixelYuv{secondOfPair ? group[4] : y0, u, v};
+void StoreChunk(uint8_t* input, uint32_t index, const ChunkLanes::Shorts& values, uint32_t count,
+                uint8_t* /* tag */) {
+    const ChunkLanes::Bytes elements = __builtin_convertvector(values, ChunkLanes::Bytes);
+    std::memcpy(input + index, &elements, count);
+}
+
+void StoreChunk(uint8_t* input, uint32_t index, const ChunkLanes::Shorts& values, uint32_t count,
+                float* /* tag */) {
+    // Through 32-bit lanes: the compiler turns 16-bit lanes into floats one by one.
+    const ChunkLanes::Floats elements =
+        __builtin_convertvector(__builtin_convertvector(values, ChunkLanes::Ints), ChunkLanes::Floats) *
+        kFloatInputScale;
+    std::memcpy(input + static_cast<size_t>(index) * sizeof(float), &elements, count * sizeof(float));
+}
+
+// Up to kChunkColumns columns of one row from band column `first` on; the band's columns from
+// `taken` on lie past the pairs the row holds and read as zeros, as a cleared work image gives.
+template <typename Element>
+void WriteChunk(const uint8_t* groups, const ColumnBand& band, uint32_t first, uint32_t taken, uint8_t* input,
+                uint32_t at, uint32_t planeSize) {
+    const uint32_t count = std::min(kChunkColumns, band.count - first);
+    const uint32_t read = std::min(count, taken > first ? taken - first : 0U);
+    alignas(32) uint16_t uWords[kChunkColumns];
+    alignas(32) uint16_t vWords[kChunkColumns];
+    alignas(32) uint16_t lumaWords[kChunkColumns];
+    for (uint32_t i = 0; i < read; ++i) {
+        const uint8_t* group = groups + band.groupAt[first + i];
+        uWords[i] = LittleEndianWord(group);
+        vWords[i] = LittleEndianWord(group + 2);
+        lumaWords[i] = LittleEndianWord(groups + band.lumaAt[first + i]);
+    }
+    for (uint32_t i = read; i < kChunkColumns; ++i) {
+        uWords[i] = 0U;
+        vWords[i] = 0U;
+        lumaWords[i] = 0U;
+    }
+    ChunkLanes::Words u;
+    ChunkLanes::Words v;
+    ChunkLanes::Words luma;
+    ChunkLanes::Words scale;
+    std::memcpy(&u, uWords, sizeof(u));
+    std::memcpy(&v, vWords, sizeof(v));
+    std::memcpy(&luma, lumaWords, sizeof(luma));
+    std::memcpy(&scale, band.lumaScale + first, sizeof(scale));
+    ChunkLanes::Shorts r;
+    ChunkLanes::Shorts g;
+    ChunkLanes::Shorts b;
+    const ChunkLanes::Words y = (ChunkLanes::Words)(luma * scale) >> 8;
+    ChunkLanes::Convert(y, (u >> 2) & 0xFF, (v >> 6) & 0xFF, r, g, b);
+    StoreChunk(input, at, r, count, static_cast<Element*>(nullptr));
+    StoreChunk(input, planeSize + at, g, count, static_cast<Element*>(nullptr));
+    StoreChunk(input, 2U * planeSize + at, b, count, static_cast<Element*>(nullptr));
 }
 
 }  // namespace
@@ -74,37 +161,31 @@ void WriteNetImageInputFromFrame(const uint8_t* frame, uint16_t frameWidth, uint
     const uint16_t evenWidth = static_cast<uint16_t>(std::min<uint32_t>((frameWidth + 1U) & ~1U, 0xFFFEU));
     const Yuv10BitUnpackWalk walk(frameWidth, frameHeight, evenWidth, 1, 1);
     const uint32_t planeSize = static_cast<uint32_t>(netWidth) * netHeight;
-    // The sampled rows lie apart, so the processor's own prefetching would start afresh on each:
-    // the next one is asked for while this one is converted.
-    const size_t rowBytes =
-        std::min<size_t>(walk.srcStride, (static_cast<size_t>(frameWidth) * 5U + 1U) / 2U);
-    CentreWalk rows(netHeight, frameHeight);
-    CentreWalk nextRows = rows;
-    nextRows.Advance();
-    for (uint32_t y = 0; y < netHeight; ++y, rows.Advance(), nextRows.Advance()) {
-        const uint32_t sourceRow = rows.position();
-        const uint8_t* groups = frame + sourceRow * walk.srcStride;
-        if (y + 1U < netHeight) {
-            const uint8_t* next = frame + static_cast<size_t>(nextRows.position()) * walk.srcStride;
-            for (size_t offset = 0; offset < rowBytes; offset += kCacheLine) {
-                __builtin_prefetch(next + offset);
+    ColumnBand band;
+    CentreWalk columns(netWidth, frameWidth);
+    for (uint32_t bandStart = 0; bandStart < netWidth; bandStart += kBandColumns) {
+        band.Fill(columns, std::min<uint32_t>(kBandColumns, netWidth - bandStart), walk);
+        // The sampled rows lie apart, so the processor's own prefetching would start afresh on
+        // each: the next one's span is asked for while this one is converted.
+        const size_t spanStart = band.groupAt[0];
+        const size_t spanEnd = band.groupAt[band.count - 1U] + walk.kGroupBytes;
+        CentreWalk rows(netHeight, frameHeight);
+        CentreWalk nextRows = rows;
+        nextRows.Advance();
+        for (uint32_t y = 0; y < netHeight; ++y, rows.Advance(), nextRows.Advance()) {
+            const uint32_t sourceRow = rows.position();
+            const uint8_t* groups = frame + sourceRow * walk.srcStride;
+            if (y + 1U < netHeight && walk.usable) {
+                const uint8_t* next = frame + static_cast<size_t>(nextRows.position()) * walk.srcStride;
+                for (size_t offset = spanStart; offset < spanEnd; offset += kCacheLine) {
+                    __builtin_prefetch(next + offset);
+                }
             }
-        }
-        const uint32_t pairs = walk.usable ? walk.PairsInRow(sourceRow) : 0U;
-        CentreWalk columns(netWidth, frameWidth);
-        for (uint32_t x = 0; x < netWidth; ++x, columns.Advance()) {
-            const uint32_t column = columns.position();
-            const uint32_t pair = column / 2U;
-            const PixelYuv p = pair < pairs ? PixelOf(groups + pair * walk.kGroupBytes, (column & 1U) != 0U)
-                                            : PixelYuv{0, 0, 0};
-            uint8_t r = 0;
-            uint8_t g = 0;
-            uint8_t b = 0;
-            Yuv2RgbBt601FullBytes(p.y, p.u, p.v, r, g, b);
-            const uint32_t at = y * netWidth + x;
-            StoreElement(input, at, r, static_cast<Element*>(nullptr));
-            StoreElement(input, planeSize + at, g, static_cast<Element*>(nullptr));
-            StoreElement(input, 2U * planeSize + at, b, static_cast<Element*>(nullptr));
+            const uint32_t taken = sourceRow + 1U == walk.rows ? band.takenOfLastRow : band.takenOfFullRow;
+            const uint32_t rowAt = y * netWidth + bandStart;
+            for (uint32_t first = 0; first < band.count; first += kChunkColumns) {
+                WriteChunk<Element>(groups, band, first, taken, input, rowAt + first, planeSize);
+            }
         }
     }
 }

@@ -140,26 +140,29 @@ bool SameBytes(const uint8_t* written, const std::vector<uint8_t>& expected) {
 
 // Sampling straight from the frame gives the network the same bytes as the work-image way, for
 // both element types, on downscales, upscales, odd widths (some ending at the stride, where the
-// last row's half pair is not taken) and frames ending at a guard page.
+// last row's half pair is not taken) and frames ending at a guard page; net widths that end in a
+// part of a vector's columns or reach past 256, the columns worked out at a time, included. The
+// inputs are filled beforehand, so that an element left unwritten shows.
 TEST(NetImageInput, FromTheFrameEqualsTheWayThroughWorkImages) {
     const struct {
         uint16_t width, height, netWidth, netHeight;
     } sizes[] = {{1920, 1080, 256, 192}, {1921, 1081, 256, 192}, {4096, 64, 256, 192}, {33, 12, 6, 4},
                  {205, 3, 256, 192},     {51, 9, 17, 5},         {409, 2, 7, 3},       {2, 1, 1, 1},
-                 {640, 480, 640, 480},   {1, 1, 3, 2},           {64, 8, 0, 4},        {64, 8, 4, 0}};
+                 {640, 480, 640, 480},   {1, 1, 3, 2},           {64, 8, 0, 4},        {64, 8, 4, 0},
+                 {1921, 1081, 300, 7},   {205, 3, 300, 5},       {333, 5, 257, 3}};
     uint32_t seed = 1;
     for (const auto& c : sizes) {
         for (bool photo : {true, false}) {
             const TestFrame frame(c.width, c.height, photo, seed++);
             const size_t elements = 3U * c.netWidth * c.netHeight;
-            KorvelTest::GuardedBuffer bytes(elements);
+            KorvelTest::GuardedBuffer bytes(elements, 0xA5);
             KorvelSpace::WriteNetImageInputFromFrame<uint8_t>(frame.data(), c.width, c.height, bytes.data(),
                                                               c.netWidth, c.netHeight);
             EXPECT_TRUE(SameBytes(
                 bytes.data(),
                 InputThroughWorkImages<uint8_t>(frame.data(), c.width, c.height, c.netWidth, c.netHeight)))
                 << c.width << 'x' << c.height << " photo " << photo;
-            KorvelTest::GuardedBuffer floats(elements * sizeof(float));
+            KorvelTest::GuardedBuffer floats(elements * sizeof(float), 0xA5);
             KorvelSpace::WriteNetImageInputFromFrame<float>(frame.data(), c.width, c.height, floats.data(),
                                                             c.netWidth, c.netHeight);
             EXPECT_TRUE(SameBytes(

@@ -60,6 +60,40 @@ TEST(Yuv2RgbBt601, LimitedRangeCoefficientsAndClamps) {
     }
 }
 
+// The lane form gives each pixel the byte form's bytes, for every 8-bit Y, U, V: a product
+// reordered or a clamp taken before the truncation would move some of them.
+TEST(Yuv2RgbBt601FullLanes, EveryPixelGetsTheBytesOfTheByteForm) {
+    using Lanes = KorvelSpace::Yuv2RgbBt601FullLanes;
+    uint32_t mismatches = 0;
+    for (uint32_t u = 0; u < 256; ++u) {
+        for (uint32_t v = 0; v < 256; ++v) {
+            for (uint32_t firstY = 0; firstY < 256; firstY += Lanes::kLanes) {
+                Lanes::Words y;
+                for (int lane = 0; lane < Lanes::kLanes; ++lane) {
+                    y[lane] = static_cast<uint16_t>(firstY + lane);
+                }
+                Lanes::Shorts r;
+                Lanes::Shorts g;
+                Lanes::Shorts b;
+                Lanes::Convert(y, Lanes::Words{} + static_cast<uint16_t>(u),
+                               Lanes::Words{} + static_cast<uint16_t>(v), r, g, b);
+                for (int lane = 0; lane < Lanes::kLanes; ++lane) {
+                    uint8_t expected[3] = {};
+                    KorvelSpace::Yuv2RgbBt601FullBytes(static_cast<uint8_t>(y[lane]), static_cast<uint8_t>(u),
+                                                       static_cast<uint8_t>(v), expected[0], expected[1],
+                                                       expected[2]);
+                    const bool same =
+                        r[lane] == expected[0] && g[lane] == expected[1] && b[lane] == expected[2];
+                    if (!same && mismatches++ < 5) {
+                        ADD_FAILURE() << "Y " << y[lane] << " U " << u << " V " << v;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0U);
+}
+
 // A 4x2 image with a padded stride: each U, V pair serves two columns, channels are truncated
 // (not rounded) to bytes, and the output rows are packed without the padding.
 TEST(ConvertYuv422spToRGB, PairsShareChromaAndChannelsTruncate) {
