@@ -326,19 +326,30 @@ AippTier BestAippTier() {
     return AippTier::Scalar;
 }
 
-void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScratch& scratch, float* out) {
-    RunAippOnTier(BestAippTier(), settings, image, scratch, out);
+void PlanAipp(const AippSettings& settings, const NNTensorBuffer& image, size_t bands, AippScratch& scratch) {
+    ColumnTapsOf(settings.cropWidth, settings.outputWidth, image.width, scratch.columns);
+    BilinearTaps(settings.cropHeight, settings.outputHeight, scratch.y0, scratch.y1, scratch.wy);
+    scratch.bands.resize(std::max<size_t>(bands, 1));
+    for (AippRowSlots& slots : scratch.bands) {
+        for (std::vector<float>& row : slots.rows) {
+            row.resize(kAippChannels * static_cast<size_t>(settings.outputWidth));
+        }
+    }
 }
 
-void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBuffer& image,
-                   AippScratch& scratch, float* out) {
+AippRowRange AippBandRows(const AippSettings& settings, size_t bands, size_t band) {
+    const size_t rows = static_cast<size_t>(settings.outputHeight);
+    bands = std::max<size_t>(bands, 1);
+    return AippRowRange{rows * band / bands, rows * (band + 1) / bands};
+}
+
+void RunAippRows(AippTier tier, const AippSettings& settings, const NNTensorBuffer& image,
+                 const AippScratch& plan, AippRowSlots& slots, AippRowRange rows, float* out) {
     // Rows are interpolated across first (only at the output columns' taps), then blended in pairs;
     // every value comes from the same operations in the same order as a direct bilinear resize of
     // the converted image.
     const size_t width = static_cast<size_t>(settings.outputWidth);
     const size_t outPlane = width * static_cast<size_t>(settings.outputHeight);
-    ColumnTapsOf(settings.cropWidth, settings.outputWidth, image.width, scratch.columns);
-    BilinearTaps(settings.cropHeight, settings.outputHeight, scratch.y0, scratch.y1, scratch.wy);
     const Conversion conversion = ConversionOf(settings);
     Normalisation n{};
     for (int c = 0; c < kAippChannels; ++c) {
@@ -348,19 +359,16 @@ void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBu
     }
     const uint8_t* luma = image.storage.get();
     const uint8_t* chroma = luma + static_cast<size_t>(image.width) * image.height;
-    for (std::vector<float>& row : scratch.rows) {
-        row.resize(kAippChannels * width);
-    }
-    scratch.rowOf[0] = scratch.rowOf[1] = -1;
+    slots.rowOf[0] = slots.rowOf[1] = -1;
     // The row's slot, converted if not yet there, without evicting the row `keep`.
     auto sourceRow = [&](int row, int keep) -> const float* {
         for (int s = 0; s < 2; ++s) {
-            if (scratch.rowOf[s] == row) {
-                return scratch.rows[s].data();
+            if (slots.rowOf[s] == row) {
+                return slots.rows[s].data();
             }
         }
-        const int s = scratch.rowOf[0] == keep ? 1 : 0;
-        float* rgb = scratch.rows[s].data();
+        const int s = slots.rowOf[0] == keep ? 1 : 0;
+        float* rgb = slots.rows[s].data();
         const size_t at = static_cast<size_t>(row) * image.width;
         const uint8_t* lumaRow = luma + at;
         // A luma image has no chroma plane; its matrix ignores chroma, so the vector path may read
@@ -369,28 +377,37 @@ void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBu
         size_t done = 0;
 #if defined(__x86_64__)
         if (tier == AippTier::Avx512) {
-            done = ResizeRowAvx512(conversion, lumaRow, chromaRow, scratch.columns, width, rgb);
+            done = ResizeRowAvx512(conversion, lumaRow, chromaRow, plan.columns, width, rgb);
         } else if (tier == AippTier::Avx2) {
-            done = ResizeRowAvx2(conversion, lumaRow, chromaRow, scratch.columns, width, rgb);
+            done = ResizeRowAvx2(conversion, lumaRow, chromaRow, plan.columns, width, rgb);
         }
 #endif
-        ResizeRowScalar(conversion, lumaRow, chromaRow, scratch.columns, done, width, rgb);
-        scratch.rowOf[s] = row;
+        ResizeRowScalar(conversion, lumaRow, chromaRow, plan.columns, done, width, rgb);
+        slots.rowOf[s] = row;
         return rgb;
     };
-    for (size_t y = 0; y < static_cast<size_t>(settings.outputHeight); ++y) {
-        const float* top = sourceRow(scratch.y0[y], scratch.y1[y]);
-        const float* bottom = sourceRow(scratch.y1[y], scratch.y0[y]);
+    for (size_t y = rows.begin; y < rows.end; ++y) {
+        const float* top = sourceRow(plan.y0[y], plan.y1[y]);
+        const float* bottom = sourceRow(plan.y1[y], plan.y0[y]);
         float* target = out + y * width;
         size_t done = 0;
 #if defined(__x86_64__)
         if (tier == AippTier::Avx512) {
-            done = BlendRowsAvx512(top, bottom, scratch.wy[y], n, width, outPlane, target);
+            done = BlendRowsAvx512(top, bottom, plan.wy[y], n, width, outPlane, target);
         } else if (tier == AippTier::Avx2) {
-            done = BlendRowsAvx2(top, bottom, scratch.wy[y], n, width, outPlane, target);
+            done = BlendRowsAvx2(top, bottom, plan.wy[y], n, width, outPlane, target);
         }
 #endif
-        BlendRowsScalar(top, bottom, scratch.wy[y], n, done, width, outPlane, target);
+        BlendRowsScalar(top, bottom, plan.wy[y], n, done, width, outPlane, target);
+    }
+}
+
+void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBuffer& image,
+                   AippScratch& scratch, float* out, size_t bands) {
+    PlanAipp(settings, image, bands, scratch);
+    for (size_t band = 0; band < scratch.bands.size(); ++band) {
+        RunAippRows(tier, settings, image, scratch, scratch.bands[band],
+                    AippBandRows(settings, scratch.bands.size(), band), out);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <opencv2/core/utility.hpp>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -56,11 +57,18 @@ protected:
     }
 };
 
-TEST_P(AippImage, MatchesTheDirectComputation) {
-    const nnx::AippTier tier = std::get<0>(GetParam());
-    const ImageCase& c = std::get<1>(GetParam());
-    const bool twoPlanes = c.input != Input::LumaImage;
+// A noise image of the case, its library block and the settings decoded from it.
+struct Prepared {
     NNTensorBuffer image;
+    NNAippRawBlock block;
+    nnx::AippSettings settings;
+};
+
+void Prepare(const ImageCase& c, Prepared& p) {
+    NNTensorBuffer& image = p.image;
+    NNAippRawBlock& block = p.block;
+    nnx::AippSettings& settings = p.settings;
+    const bool twoPlanes = c.input != Input::LumaImage;
     image.isImage = true;
     image.batch = 1;
     image.channels = twoPlanes ? 2 : 1;
@@ -75,7 +83,6 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
         image.storage[i] = static_cast<uint8_t>(seed >> 24);
     }
 
-    NNAippRawBlock block;
     const bool yuv = c.input == Input::Converted || c.input == Input::YuvAsIs;
     nnxtest::FillLibraryBlock(block, yuv, c.imageW, c.imageH, c.outW, c.outH);
     block.cropWidth = c.cropW;
@@ -87,16 +94,23 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
         block.chromaCentre[0] = 0;
         block.chromaCentre[1] = 255;
     }
-    nnx::AippSettings settings;
     std::string why;
     ASSERT_EQ(nnx::DecodeAippSettings(reinterpret_cast<const uint8_t*>(&block), image, settings, why),
               NN_SUCCESS)
         << why;
+}
 
+TEST_P(AippImage, MatchesTheDirectComputation) {
+    const nnx::AippTier tier = std::get<0>(GetParam());
+    const ImageCase& c = std::get<1>(GetParam());
+    Prepared p;
+    ASSERT_NO_FATAL_FAILURE(Prepare(c, p));
+    const NNTensorBuffer& image = p.image;
+    const nnx::AippSettings& settings = p.settings;
     nnx::AippScratch scratch;
     std::vector<float> out(static_cast<size_t>(3 * c.outW * c.outH));
     const std::vector<double> expected =
-        nnxtest::ReferenceAipp(block, image.storage.get(), c.imageW, c.imageH);
+        nnxtest::ReferenceAipp(p.block, image.storage.get(), c.imageW, c.imageH);
     ASSERT_EQ(expected.size(), out.size());
     // The runtime places its taps in float: across 2000 pixels a weight may be off by a few 1e-4,
     // while a wrong pixel is off by a tenth on these noise images.
@@ -117,6 +131,41 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
         }
         EXPECT_EQ(wrong, 0u) << "run " << run;
     }
+
+    // Bands of rows, as threads run them (more bands than rows leaves some empty): not one value
+    // may move.
+    const std::vector<float> oneBand = out;
+    for (size_t bands : {size_t{3}, static_cast<size_t>(c.outH) + 2}) {
+        nnx::AippScratch banded;
+        std::fill(out.begin(), out.end(), -1.0f);
+        nnx::RunAippOnTier(tier, settings, image, banded, out.data(), bands);
+        EXPECT_EQ(std::memcmp(out.data(), oneBand.data(), out.size() * sizeof(float)), 0)
+            << bands << " bands";
+    }
+}
+
+// The runtime's entry point on OpenCV's threads gives what one band on the best tier gives, run
+// after run on one scratch.
+TEST(AippThreads, BandsOnThreadsEqualOneBand) {
+    const int threadsBefore = cv::getNumThreads();
+    cv::setNumThreads(4);
+    for (const ImageCase& c : {kImageCases[0], kImageCases[1], kImageCases[4]}) {
+        Prepared p;
+        ASSERT_NO_FATAL_FAILURE(Prepare(c, p));
+        std::vector<float> expected(static_cast<size_t>(3 * c.outW * c.outH));
+        nnx::AippScratch single;
+        nnx::RunAippOnTier(nnx::BestAippTier(), p.settings, p.image, single, expected.data());
+        nnx::AippScratch scratch;
+        std::vector<float> out(expected.size());
+        for (int run = 0; run < 3; ++run) {
+            std::fill(out.begin(), out.end(), -1.0f);
+            nnx::RunAipp(p.settings, p.image, scratch, out.data());
+            EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0)
+                << c.name << " run " << run;
+        }
+        EXPECT_GT(scratch.bands.size(), 1u) << c.name;
+    }
+    cv::setNumThreads(threadsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, AippImage,
