@@ -327,8 +327,14 @@ AippTier BestAippTier() {
 }
 
 void PlanAipp(const AippSettings& settings, const NNTensorBuffer& image, size_t bands, AippScratch& scratch) {
-    ColumnTapsOf(settings.cropWidth, settings.outputWidth, image.width, scratch.columns);
-    BilinearTaps(settings.cropHeight, settings.outputHeight, scratch.y0, scratch.y1, scratch.wy);
+    // A stream runs one size run after run: its taps are placed once.
+    const int64_t sizes[5] = {settings.cropWidth, settings.outputWidth, image.width, settings.cropHeight,
+                              settings.outputHeight};
+    if (!std::equal(sizes, sizes + 5, scratch.plannedFor)) {
+        ColumnTapsOf(settings.cropWidth, settings.outputWidth, image.width, scratch.columns);
+        BilinearTaps(settings.cropHeight, settings.outputHeight, scratch.y0, scratch.y1, scratch.wy);
+        std::copy(sizes, sizes + 5, scratch.plannedFor);
+    }
     scratch.bands.resize(std::max<size_t>(bands, 1));
     for (AippRowSlots& slots : scratch.bands) {
         for (std::vector<float>& row : slots.rows) {

@@ -29,6 +29,8 @@ struct AippRowSlots {
 // Working memory kept between runs, so that a run at an unchanged size and band count allocates
 // nothing.
 struct AippScratch {
+    // The sizes the taps were placed for: crop, output and image width, crop and output height.
+    int64_t plannedFor[5] = {-1, -1, -1, -1, -1};
     AippColumnTaps columns;
     std::vector<int> y0, y1;  // taps of each output row
     std::vector<float> wy;

@@ -145,19 +145,19 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
 }
 
 // The runtime's entry point on OpenCV's threads gives what one band on the best tier gives, run
-// after run on one scratch.
+// after run on one scratch, also when the sizes change between runs.
 TEST(AippThreads, BandsOnThreadsEqualOneBand) {
     const int threadsBefore = cv::getNumThreads();
     cv::setNumThreads(4);
-    for (const ImageCase& c : {kImageCases[0], kImageCases[1], kImageCases[4]}) {
+    nnx::AippScratch scratch;
+    for (const ImageCase& c : {kImageCases[0], kImageCases[1], kImageCases[4], kImageCases[0]}) {
         Prepared p;
         ASSERT_NO_FATAL_FAILURE(Prepare(c, p));
         std::vector<float> expected(static_cast<size_t>(3 * c.outW * c.outH));
         nnx::AippScratch single;
         nnx::RunAippOnTier(nnx::BestAippTier(), p.settings, p.image, single, expected.data());
-        nnx::AippScratch scratch;
         std::vector<float> out(expected.size());
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 2; ++run) {
             std::fill(out.begin(), out.end(), -1.0f);
             nnx::RunAipp(p.settings, p.image, scratch, out.data());
             EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0)
