@@ -37,8 +37,9 @@ struct AippScratch {
     std::vector<AippRowSlots> bands;
 };
 
-// The instruction sets the pixel work runs on; every tier gives the same values.
-enum class AippTier { Scalar, Avx2, Avx512 };
+// The instruction sets the pixel work runs on; every tier gives the same values. Avx512Vbmi reads
+// the taps with byte permutes instead of gathers.
+enum class AippTier { Scalar, Avx2, Avx512, Avx512Vbmi };
 bool AippTierAvailable(AippTier tier);
 AippTier BestAippTier();
 

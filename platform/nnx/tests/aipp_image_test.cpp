@@ -41,12 +41,17 @@ const ImageCase kImageCases[] = {
     {"YuvWithoutConversion", Input::YuvAsIs, 800, 30, 800, 30, 150, 11, false},
     {"LumaImageOfOddWidth", Input::LumaImage, 1023, 7, 1023, 7, 300, 5, false},
     {"LumaOfTwoPlaneImage", Input::LumaOfTwoPlanes, 640, 12, 640, 12, 97, 6, false},
+    // Sixteen columns' taps span more than 128 bytes (gathered, not permuted).
+    {"StrongDownscale", Input::Converted, 2000, 8, 2000, 8, 90, 4, false},
+    // Blocks of the permuted path whose 128-byte window passes the row's end.
+    {"WindowPastTheRowEnd", Input::Converted, 130, 6, 130, 6, 40, 3, false},
 };
 
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
-const nnx::AippTier kTiers[] = {nnx::AippTier::Scalar, nnx::AippTier::Avx2, nnx::AippTier::Avx512};
-const char* const kTierNames[] = {"Scalar", "Avx2", "Avx512"};
+const nnx::AippTier kTiers[] = {nnx::AippTier::Scalar, nnx::AippTier::Avx2, nnx::AippTier::Avx512,
+                                nnx::AippTier::Avx512Vbmi};
+const char* const kTierNames[] = {"Scalar", "Avx2", "Avx512", "Avx512Vbmi"};
 
 class AippImage : public ::testing::TestWithParam<std::tuple<nnx::AippTier, ImageCase>> {
 protected:
@@ -132,9 +137,15 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
         EXPECT_EQ(wrong, 0u) << "run " << run;
     }
 
+    // Every tier gives the scalar tier's values, bit for bit.
+    const std::vector<float> oneBand = out;
+    std::vector<float> scalar(out.size(), -1.0f);
+    nnx::AippScratch scalarScratch;
+    nnx::RunAippOnTier(nnx::AippTier::Scalar, settings, image, scalarScratch, scalar.data());
+    EXPECT_EQ(std::memcmp(scalar.data(), oneBand.data(), out.size() * sizeof(float)), 0);
+
     // Bands of rows, as threads run them (more bands than rows leaves some empty): not one value
     // may move.
-    const std::vector<float> oneBand = out;
     for (size_t bands : {size_t{3}, static_cast<size_t>(c.outH) + 2}) {
         nnx::AippScratch banded;
         std::fill(out.begin(), out.end(), -1.0f);
