@@ -7,6 +7,7 @@ target_link_libraries(unpack_bench PRIVATE "${KORVEL_LIBYUV}")
 # their own: it builds those sources of the runtime in beside the library.
 if(TARGET nnx)
   set(bench_runtime_sources "${PROJECT_SOURCE_DIR}/platform/nnx/src/AippImage.cpp"
+                            "${PROJECT_SOURCE_DIR}/platform/nnx/src/AippParallel.cpp"
                             "${PROJECT_SOURCE_DIR}/platform/nnx/src/OnnxSignature.cpp"
                             "${CMAKE_CURRENT_SOURCE_DIR}/HostPreprocessing.cpp"
                             "${CMAKE_CURRENT_SOURCE_DIR}/DnnForward.cpp")

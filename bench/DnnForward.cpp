@@ -54,6 +54,6 @@ void BM_DnnForward(benchmark::State& state) {
         benchmark::DoNotOptimize(outputs.data());
     }
 }
-BENCHMARK(BM_DnnForward)->ArgName("network")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DnnForward)->ArgName("network")->DenseRange(0, 4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

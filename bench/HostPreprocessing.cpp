@@ -11,7 +11,8 @@ namespace {
 
 // The host runtime's pre-processing emulation alone, on the image a 1080p run frame gives it: network
 // 0 (steps 2 x 2: 960 x 540 in, 224 x 170 out) and network 1 (steps 1: 1920 x 1080 in, 448 x 344
-// out), YUV 4:2:2 semi-planar with colour conversion. Compare with NetworkRun of the same network.
+// out), YUV 4:2:2 semi-planar with colour conversion, on as many threads as the process may use (one
+// when pinned to a core): real time. Compare with NetworkRun of the same network.
 void BM_HostPreprocessing(benchmark::State& state) {
     const bool network1 = state.range(0) == 1;
     NNTensorBuffer image;
@@ -49,6 +50,10 @@ void BM_HostPreprocessing(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_HostPreprocessing)->ArgName("network")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostPreprocessing)
+    ->ArgName("network")
+    ->DenseRange(0, 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

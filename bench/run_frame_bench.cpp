@@ -4,7 +4,8 @@
 // output conversion.
 //   RunFrame       a frame on which the network runs (the exposure changes every frame, so every
 //                  frame is a run frame), for each network a camera can choose (network 2 is in no
-//                  enable table), on fresh 1080p and 4096 x 3072 frames
+//                  enable table), on fresh 1080p and 4096 x 3072 frames; network 4 (which samples
+//                  its input from the whole frame) also at 50 MP
 //   Unpack         the YUV unpack at that network's divisors into its run width: the yardstick
 //   OffPeriodFrame a frame between runs once the exposure is steady (network 0)
 // The summary prints RunFrame over Unpack (the goal is <= 1.5) and the off-period frames.
@@ -31,6 +32,7 @@ constexpr int kQuietLogLevel = 6;  // errors only: the per-frame lines would dom
 
 using KorvelBench::Size;
 constexpr Size kSizes[] = {{1920, 1080}, {4096, 3072}};
+constexpr Size k50MP = {8192, 6144};
 constexpr int kNetworks[] = {0, 1, 3, 4};
 
 std::string SizeName(Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
@@ -189,6 +191,10 @@ void Register() {
         benchmark::RegisterBenchmark(("OffPeriodFrame/" + SizeName(size)).c_str(), BM_OffPeriodFrame, size)
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark(Key("RunFrame", 4, k50MP).c_str(), BM_RunFrame, 4, k50MP)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(Key("Unpack", 4, k50MP).c_str(), BM_Unpack, 4, k50MP)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Prints run frame over unpack per network and size after the run (medians when repeated).
@@ -199,7 +205,7 @@ public:
             "\nRun frame (library work, no runtime) over the YUV unpack at the network's divisors "
             "(<= 1.5 is the goal)\n");
         std::printf("%-24s %12s %12s %8s\n", "network / size", "frame ms", "unpack ms", "ratio");
-        for (const Size& size : kSizes) {
+        for (const Size& size : {kSizes[0], kSizes[1], k50MP}) {
             for (int net : kNetworks) {
                 const double frame = Find(Key("RunFrame", net, size));
                 const double unpack = Find(Key("Unpack", net, size));

@@ -1,6 +1,8 @@
 // Unpack of packed 10-bit frames beside its peers on frames of the same size, every kernel tier of
 // this machine and several sampling steps:
 //   memcpy of the same source bytes         the memory-bound ceiling of the YUV unpack
+//   the unpack's traffic without its work   reading the source, streaming out as many bytes as the
+//                                           YUV unpack writes: one core's memory limit for the unpack
 //   libyuv UYVYToY + YUY2ToY on 8-bit UYVY  the same split (luma plane, U V plane) of 8-bit input
 //   libyuv UYVYToY                          luma only, the peer of the luma + over-exposure unpack
 // Each iteration takes the next source frame of a pool larger than the last-level cache, as frames
@@ -9,6 +11,10 @@
 // summary uses the medians.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +155,43 @@ void BM_Memcpy(benchmark::State& state, FrameSize size) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pool.frameBytes()));
 }
 
+#if defined(__x86_64__)
+// The YUV unpack's memory traffic without its work: every source byte read (160 bytes at a time) and
+// 128 bytes streamed out for each 160, as many as the unpack writes. What no unpack with streamed
+// output can beat on one core.
+__attribute__((target("avx2"))) void StreamTraffic(const uint8_t* src, size_t srcBytes, uint8_t* dst,
+                                                   size_t dstBytes) {
+    // Source frames are 64-byte aligned and 160 bytes keep that to 32.
+    size_t out = 0;
+    for (size_t in = 0; in + 160 <= srcBytes && out + 128 <= dstBytes; in += 160, out += 128) {
+        const __m256i* from = reinterpret_cast<const __m256i*>(src + in);
+        __m256i* to = reinterpret_cast<__m256i*>(dst + out);
+        const __m256i a = _mm256_load_si256(from);
+        const __m256i b = _mm256_load_si256(from + 1);
+        const __m256i c = _mm256_load_si256(from + 2);
+        const __m256i d = _mm256_load_si256(from + 3);
+        const __m256i e = _mm256_load_si256(from + 4);
+        _mm256_stream_si256(to, _mm256_xor_si256(a, e));
+        _mm256_stream_si256(to + 1, b);
+        _mm256_stream_si256(to + 2, c);
+        _mm256_stream_si256(to + 3, d);
+    }
+    _mm_sfence();
+}
+
+void BM_StreamTraffic(benchmark::State& state, FrameSize size) {
+    FramePool& pool = PoolOf(PackedFrameBytes(size));
+    const size_t dstBytes = 2U * RunWidth(size.width, 1) * size_t{size.height};
+    const Bytes dst = Allocate(dstBytes);
+    for (auto _ : state) {
+        StreamTraffic(pool.Next(), pool.frameBytes(), dst.get(), dstBytes);
+        benchmark::DoNotOptimize(dst.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pool.frameBytes()));
+}
+#endif
+
 // Luma plane and U V plane of 8-bit UYVY: UYVYToY takes the odd bytes, YUY2ToY the even ones.
 void BM_LibyuvPair(benchmark::State& state, FrameSize size) {
     const int width = size.width;
@@ -188,10 +231,11 @@ public:
             "\nTime per frame over the peer's on a frame of the same size (<= 1: as fast or faster).\n"
             "Y/UYVYToY per byte scales the luma ratio by the input bytes (8-bit UYVY over packed 10-bit).\n"
             "At div > 1 the peers still do the whole frame.\n");
-        std::printf("%-32s %9s %10s %9s %11s %10s %10s\n", "unpack", "ms/frame", "GB/s(src)", "/memcpy",
-                    "/UYVY+YUY2", "/UYVYToY", "per byte");
+        std::printf("%-32s %9s %10s %9s %9s %11s %10s %10s\n", "unpack", "ms/frame", "GB/s(src)", "/memcpy",
+                    "/traffic", "/UYVY+YUY2", "/UYVYToY", "per byte");
         for (const FrameSize& size : kSizes) {
             const double memcpyTime = Find("Memcpy/" + SizeKey(size));
+            const double trafficTime = Find("StreamTraffic/" + SizeKey(size));
             const double pairTime = Find("LibyuvUyvyToY+Yuy2ToY/" + SizeKey(size));
             const double lumaTime = Find("LibyuvUyvyToY/" + SizeKey(size));
             const double srcBytes = static_cast<double>(PackedFrameBytes(size));
@@ -205,8 +249,8 @@ public:
                         if (t <= 0.0) {
                             continue;
                         }
-                        std::printf("%-32s %9.3f %10.2f %9.3f", name.c_str(), t * 1e3, srcBytes / t / 1e9,
-                                    Ratio(t, memcpyTime));
+                        std::printf("%-32s %9.3f %10.2f %9.3f %9.3f", name.c_str(), t * 1e3,
+                                    srcBytes / t / 1e9, Ratio(t, memcpyTime), Ratio(t, trafficTime));
                         if (luma) {
                             std::printf(" %11s %10.3f %10.3f\n", "", Ratio(t, lumaTime),
                                         Ratio(t, lumaTime) * byteScale);
@@ -217,7 +261,7 @@ public:
                 }
             }
         }
-        for (const char* peer : {"Memcpy", "LibyuvUyvyToY+Yuy2ToY", "LibyuvUyvyToY"}) {
+        for (const char* peer : {"Memcpy", "StreamTraffic", "LibyuvUyvyToY+Yuy2ToY", "LibyuvUyvyToY"}) {
             for (const FrameSize& size : kSizes) {
                 const std::string name = std::string(peer) + "/" + SizeKey(size);
                 std::printf("%-32s %9.3f\n", name.c_str(), Find(name) * 1e3);
@@ -233,6 +277,12 @@ void RegisterAll() {
     for (const FrameSize& size : kSizes) {
         benchmark::RegisterBenchmark(("Memcpy/" + SizeKey(size)).c_str(), BM_Memcpy, size)
             ->Unit(benchmark::kMillisecond);
+#if defined(__x86_64__)
+        if (__builtin_cpu_supports("avx2")) {
+            benchmark::RegisterBenchmark(("StreamTraffic/" + SizeKey(size)).c_str(), BM_StreamTraffic, size)
+                ->Unit(benchmark::kMillisecond);
+        }
+#endif
         benchmark::RegisterBenchmark(("LibyuvUyvyToY+Yuy2ToY/" + SizeKey(size)).c_str(), BM_LibyuvPair, size)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("LibyuvUyvyToY/" + SizeKey(size)).c_str(), BM_LibyuvUyvyToY, size)

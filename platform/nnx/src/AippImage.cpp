@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #define NNX_AVX2 __attribute__((target("avx2")))
 #define NNX_AVX512 __attribute__((target("avx512f,avx512bw")))
+#define NNX_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #endif
 
 namespace nnx {
@@ -229,50 +230,152 @@ NNX_AVX512 inline __m512i PairLow(__m512i low, __m512i high) {
     return _mm512_or_si512(_mm512_and_si512(low, _mm512_set1_epi32(0xFFFF)), _mm512_slli_epi32(high, 16));
 }
 
-NNX_AVX512 size_t ResizeRowAvx512(const Conversion& k, const uint8_t* luma, const uint8_t* chroma,
-                                  const AippColumnTaps& t, size_t width, float* rgb) {
+// The taps of 16 columns as the conversion takes them: (y, u') and (v', 1) pairs of both taps.
+struct TapPairs {
+    __m512i yu0, yu1, vo0, vo1;
+};
+
+// Reads each column's 4 luma and 4 chroma bytes from x0 and c0 with two gathers.
+NNX_AVX512 inline TapPairs GatherTaps(const uint8_t* luma, const uint8_t* chroma, __m512i lumaAt,
+                                      __m512i chromaAt, __m512i lumaShift, __m512i chromaShift,
+                                      __m512i uCentre, __m512i vCentre) {
     const __m512i byteMask = _mm512_set1_epi32(0xFF);
-    const __m512i uCentre = _mm512_set1_epi32(k.uCentre);
-    const __m512i vCentre = _mm512_set1_epi32(k.vCentre);
     const __m512i one = _mm512_set1_epi32(1);
+    const __m512i l = _mm512_i32gather_epi32(lumaAt, luma, 1);
+    const __m512i ch = _mm512_i32gather_epi32(chromaAt, chroma, 1);
+    const __m512i ch1 = _mm512_srlv_epi32(ch, chromaShift);
+    const __m512i y0 = _mm512_and_si512(l, byteMask);
+    const __m512i y1 = _mm512_and_si512(_mm512_srlv_epi32(l, lumaShift), byteMask);
+    const __m512i u0 = _mm512_sub_epi32(_mm512_and_si512(ch, byteMask), uCentre);
+    const __m512i v0 = _mm512_sub_epi32(_mm512_and_si512(_mm512_srli_epi32(ch, 8), byteMask), vCentre);
+    const __m512i u1 = _mm512_sub_epi32(_mm512_and_si512(ch1, byteMask), uCentre);
+    const __m512i v1 = _mm512_sub_epi32(_mm512_and_si512(_mm512_srli_epi32(ch1, 8), byteMask), vCentre);
+    return TapPairs{PairLow(y0, u0), PairLow(y1, u1), PairLow(v0, one), PairLow(v1, one)};
+}
+
+// The bytes of a 128-byte window (low, high) that `at` indexes, in the bytes `keep` names; zero elsewhere.
+NNX_AVX512_VBMI inline __m512i PickBytes(__mmask64 keep, __m512i low, __m512i at, __m512i high) {
+    return _mm512_maskz_permutex2var_epi8(keep, low, at, high);
+}
+
+// The same pairs from byte permutes of 128-byte windows of the luma and chroma rows, for blocks whose
+// taps lie within one window (downscales up to about 7.9 times): gathers cost more than the whole
+// conversion.
+NNX_AVX512_VBMI inline TapPairs PermuteTaps(const uint8_t* luma, const uint8_t* chroma, int32_t lumaFirst,
+                                            int32_t chromaFirst, __m512i lumaAt, __m512i chromaAt,
+                                            __m512i lumaShift, __m512i chromaShift, __m512i yuCentre,
+                                            __m512i vCentres) {
+    const __m512i lumaLow = _mm512_loadu_si512(luma + lumaFirst);
+    const __m512i lumaHigh = _mm512_loadu_si512(luma + lumaFirst + 64);
+    const __m512i chromaLow = _mm512_loadu_si512(chroma + chromaFirst);
+    const __m512i chromaHigh = _mm512_loadu_si512(chroma + chromaFirst + 64);
+    // Byte 0 of each lane indexes the luma window, byte 2 the chroma window.
+    const __m512i y0At = _mm512_sub_epi32(lumaAt, _mm512_set1_epi32(lumaFirst));
+    const __m512i u0At = _mm512_sub_epi32(chromaAt, _mm512_set1_epi32(chromaFirst));
+    const __m512i yu0At = _mm512_or_si512(y0At, _mm512_slli_epi32(u0At, 16));
+    const __m512i yu1At = _mm512_add_epi32(
+        yu0At, _mm512_or_si512(_mm512_srli_epi32(lumaShift, 3), _mm512_slli_epi32(chromaShift, 13)));
+    const __m512i v0At = _mm512_add_epi32(u0At, _mm512_set1_epi32(1));
+    const __m512i v1At = _mm512_add_epi32(v0At, _mm512_srli_epi32(chromaShift, 3));
+    constexpr __mmask64 kByte0 = 0x1111111111111111ULL;
+    constexpr __mmask64 kByte2 = 0x4444444444444444ULL;
+    const __m512i yu0 = _mm512_or_si512(PickBytes(kByte0, lumaLow, yu0At, lumaHigh),
+                                        PickBytes(kByte2, chromaLow, yu0At, chromaHigh));
+    const __m512i yu1 = _mm512_or_si512(PickBytes(kByte0, lumaLow, yu1At, lumaHigh),
+                                        PickBytes(kByte2, chromaLow, yu1At, chromaHigh));
+    const __m512i v0 = PickBytes(kByte0, chromaLow, v0At, chromaHigh);
+    const __m512i v1 = PickBytes(kByte0, chromaLow, v1At, chromaHigh);
+    // (y, u - uCentre) and (v - vCentre, 1) in 16-bit halves.
+    return TapPairs{_mm512_sub_epi16(yu0, yuCentre), _mm512_sub_epi16(yu1, yuCentre),
+                    _mm512_sub_epi16(v0, vCentres), _mm512_sub_epi16(v1, vCentres)};
+}
+
+// The conversion's coefficients, as the 16-bit multiply-adds take them.
+struct Avx512Matrix {
     __m512i k1[kAippChannels];
     __m512i k2[kAippChannels];
+};
+
+NNX_AVX512 inline Avx512Matrix MatrixAvx512(const Conversion& k) {
+    Avx512Matrix matrix;
     for (int c = 0; c < kAippChannels; ++c) {
         const int* m = k.m + 3 * c;
-        k1[c] = _mm512_set1_epi32(
+        matrix.k1[c] = _mm512_set1_epi32(
             static_cast<int>((static_cast<uint32_t>(m[1]) << 16) | (static_cast<uint32_t>(m[0]) & 0xFFFFU)));
-        k2[c] = _mm512_set1_epi32(static_cast<int>((128U << 16) | (static_cast<uint32_t>(m[2]) & 0xFFFFU)));
+        matrix.k2[c] =
+            _mm512_set1_epi32(static_cast<int>((128U << 16) | (static_cast<uint32_t>(m[2]) & 0xFFFFU)));
     }
+    return matrix;
+}
+
+// Converts both taps of 16 columns and interpolates across, into the three planes at column x.
+NNX_AVX512 inline void StoreColumnsAvx512(const TapPairs& p, const Avx512Matrix& matrix, __m512 weight,
+                                          size_t width, size_t x, float* rgb) {
+    for (int c = 0; c < kAippChannels; ++c) {
+        const __m512 a = ConvertAvx512(p.yu0, p.vo0, matrix.k1[c], matrix.k2[c]);
+        const __m512 b = ConvertAvx512(p.yu1, p.vo1, matrix.k1[c], matrix.k2[c]);
+        const __m512 h = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), weight));
+        _mm512_storeu_ps(rgb + static_cast<size_t>(c) * width + x, h);
+    }
+}
+
+// Blocks of 16 columns; the last block ends at the last column that fits, overlapping the one
+// before.
+inline size_t BlockStart(size_t block, const AippColumnTaps& t) {
+    return std::min(16 * block, t.vectorColumns - 16);
+}
+
+NNX_AVX512 size_t ResizeRowAvx512(const Conversion& k, const uint8_t* luma, const uint8_t* chroma,
+                                  const AippColumnTaps& t, size_t width, float* rgb) {
     if (t.vectorColumns < 16) {
         return 0;
     }
-    const size_t blocks = (t.vectorColumns + 15) / 16;
-    for (size_t b = 0; b < blocks; ++b) {
-        const size_t x = std::min(16 * b, t.vectorColumns - 16);
+    const Avx512Matrix matrix = MatrixAvx512(k);
+    const __m512i uCentre = _mm512_set1_epi32(k.uCentre);
+    const __m512i vCentre = _mm512_set1_epi32(k.vCentre);
+    for (size_t b = 0; b < (t.vectorColumns + 15) / 16; ++b) {
+        const size_t x = BlockStart(b, t);
+        const TapPairs p =
+            GatherTaps(luma, chroma, _mm512_loadu_si512(t.x0.data() + x), _mm512_loadu_si512(t.c0.data() + x),
+                       _mm512_loadu_si512(t.lumaShift.data() + x),
+                       _mm512_loadu_si512(t.chromaShift.data() + x), uCentre, vCentre);
+        StoreColumnsAvx512(p, matrix, _mm512_loadu_ps(t.weight.data() + x), width, x, rgb);
+    }
+    return t.vectorColumns;
+}
+
+NNX_AVX512_VBMI size_t ResizeRowAvx512Vbmi(const Conversion& k, const uint8_t* luma, const uint8_t* chroma,
+                                           size_t rowBytes, const AippColumnTaps& t, size_t width,
+                                           float* rgb) {
+    if (t.vectorColumns < 16) {
+        return 0;
+    }
+    const Avx512Matrix matrix = MatrixAvx512(k);
+    const __m512i uCentre = _mm512_set1_epi32(k.uCentre);
+    const __m512i vCentre = _mm512_set1_epi32(k.vCentre);
+    // (0, uCentre) and (vCentre, -1) as 16-bit pairs: subtracted, they centre the chroma and set the
+    // rounding term's 1.
+    const __m512i yuCentre = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(k.uCentre) << 16));
+    const __m512i vCentres =
+        _mm512_set1_epi32(static_cast<int>((0xFFFFU << 16) | (static_cast<uint32_t>(k.vCentre) & 0xFFFFU)));
+    const int32_t lastWindow = static_cast<int32_t>(rowBytes) - 128;
+    for (size_t b = 0; b < (t.vectorColumns + 15) / 16; ++b) {
+        const size_t x = BlockStart(b, t);
         const __m512i lumaAt = _mm512_loadu_si512(t.x0.data() + x);
         const __m512i chromaAt = _mm512_loadu_si512(t.c0.data() + x);
         const __m512i lumaShift = _mm512_loadu_si512(t.lumaShift.data() + x);
         const __m512i chromaShift = _mm512_loadu_si512(t.chromaShift.data() + x);
-        const __m512 weight = _mm512_loadu_ps(t.weight.data() + x);
-        const __m512i l = _mm512_i32gather_epi32(lumaAt, luma, 1);
-        const __m512i ch = _mm512_i32gather_epi32(chromaAt, chroma, 1);
-        const __m512i ch1 = _mm512_srlv_epi32(ch, chromaShift);
-        const __m512i y0 = _mm512_and_si512(l, byteMask);
-        const __m512i y1 = _mm512_and_si512(_mm512_srlv_epi32(l, lumaShift), byteMask);
-        const __m512i u0 = _mm512_sub_epi32(_mm512_and_si512(ch, byteMask), uCentre);
-        const __m512i v0 = _mm512_sub_epi32(_mm512_and_si512(_mm512_srli_epi32(ch, 8), byteMask), vCentre);
-        const __m512i u1 = _mm512_sub_epi32(_mm512_and_si512(ch1, byteMask), uCentre);
-        const __m512i v1 = _mm512_sub_epi32(_mm512_and_si512(_mm512_srli_epi32(ch1, 8), byteMask), vCentre);
-        const __m512i yu0 = PairLow(y0, u0);
-        const __m512i yu1 = PairLow(y1, u1);
-        const __m512i vo0 = PairLow(v0, one);
-        const __m512i vo1 = PairLow(v1, one);
-        for (int c = 0; c < kAippChannels; ++c) {
-            const __m512 a = ConvertAvx512(yu0, vo0, k1[c], k2[c]);
-            const __m512 bb = ConvertAvx512(yu1, vo1, k1[c], k2[c]);
-            const __m512 h = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(bb, a), weight));
-            _mm512_storeu_ps(rgb + static_cast<size_t>(c) * width + x, h);
-        }
+        // Windows start at the block's first taps, pulled back so that they end in the row. The taps
+        // ascend: the block's last column holds its highest bytes (its V at c1 + 1).
+        const int32_t lumaFirst = std::min(t.x0[x], lastWindow);
+        const int32_t chromaFirst = std::min(t.c0[x], lastWindow);
+        const bool inWindow =
+            lastWindow >= 0 && t.x1[x + 15] - lumaFirst < 128 && t.c1[x + 15] + 1 - chromaFirst < 128;
+        const TapPairs p =
+            inWindow ? PermuteTaps(luma, chroma, lumaFirst, chromaFirst, lumaAt, chromaAt, lumaShift,
+                                   chromaShift, yuCentre, vCentres)
+                     : GatherTaps(luma, chroma, lumaAt, chromaAt, lumaShift, chromaShift, uCentre, vCentre);
+        StoreColumnsAvx512(p, matrix, _mm512_loadu_ps(t.weight.data() + x), width, x, rgb);
     }
     return t.vectorColumns;
 }
@@ -311,6 +414,8 @@ bool AippTierAvailable(AippTier tier) {
             return __builtin_cpu_supports("avx2");
         case AippTier::Avx512:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+        case AippTier::Avx512Vbmi:
+            return AippTierAvailable(AippTier::Avx512) && __builtin_cpu_supports("avx512vbmi");
 #endif
         default:
             return false;
@@ -318,7 +423,7 @@ bool AippTierAvailable(AippTier tier) {
 }
 
 AippTier BestAippTier() {
-    for (AippTier tier : {AippTier::Avx512, AippTier::Avx2}) {
+    for (AippTier tier : {AippTier::Avx512Vbmi, AippTier::Avx512, AippTier::Avx2}) {
         if (AippTierAvailable(tier)) {
             return tier;
         }
@@ -326,19 +431,36 @@ AippTier BestAippTier() {
     return AippTier::Scalar;
 }
 
-void RunAipp(const AippSettings& settings, const NNTensorBuffer& image, AippScratch& scratch, float* out) {
-    RunAippOnTier(BestAippTier(), settings, image, scratch, out);
+void PlanAipp(const AippSettings& settings, const NNTensorBuffer& image, size_t bands, AippScratch& scratch) {
+    // A stream runs one size run after run: its taps are placed once.
+    const int64_t sizes[5] = {settings.cropWidth, settings.outputWidth, image.width, settings.cropHeight,
+                              settings.outputHeight};
+    if (!std::equal(sizes, sizes + 5, scratch.plannedFor)) {
+        ColumnTapsOf(settings.cropWidth, settings.outputWidth, image.width, scratch.columns);
+        BilinearTaps(settings.cropHeight, settings.outputHeight, scratch.y0, scratch.y1, scratch.wy);
+        std::copy(sizes, sizes + 5, scratch.plannedFor);
+    }
+    scratch.bands.resize(std::max<size_t>(bands, 1));
+    for (AippRowSlots& slots : scratch.bands) {
+        for (std::vector<float>& row : slots.rows) {
+            row.resize(kAippChannels * static_cast<size_t>(settings.outputWidth));
+        }
+    }
 }
 
-void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBuffer& image,
-                   AippScratch& scratch, float* out) {
+AippRowRange AippBandRows(const AippSettings& settings, size_t bands, size_t band) {
+    const size_t rows = static_cast<size_t>(settings.outputHeight);
+    bands = std::max<size_t>(bands, 1);
+    return AippRowRange{rows * band / bands, rows * (band + 1) / bands};
+}
+
+void RunAippRows(AippTier tier, const AippSettings& settings, const NNTensorBuffer& image,
+                 const AippScratch& plan, AippRowSlots& slots, AippRowRange rows, float* out) {
     // Rows are interpolated across first (only at the output columns' taps), then blended in pairs;
     // every value comes from the same operations in the same order as a direct bilinear resize of
     // the converted image.
     const size_t width = static_cast<size_t>(settings.outputWidth);
     const size_t outPlane = width * static_cast<size_t>(settings.outputHeight);
-    ColumnTapsOf(settings.cropWidth, settings.outputWidth, image.width, scratch.columns);
-    BilinearTaps(settings.cropHeight, settings.outputHeight, scratch.y0, scratch.y1, scratch.wy);
     const Conversion conversion = ConversionOf(settings);
     Normalisation n{};
     for (int c = 0; c < kAippChannels; ++c) {
@@ -348,19 +470,16 @@ void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBu
     }
     const uint8_t* luma = image.storage.get();
     const uint8_t* chroma = luma + static_cast<size_t>(image.width) * image.height;
-    for (std::vector<float>& row : scratch.rows) {
-        row.resize(kAippChannels * width);
-    }
-    scratch.rowOf[0] = scratch.rowOf[1] = -1;
+    slots.rowOf[0] = slots.rowOf[1] = -1;
     // The row's slot, converted if not yet there, without evicting the row `keep`.
     auto sourceRow = [&](int row, int keep) -> const float* {
         for (int s = 0; s < 2; ++s) {
-            if (scratch.rowOf[s] == row) {
-                return scratch.rows[s].data();
+            if (slots.rowOf[s] == row) {
+                return slots.rows[s].data();
             }
         }
-        const int s = scratch.rowOf[0] == keep ? 1 : 0;
-        float* rgb = scratch.rows[s].data();
+        const int s = slots.rowOf[0] == keep ? 1 : 0;
+        float* rgb = slots.rows[s].data();
         const size_t at = static_cast<size_t>(row) * image.width;
         const uint8_t* lumaRow = luma + at;
         // A luma image has no chroma plane; its matrix ignores chroma, so the vector path may read
@@ -368,29 +487,40 @@ void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBu
         const uint8_t* chromaRow = conversion.readChroma ? chroma + at : lumaRow;
         size_t done = 0;
 #if defined(__x86_64__)
-        if (tier == AippTier::Avx512) {
-            done = ResizeRowAvx512(conversion, lumaRow, chromaRow, scratch.columns, width, rgb);
+        if (tier == AippTier::Avx512Vbmi) {
+            done = ResizeRowAvx512Vbmi(conversion, lumaRow, chromaRow, image.width, plan.columns, width, rgb);
+        } else if (tier == AippTier::Avx512) {
+            done = ResizeRowAvx512(conversion, lumaRow, chromaRow, plan.columns, width, rgb);
         } else if (tier == AippTier::Avx2) {
-            done = ResizeRowAvx2(conversion, lumaRow, chromaRow, scratch.columns, width, rgb);
+            done = ResizeRowAvx2(conversion, lumaRow, chromaRow, plan.columns, width, rgb);
         }
 #endif
-        ResizeRowScalar(conversion, lumaRow, chromaRow, scratch.columns, done, width, rgb);
-        scratch.rowOf[s] = row;
+        ResizeRowScalar(conversion, lumaRow, chromaRow, plan.columns, done, width, rgb);
+        slots.rowOf[s] = row;
         return rgb;
     };
-    for (size_t y = 0; y < static_cast<size_t>(settings.outputHeight); ++y) {
-        const float* top = sourceRow(scratch.y0[y], scratch.y1[y]);
-        const float* bottom = sourceRow(scratch.y1[y], scratch.y0[y]);
+    for (size_t y = rows.begin; y < rows.end; ++y) {
+        const float* top = sourceRow(plan.y0[y], plan.y1[y]);
+        const float* bottom = sourceRow(plan.y1[y], plan.y0[y]);
         float* target = out + y * width;
         size_t done = 0;
 #if defined(__x86_64__)
-        if (tier == AippTier::Avx512) {
-            done = BlendRowsAvx512(top, bottom, scratch.wy[y], n, width, outPlane, target);
+        if (tier == AippTier::Avx512 || tier == AippTier::Avx512Vbmi) {
+            done = BlendRowsAvx512(top, bottom, plan.wy[y], n, width, outPlane, target);
         } else if (tier == AippTier::Avx2) {
-            done = BlendRowsAvx2(top, bottom, scratch.wy[y], n, width, outPlane, target);
+            done = BlendRowsAvx2(top, bottom, plan.wy[y], n, width, outPlane, target);
         }
 #endif
-        BlendRowsScalar(top, bottom, scratch.wy[y], n, done, width, outPlane, target);
+        BlendRowsScalar(top, bottom, plan.wy[y], n, done, width, outPlane, target);
+    }
+}
+
+void RunAippOnTier(AippTier tier, const AippSettings& settings, const NNTensorBuffer& image,
+                   AippScratch& scratch, float* out, size_t bands) {
+    PlanAipp(settings, image, bands, scratch);
+    for (size_t band = 0; band < scratch.bands.size(); ++band) {
+        RunAippRows(tier, settings, image, scratch, scratch.bands[band],
+                    AippBandRows(settings, scratch.bands.size(), band), out);
     }
 }
 

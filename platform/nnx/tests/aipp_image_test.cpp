@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <opencv2/core/utility.hpp>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -40,12 +41,17 @@ const ImageCase kImageCases[] = {
     {"YuvWithoutConversion", Input::YuvAsIs, 800, 30, 800, 30, 150, 11, false},
     {"LumaImageOfOddWidth", Input::LumaImage, 1023, 7, 1023, 7, 300, 5, false},
     {"LumaOfTwoPlaneImage", Input::LumaOfTwoPlanes, 640, 12, 640, 12, 97, 6, false},
+    // Sixteen columns' taps span more than 128 bytes (gathered, not permuted).
+    {"StrongDownscale", Input::Converted, 2000, 8, 2000, 8, 90, 4, false},
+    // Blocks of the permuted path whose 128-byte window passes the row's end.
+    {"WindowPastTheRowEnd", Input::Converted, 130, 6, 130, 6, 40, 3, false},
 };
 
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
-const nnx::AippTier kTiers[] = {nnx::AippTier::Scalar, nnx::AippTier::Avx2, nnx::AippTier::Avx512};
-const char* const kTierNames[] = {"Scalar", "Avx2", "Avx512"};
+const nnx::AippTier kTiers[] = {nnx::AippTier::Scalar, nnx::AippTier::Avx2, nnx::AippTier::Avx512,
+                                nnx::AippTier::Avx512Vbmi};
+const char* const kTierNames[] = {"Scalar", "Avx2", "Avx512", "Avx512Vbmi"};
 
 class AippImage : public ::testing::TestWithParam<std::tuple<nnx::AippTier, ImageCase>> {
 protected:
@@ -56,11 +62,18 @@ protected:
     }
 };
 
-TEST_P(AippImage, MatchesTheDirectComputation) {
-    const nnx::AippTier tier = std::get<0>(GetParam());
-    const ImageCase& c = std::get<1>(GetParam());
-    const bool twoPlanes = c.input != Input::LumaImage;
+// A noise image of the case, its library block and the settings decoded from it.
+struct Prepared {
     NNTensorBuffer image;
+    NNAippRawBlock block;
+    nnx::AippSettings settings;
+};
+
+void Prepare(const ImageCase& c, Prepared& p) {
+    NNTensorBuffer& image = p.image;
+    NNAippRawBlock& block = p.block;
+    nnx::AippSettings& settings = p.settings;
+    const bool twoPlanes = c.input != Input::LumaImage;
     image.isImage = true;
     image.batch = 1;
     image.channels = twoPlanes ? 2 : 1;
@@ -75,7 +88,6 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
         image.storage[i] = static_cast<uint8_t>(seed >> 24);
     }
 
-    NNAippRawBlock block;
     const bool yuv = c.input == Input::Converted || c.input == Input::YuvAsIs;
     nnxtest::FillLibraryBlock(block, yuv, c.imageW, c.imageH, c.outW, c.outH);
     block.cropWidth = c.cropW;
@@ -87,16 +99,23 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
         block.chromaCentre[0] = 0;
         block.chromaCentre[1] = 255;
     }
-    nnx::AippSettings settings;
     std::string why;
     ASSERT_EQ(nnx::DecodeAippSettings(reinterpret_cast<const uint8_t*>(&block), image, settings, why),
               NN_SUCCESS)
         << why;
+}
 
+TEST_P(AippImage, MatchesTheDirectComputation) {
+    const nnx::AippTier tier = std::get<0>(GetParam());
+    const ImageCase& c = std::get<1>(GetParam());
+    Prepared p;
+    ASSERT_NO_FATAL_FAILURE(Prepare(c, p));
+    const NNTensorBuffer& image = p.image;
+    const nnx::AippSettings& settings = p.settings;
     nnx::AippScratch scratch;
     std::vector<float> out(static_cast<size_t>(3 * c.outW * c.outH));
     const std::vector<double> expected =
-        nnxtest::ReferenceAipp(block, image.storage.get(), c.imageW, c.imageH);
+        nnxtest::ReferenceAipp(p.block, image.storage.get(), c.imageW, c.imageH);
     ASSERT_EQ(expected.size(), out.size());
     // The runtime places its taps in float: across 2000 pixels a weight may be off by a few 1e-4,
     // while a wrong pixel is off by a tenth on these noise images.
@@ -117,6 +136,47 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
         }
         EXPECT_EQ(wrong, 0u) << "run " << run;
     }
+
+    // Every tier gives the scalar tier's values, bit for bit.
+    const std::vector<float> oneBand = out;
+    std::vector<float> scalar(out.size(), -1.0f);
+    nnx::AippScratch scalarScratch;
+    nnx::RunAippOnTier(nnx::AippTier::Scalar, settings, image, scalarScratch, scalar.data());
+    EXPECT_EQ(std::memcmp(scalar.data(), oneBand.data(), out.size() * sizeof(float)), 0);
+
+    // Bands of rows, as threads run them (more bands than rows leaves some empty): not one value
+    // may move.
+    for (size_t bands : {size_t{3}, static_cast<size_t>(c.outH) + 2}) {
+        nnx::AippScratch banded;
+        std::fill(out.begin(), out.end(), -1.0f);
+        nnx::RunAippOnTier(tier, settings, image, banded, out.data(), bands);
+        EXPECT_EQ(std::memcmp(out.data(), oneBand.data(), out.size() * sizeof(float)), 0)
+            << bands << " bands";
+    }
+}
+
+// The runtime's entry point on OpenCV's threads gives what one band on the best tier gives, run
+// after run on one scratch, also when the sizes change between runs.
+TEST(AippThreads, BandsOnThreadsEqualOneBand) {
+    const int threadsBefore = cv::getNumThreads();
+    cv::setNumThreads(4);
+    nnx::AippScratch scratch;
+    for (const ImageCase& c : {kImageCases[0], kImageCases[1], kImageCases[4], kImageCases[0]}) {
+        Prepared p;
+        ASSERT_NO_FATAL_FAILURE(Prepare(c, p));
+        std::vector<float> expected(static_cast<size_t>(3 * c.outW * c.outH));
+        nnx::AippScratch single;
+        nnx::RunAippOnTier(nnx::BestAippTier(), p.settings, p.image, single, expected.data());
+        std::vector<float> out(expected.size());
+        for (int run = 0; run < 2; ++run) {
+            std::fill(out.begin(), out.end(), -1.0f);
+            nnx::RunAipp(p.settings, p.image, scratch, out.data());
+            EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0)
+                << c.name << " run " << run;
+        }
+        EXPECT_GT(scratch.bands.size(), 1u) << c.name;
+    }
+    cv::setNumThreads(threadsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, AippImage,
