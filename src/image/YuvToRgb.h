@@ -19,7 +19,8 @@ void Yuv2RgbBt601Full(float y, float u, float v, float& r, float& g, float& b);
 // one place the float, the byte and the lane forms take them from. Value is float or a generic
 // vector of floats, whose lanes then go through the very same operations in the same order.
 template <typename Value>
-inline void Yuv2RgbBt601FullUnclamped(Value y, Value u, Value v, Value& r, Value& g, Value& b) {
+inline void Yuv2RgbBt601FullUnclamped(const Value& y, const Value& u, const Value& v, Value& r, Value& g,
+                                      Value& b) {
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #endif
