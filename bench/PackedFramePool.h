@@ -44,6 +44,13 @@ private:
     size_t next_ = 0;
 };
 
+// The destination width the engine gives the unpack: the frame width rounded to the nearest
+// multiple of 16 x div, so that every output row holds its pairs.
+inline uint16_t RunWidth(uint16_t width, uint8_t div) {
+    const uint32_t step = 16U * div;
+    return static_cast<uint16_t>((width + 8U * div) / step * step);
+}
+
 // One pool per size for the whole program, made on first use.
 inline FramePool& PoolOf(Size size) {
     static std::map<uint32_t, std::unique_ptr<FramePool>> pools;

@@ -218,8 +218,7 @@ void BM_FramePreparation(benchmark::State& state, int64_t netIndex, Size size) {
         return;
     }
     FramePool& pool = PoolOf(size);
-    const uint16_t runWidth =
-        static_cast<uint16_t>((size.width + 8U * p.divW) / (16U * p.divW) * 16U * p.divW);
+    const uint16_t runWidth = KorvelBench::RunWidth(size.width, p.divW);
     const size_t runBytes = p.aipp ? 2U * size_t(runWidth / p.divW) * (size.height / p.divH)
                                    : 3U * p.netW * p.netH * (p.isFloat ? 4U : 1U);
     auto run = AlignedBytes(runBytes);
@@ -255,8 +254,7 @@ void BM_Unpack(benchmark::State& state, int64_t netIndex, Size size) {
         return;
     }
     FramePool& pool = PoolOf(size);
-    const uint16_t runWidth =
-        static_cast<uint16_t>((size.width + 8U * p.divW) / (16U * p.divW) * 16U * p.divW);
+    const uint16_t runWidth = KorvelBench::RunWidth(size.width, p.divW);
     auto out = AlignedBytes(2U * size_t(runWidth / p.divW) * (size.height / p.divH));
     for (auto _ : state) {
         KorvelSpace::UYUV10BitTo8bitYUV(pool.Next(), out.get(), size.width, size.height, runWidth, p.divW,

@@ -169,7 +169,7 @@ void BM_Unpack(benchmark::State& state, int net, Size size) {
         return;
     }
     FramePool& pool = PoolOf(size);
-    const uint16_t runWidth = static_cast<uint16_t>((size.width + 8U * d.w) / (16U * d.w) * 16U * d.w);
+    const uint16_t runWidth = KorvelBench::RunWidth(size.width, d.w);
     const size_t bytes = 2U * size_t(runWidth / d.w) * (size.height / d.h);
     std::unique_ptr<uint8_t, AlignedFree> out(
         static_cast<uint8_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)));

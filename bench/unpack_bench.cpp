@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "MedianReporter.h"
+#include "PackedFramePool.h"
 #include "image/Yuv10BitUnpack.h"
 
 namespace {
@@ -103,13 +104,6 @@ size_t PackedFrameBytes(FrameSize size) {
 
 size_t UyvyFrameBytes(FrameSize size) { return size_t{2U} * size.width * size.height; }
 
-// The destination width the engine gives the unpack: the frame width rounded to the nearest
-// multiple of 16 x div, so that every output row holds its pairs.
-uint16_t RunWidth(uint16_t width, uint8_t div) {
-    const uint32_t step = 16U * div;
-    return static_cast<uint16_t>((width + 8U * div) / step * step);
-}
-
 std::string SizeKey(FrameSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 std::string UnpackKey(const char* variant, const char* tier, FrameSize size, uint8_t div) {
@@ -118,7 +112,7 @@ std::string UnpackKey(const char* variant, const char* tier, FrameSize size, uin
 
 void BM_UnpackYuv(benchmark::State& state, UnpackTier tier, FrameSize size, uint8_t div) {
     FramePool& pool = PoolOf(PackedFrameBytes(size));
-    const uint16_t rowWidth = RunWidth(size.width, div);
+    const uint16_t rowWidth = KorvelBench::RunWidth(size.width, div);
     const Bytes dst = Allocate(2U * (rowWidth / div) * (size.height / div));
     for (auto _ : state) {
         KorvelSpace::UYUV10BitTo8bitYUVOnTier(tier, pool.Next(), dst.get(), size.width, size.height, rowWidth,
@@ -131,7 +125,7 @@ void BM_UnpackYuv(benchmark::State& state, UnpackTier tier, FrameSize size, uint
 
 void BM_UnpackY(benchmark::State& state, UnpackTier tier, FrameSize size, uint8_t div) {
     FramePool& pool = PoolOf(PackedFrameBytes(size));
-    const uint16_t rowWidth = RunWidth(size.width, div);
+    const uint16_t rowWidth = KorvelBench::RunWidth(size.width, div);
     const Bytes dst = Allocate(size_t(rowWidth / div) * (size.height / div));
     float ratio = 0.0F;
     for (auto _ : state) {
@@ -181,7 +175,7 @@ __attribute__((target("avx2"))) void StreamTraffic(const uint8_t* src, size_t sr
 
 void BM_StreamTraffic(benchmark::State& state, FrameSize size) {
     FramePool& pool = PoolOf(PackedFrameBytes(size));
-    const size_t dstBytes = 2U * RunWidth(size.width, 1) * size_t{size.height};
+    const size_t dstBytes = 2U * KorvelBench::RunWidth(size.width, 1) * size_t{size.height};
     const Bytes dst = Allocate(dstBytes);
     for (auto _ : state) {
         StreamTraffic(pool.Next(), pool.frameBytes(), dst.get(), dstBytes);
