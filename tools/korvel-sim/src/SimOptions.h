@@ -62,7 +62,7 @@ struct SimOptions {
 double ExposureGainAt(const SimOptions& options, uint32_t index);
 
 // The one-line list of options that the unknown-option error shows.
-const char* ValidOptionsText();
+std::string ValidOptionsText();
 // The --help text.
 std::string UsageText();
 

@@ -58,6 +58,20 @@ TEST(Options, EveryOptionInBothSpellings) {
     EXPECT_EQ(options.configs[1].file, "y.txt");
     EXPECT_EQ(options.outDir, "o");
     EXPECT_TRUE(options.quiet);
+
+    ASSERT_TRUE(ParseOptions({"--image=p.jpg", "--config-dir", "d", "--b-config=2=z.txt", "--b-config-dir=e",
+                              "--check-config", "c.txt", "--verbose", "-h"},
+                             options, error))
+        << error;
+    EXPECT_EQ(options.image, "p.jpg");
+    EXPECT_EQ(options.configDir, "d");
+    ASSERT_EQ(options.configsB.size(), 1u);
+    EXPECT_EQ(options.configsB[0].network, 2u);
+    EXPECT_EQ(options.configsB[0].file, "z.txt");
+    EXPECT_EQ(options.configDirB, "e");
+    EXPECT_EQ(options.checkConfig, "c.txt");
+    EXPECT_TRUE(options.verbose);
+    EXPECT_TRUE(options.help);
 }
 
 TEST(Options, BadCommandLinesGiveOneClearLine) {
@@ -92,6 +106,9 @@ TEST(Options, BadCommandLinesGiveOneClearLine) {
         {{"--config", "1="}, "expected N=FILE"},
         {{"--config", "1=a", "--config", "1=b"}, "network 1 is given twice"},
         {{"--out"}, "option --out needs a value"},
+        {{"--out="}, "option --out needs a value"},
+        {{"--batch", ""}, "option --batch needs a value"},
+        {{"--help=yes"}, "option --help takes no value"},
         {{"--dump=1"}, "takes no value"},
         {{"--quiet", "--verbose"}, "exclude each other"},
     };
@@ -126,6 +143,7 @@ TEST(Options, ValidListNamesEveryOptionOfTheUsage) {
                              "--exposure-schedule",
                              "--config-dir",
                              "--b-config",
+                             "--b-config-dir",
                              "--batch",
                              "--tone-video",
                              "--preview-frames",
