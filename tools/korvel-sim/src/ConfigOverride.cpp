@@ -73,9 +73,14 @@ bool ConfigOverride::Apply(uint32_t network, const std::string& file, std::strin
         return false;
     }
     // Read first: FILE may be the very file that is about to be moved aside.
+    // Checked before it is opened: opening a FIFO blocks until someone writes to it.
     struct stat status;
+    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "cannot read configuration file " + file + " (not a regular file)";
+        return false;
+    }
     std::ifstream source(file, std::ios::binary);
-    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || !source.is_open()) {
+    if (!source.is_open()) {
         error = "cannot read configuration file " + file;
         return false;
     }

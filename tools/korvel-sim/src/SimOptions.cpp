@@ -254,6 +254,24 @@ const OptionRow kOptionTable[] = {
      }},
     {"--check-config", "FILE", "check a network configuration file and exit",
      [](Use, Use value, SimOptions& o, std::string&) { return o.checkConfig = value, true; }},
+    {"--notes", nullptr, "--check-config: also the notes (keys out of order, keys not given)",
+     [](Use, Use, SimOptions& o, std::string&) { return o.notes = true; }},
+    {"--json", nullptr, "--check-config: the findings as one JSON object",
+     [](Use, Use, SimOptions& o, std::string&) { return o.json = true; }},
+    {"--aelv", "N", "aeLV of frames without metadata (default 250: daylight, no darkening)",
+     [](Use name, Use value, SimOptions& o, std::string& error) {
+         uint32_t level = 0;
+         if (!TakeUint32(name, value, 0, level, error)) {
+             return false;
+         }
+         if (level > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+             error = "option " + name + " '" + value + "': expected a whole number from 0 to 2147483647";
+             return false;
+         }
+         o.aeLV = static_cast<int32_t>(level);
+         o.aeLVGiven = true;
+         return true;
+     }},
     {"--out", "DIR", "output folder (default out)",
      [](Use, Use value, SimOptions& o, std::string&) { return o.outDir = value, true; }},
     {"--quiet", nullptr, "only errors and the summary",

@@ -12,7 +12,9 @@
 #include "AbCompare.h"
 #include "ConfigCheck.h"
 #include "ConfigOverride.h"
+#include "ConfigProof.h"
 #include "CurvesCsv.h"
+#include "InputPaths.h"
 #include "LibraryDriver.h"
 #include "MetaReader.h"
 #include "OutputFolder.h"
@@ -58,6 +60,7 @@ struct RunRequest {
     std::string outDir;
     std::string commandLine;
     std::string title;
+    size_t configWarnings = 0;  // found by the check before the run
 };
 
 struct RunOutcome {
@@ -193,24 +196,90 @@ bool CommitWithReport(OutputFolder& folder, const ReportContent& base, std::stri
     return WriteTextFile(folder.Stage(kReportName), ReportHtml(content), error) && folder.Commit(error);
 }
 
-// Warnings about the configuration files of a run, before it starts.
-size_t WarnAboutConfigs(const std::vector<ConfigChoice>& configs, bool quiet) {
-    size_t count = 0;
+// The full check of every configuration of a run, before anything is written: errors stop the
+// run with a line that names the option the file came from; warnings are printed and counted.
+bool PrecheckConfigs(const std::vector<ConfigChoice>& configs, const std::vector<ConfigChoice>& singles,
+                     const char* option, bool quiet, size_t& warnings, std::string& error) {
+    warnings = 0;
     for (const ConfigChoice& choice : configs) {
-        const ConfigReport report = CheckConfigFile(choice.file);
+        const bool single = std::any_of(singles.begin(), singles.end(), [&](const ConfigChoice& given) {
+            return given.network == choice.network && given.file == choice.file;
+        });
+        const std::string named =
+            single ? std::string(option) + " " + std::to_string(choice.network) + "=" + choice.file
+                   : std::string(option) + "-dir: " + choice.file;
+        const ConfigReport report = CheckConfigFully(choice.file, static_cast<int>(choice.network), configs);
+        if (!report.readable) {
+            error = named + ": cannot read the file";
+            return false;
+        }
+        std::string firstError;
         for (const ConfigFinding& finding : report.findings) {
+            const std::string where = finding.line > 0 ? ":" + std::to_string(finding.line) : std::string();
             if (finding.severity == ConfigFinding::NOTE) {
                 continue;
             }
-            ++count;
+            if (finding.severity == ConfigFinding::ERROR && firstError.empty()) {
+                firstError = named + where + ": " + finding.text;
+            }
+            ++warnings;
             if (!quiet) {
-                std::fprintf(stderr, "korvel-sim: warning: %s%s: %s\n", choice.file.c_str(),
-                             finding.line > 0 ? (":" + std::to_string(finding.line)).c_str() : "",
+                std::fprintf(stderr, "korvel-sim: warning: %s%s: %s\n", choice.file.c_str(), where.c_str(),
                              finding.text.c_str());
             }
         }
+        if (!firstError.empty()) {
+            error = firstError;
+            return false;
+        }
     }
-    return count;
+    return true;
+}
+
+void Warn(const SimOptions& options, const std::string& message) {
+    if (!options.quiet) {
+        std::fprintf(stderr, "korvel-sim: warning: %s\n", message.c_str());
+    }
+}
+
+// Settings that the run would take in silence although they change nothing.
+void WarnAboutIneffectiveSettings(const SimOptions& options, const std::vector<ConfigChoice>& configs) {
+    const std::vector<uint32_t> created = NetworksOfHandle(options.cameraType, options.captureMode);
+    std::string createdText;
+    for (uint32_t network : created) {
+        createdText += (createdText.empty() ? "" : ", ") + std::to_string(network);
+    }
+    for (const ConfigChoice& choice : configs) {
+        if (std::find(created.begin(), created.end(), choice.network) == created.end()) {
+            Warn(options, "configuration of network " + std::to_string(choice.network) + " (" + choice.file +
+                              ") takes no effect: a handle of camera type " +
+                              std::to_string(options.cameraType) + " and capture mode " +
+                              std::to_string(options.captureMode) + " creates networks " + createdText);
+        }
+    }
+    const uint32_t camera = options.cameraType;
+    if (camera > 6) {
+        Warn(options,
+             "--camera " + std::to_string(camera) +
+                 ": no camera type the library knows (0 main, 1 wide, 2 tele, 4 and 5 front; 3 and 6 "
+                 "are refused); it gets no camera-specific treatment");
+    }
+    const uint32_t mode = options.captureMode;
+    if (mode != 0 && mode != 2 && mode != 8 && mode != 47) {
+        Warn(options,
+             "--mode " + std::to_string(mode) +
+                 ": no capture mode the library treats apart (2 professional, 8 network 0 only, 47 faces "
+                 "ignored); it runs as mode 0");
+    }
+    if (options.aeLVGiven && options.input.empty() && options.image.empty() && options.batch.empty()) {
+        Warn(options, "--aelv takes no effect: the built-in scenario sets its own aeLV");
+    } else if (options.aeLVGiven && !options.meta.empty()) {
+        Warn(options, "--aelv applies only to frames whose --meta line has no aeLV");
+    }
+    if ((options.notes || options.json) && options.checkConfig.empty()) {
+        Warn(options,
+             std::string(options.notes ? "--notes" : "--json") + " takes no effect without --check-config");
+    }
 }
 
 // --config and --config-dir into one set; a --config entry wins over the folder's file.
@@ -222,7 +291,8 @@ bool ResolveConfigs(const std::vector<ConfigChoice>& single, const std::string& 
     }
     std::error_code code;
     if (!fs::is_directory(dir, code)) {
-        error = "configuration folder " + dir + " does not exist";
+        error = "configuration folder " + dir +
+                (fs::exists(dir, code) ? " is a file, not a folder" : " does not exist");
         return false;
     }
     // A device tree (such as another build's BUILD_DIR/device) holds its files in the fixed folder.
@@ -301,7 +371,7 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
                                            " lines for " + std::to_string(frameCount) + " frames");
         }
     }
-    const size_t configWarnings = WarnAboutConfigs(request.configs, options.quiet);
+    const size_t configWarnings = request.configWarnings;
 
     OutputFolder folder;
     if (!folder.Prepare(request.outDir, error)) {
@@ -346,7 +416,7 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     }
 
     const MetaDefaults defaults{options.cameraType, options.captureMode, options.singleFrame,
-                                options.manualExposureFrom};
+                                options.manualExposureFrom, options.aeLV};
     const std::vector<uint32_t> previewFrames = PreviewFrames(options, frameCount);
     outcome.width = source->Width();
     outcome.height = source->Height();
@@ -428,14 +498,17 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     return 0;
 }
 
-int RunCheckConfig(const std::string& path) {
-    const ConfigReport report = CheckConfigFile(path);
+int RunCheckConfig(const SimOptions& options) {
+    const std::string& path = options.checkConfig;
+    const ConfigReport report = CheckConfigFully(path, kUnknownNetwork, {});
     if (!report.readable) {
         return Fail(kExitRunError, "cannot read configuration file " + path);
     }
-    std::fputs(FormatConfigReport(path, report).c_str(), stdout);
+    const std::string text =
+        options.json ? ConfigReportJson(path, report) : FormatConfigReport(path, report, options.notes);
+    std::fputs(text.c_str(), stdout);
     const bool clean = report.Count(ConfigFinding::ERROR) == 0 && report.Count(ConfigFinding::WARNING) == 0 &&
-                       report.libraryAccepts;
+                       report.libraryAccepts && report.proven;
     return clean ? 0 : kExitRunError;
 }
 
@@ -445,6 +518,12 @@ int RunAb(const SimOptions& options, const std::string& commandLine) {
     RunRequest b{options, {}, (fs::path(options.outDir) / "b").string(), commandLine, "korvel-sim run B"};
     if (!ResolveConfigs(options.configs, options.configDir, a.configs, error) ||
         !ResolveConfigs(options.configsB, options.configDirB, b.configs, error)) {
+        return Fail(kExitRunError, error);
+    }
+    WarnAboutIneffectiveSettings(options, a.configs);
+    WarnAboutIneffectiveSettings(options, b.configs);
+    if (!PrecheckConfigs(a.configs, options.configs, "--config", options.quiet, a.configWarnings, error) ||
+        !PrecheckConfigs(b.configs, options.configsB, "--b-config", options.quiet, b.configWarnings, error)) {
         return Fail(kExitRunError, error);
     }
     OutputFolder top;
@@ -511,10 +590,12 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
     if (!ResolveConfigs(options.configs, options.configDir, configs, error)) {
         return Fail(kExitRunError, error);
     }
-    std::error_code code;
-    if (!fs::is_directory(options.batch, code)) {
-        return Fail(kExitRunError, "batch folder " + options.batch + " does not exist");
+    WarnAboutIneffectiveSettings(options, configs);
+    size_t configWarnings = 0;
+    if (!PrecheckConfigs(configs, options.configs, "--config", options.quiet, configWarnings, error)) {
+        return Fail(kExitRunError, error);
     }
+    std::error_code code;
     std::vector<fs::path> items;
     for (const auto& entry : fs::directory_iterator(options.batch, code)) {
         const std::string name = entry.path().filename().string();
@@ -537,8 +618,12 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
     size_t failed = 0;
     for (const fs::path& item : items) {
         const std::string name = SafeFolderName(item.filename().string());
-        RunRequest request{options, configs, (fs::path(options.outDir) / name).string(), commandLine,
-                           "korvel-sim: " + item.filename().string()};
+        RunRequest request{options,
+                           configs,
+                           (fs::path(options.outDir) / name).string(),
+                           commandLine,
+                           "korvel-sim: " + item.filename().string(),
+                           configWarnings};
         request.options.batch.clear();
         if (fs::is_regular_file(item, code) && IsPictureName(item.string())) {
             request.options.image = item.string();
@@ -595,8 +680,11 @@ int RunSimulator(const std::vector<std::string>& args) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+    if (!CheckInputPaths(options, error)) {
+        return Fail(kExitRunError, error);
+    }
     if (!options.checkConfig.empty()) {
-        return RunCheckConfig(options.checkConfig);
+        return RunCheckConfig(options);
     }
     const std::string commandLine = CommandLineText(args);
     if (!options.batch.empty()) {
@@ -607,6 +695,11 @@ int RunSimulator(const std::vector<std::string>& args) {
     }
     RunRequest request{options, {}, options.outDir, commandLine, "korvel-sim run"};
     if (!ResolveConfigs(options.configs, options.configDir, request.configs, error)) {
+        return Fail(kExitRunError, error);
+    }
+    WarnAboutIneffectiveSettings(options, request.configs);
+    if (!PrecheckConfigs(request.configs, options.configs, "--config", options.quiet, request.configWarnings,
+                         error)) {
         return Fail(kExitRunError, error);
     }
     RunOutcome outcome;

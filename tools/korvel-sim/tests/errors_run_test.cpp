@@ -1,6 +1,7 @@
 // Bad input gives one clear error line, a non-zero exit and no outputs; refused frames are counted
 // and the run goes on; a configuration the library rejects is reported with its own error line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ConfigOverride.h"
 #include "MetaKeys.h"
@@ -178,6 +179,69 @@ TEST_F(SimErrors, LibraryLogShowsOnlyWithVerboseAndNoBarOffATerminal) {
     ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
     EXPECT_NE(verbose.err.find("D KORVEL_V20240307: "), std::string::npos) << verbose.err;
     EXPECT_NE(verbose.err.find("I KORVEL_V20240307: "), std::string::npos) << verbose.err;
+}
+
+TEST_F(SimErrors, FifosAndWrongKindsOfPathAreRefusedInsteadOfRead) {
+    const fs::path fifo = mDir / "f";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = WriteFile("plain.txt", "x").string();
+    const std::string raw = mRaw.string();
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{"--input", fifo.string(), "--size", kSize},
+         "--input " + fifo.string() + " is a FIFO, not a regular file"},
+        {{"--input", raw, "--size", kSize, "--meta", fifo.string()},
+         "--meta " + fifo.string() + " is a FIFO"},
+        {{"--check-config", fifo.string()}, "--check-config " + fifo.string() + " is a FIFO"},
+        {{"--config", "0=" + fifo.string()}, "--config 0=" + fifo.string() + " is a FIFO"},
+        {{"--config-dir", file}, "--config-dir " + file + " is a file, not a folder"},
+        {{"--batch", file}, "--batch " + file + " is a file, not a folder"},
+        {{"--meta", (mDir / "none.jsonl").string()},
+         "--meta " + (mDir / "none.jsonl").string() + " does not exist"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", mOut.string()});
+        const SimResult result = RunSim(args, mDir);
+        SCOPED_TRACE(c.args[0]);
+        ExpectOneErrorLine(result, 1, c.expected);
+    }
+}
+
+TEST_F(SimErrors, SettingsThatTakeNoEffectAreWarned) {
+    const std::string front =
+        std::string(KORVEL_SIM_DEVICE_ROOT) + "/chip_prod/etc/camera/cnnmodel/korvel/NetConfigLtmFront.txt";
+    const fs::path frontCopy = mDir / "front.txt";
+    fs::copy_file(front, frontCopy);
+    const struct {
+        std::vector<std::string> args;
+        const char* expected;
+    } cases[] = {
+        {{"--config", "3=" + frontCopy.string()}, "configuration of network 3 ("},
+        {{"--camera", "999"}, "--camera 999: no camera type the library knows"},
+        {{"--mode", "99999"}, "--mode 99999: no capture mode the library treats apart"},
+        {{"--aelv", "40"}, "--aelv takes no effect: the built-in scenario sets its own aeLV"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--size", "64x36", "--frames", "2", "--out", mOut.string()});
+        const SimResult result = RunSim(args, mDir);
+        EXPECT_NE(result.err.find(std::string("korvel-sim: warning: ") + c.expected), std::string::npos)
+            << c.args[0] << "\n"
+            << result.err;
+        fs::remove_all(mOut);
+    }
+}
+
+TEST_F(SimErrors, ABrokenBConfigurationIsNamedAndStopsTheRunBeforeRunA) {
+    const fs::path broken = WriteFile("broken.txt", "netInW = 70000");
+    std::vector<std::string> args = RawArgs(mRaw);
+    args.insert(args.end(), {"--b-config", "0=" + broken.string()});
+    ExpectOneErrorLine(
+        RunSim(args, mDir), 1,
+        "--b-config 0=" + broken.string() + ":1: netInW: 70000 does not fit the library's 16-bit field");
 }
 
 }  // namespace
