@@ -14,6 +14,7 @@
 #include "ConfigOverride.h"
 #include "ConfigProof.h"
 #include "CurvesCsv.h"
+#include "DeviceConfigLock.h"
 #include "InputPaths.h"
 #include "LibraryDriver.h"
 #include "MetaReader.h"
@@ -378,6 +379,12 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
         return Fail(kExitRunError, error);
     }
     ConfigOverride::InstallSignalRestore();
+    DeviceConfigLock configLock;
+    const DeviceConfigLock::Mode lockMode =
+        request.configs.empty() ? DeviceConfigLock::Mode::SHARED : DeviceConfigLock::Mode::EXCLUSIVE;
+    if (!configLock.Acquire(DeviceConfigDir(), lockMode, error)) {
+        return Fail(kExitRunError, error);
+    }
     ConfigOverride overrides(DeviceConfigDir());
     for (const ConfigChoice& choice : request.configs) {
         std::string note;
@@ -402,6 +409,9 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
         const QuietStderr capture(&runtimeText);
         created = driver.Create(init, error);
     }
+    // The networks have read their files: the originals go back before another run may look.
+    overrides.Restore();
+    configLock.Release();
     if (!created || !options.quiet) {
         std::fputs(runtimeText.c_str(), stderr);
     }
@@ -480,7 +490,6 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     if (!destroyed) {
         Note("the library could not destroy the handle: " + error);
     }
-    overrides.Restore();
     if (!toneVideo.Finish(error) || !WritePlotsAndPreviews(folder, outcome, error)) {
         return Fail(kExitRunError, error);
     }
