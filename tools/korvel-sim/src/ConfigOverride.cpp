@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "Interrupt.h"
+
 #ifndef KORVEL_SIM_DEVICE_ROOT
 #define KORVEL_SIM_DEVICE_ROOT ""
 #endif
@@ -44,6 +46,9 @@ void RestoreSignalEntries() {
 }
 
 void OnTerminatingSignal(int signalNumber) {
+    if (DeferInterrupt(signalNumber)) {
+        return;  // the run stops at its next frame and cleans up
+    }
     RestoreSignalEntries();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);

@@ -16,6 +16,7 @@
 #include "CurvesCsv.h"
 #include "DeviceConfigLock.h"
 #include "InputPaths.h"
+#include "Interrupt.h"
 #include "LibraryDriver.h"
 #include "MetaReader.h"
 #include "OutputFolder.h"
@@ -353,7 +354,17 @@ private:
     std::vector<Saved> mSaved;
 };
 
+// A run stopped by a signal: everything it staged and the folders it made go with the objects
+// that own them, on the way out.
+int Interrupted(uint32_t framesDone, uint32_t frameCount) {
+    const int signalNumber = PendingInterrupt();
+    std::fprintf(stderr, "korvel-sim: interrupted by %s after %u of %u frames: no outputs written\n",
+                 SignalName(signalNumber), framesDone, frameCount);
+    return 128 + signalNumber;
+}
+
 int RunOne(const RunRequest& request, RunOutcome& outcome) {
+    const InterruptibleRun interruptible;
     const SimOptions& options = request.options;
     std::string error;
     int code = 0;
@@ -476,6 +487,10 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
             }
             records.push_back(record);
             progress.Update(index + 1);
+            if (PendingInterrupt() != 0) {
+                progress.Finish();
+                return Interrupted(index + 1, frameCount);
+            }
         }
     }
     std::string destroyText;
@@ -492,6 +507,9 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     }
     if (!toneVideo.Finish(error) || !WritePlotsAndPreviews(folder, outcome, error)) {
         return Fail(kExitRunError, error);
+    }
+    if (PendingInterrupt() != 0) {
+        return Interrupted(frameCount, frameCount);
     }
     outcome.summary = FormatSummary(records, outcome.source, "", {});
     // The generic summary ends with an empty output list; the report lists the files instead.
@@ -645,6 +663,9 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
         }
         RunOutcome outcome;
         const int result = RunOne(request, outcome);
+        if (PendingInterrupt() != 0) {
+            return result;
+        }
         if (result != 0) {
             ++failed;
             index += "  " + name + ": failed (the error line above)\n";

@@ -1,7 +1,14 @@
 // Bad input gives one clear error line, a non-zero exit and no outputs; refused frames are counted
 // and the run goes on; a configuration the library rejects is reported with its own error line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include "ConfigOverride.h"
 #include "MetaKeys.h"
@@ -242,6 +249,42 @@ TEST_F(SimErrors, ABrokenBConfigurationIsNamedAndStopsTheRunBeforeRunA) {
     ExpectOneErrorLine(
         RunSim(args, mDir), 1,
         "--b-config 0=" + broken.string() + ":1: netInW: 70000 does not fit the library's 16-bit field");
+}
+
+TEST_F(SimErrors, InterruptRemovesWhatTheRunMadeAndSaysSo) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
+    const DeviceDataSnapshot keepDeviceData;
+    const fs::path out = mDir / "deep/interrupted";
+    const fs::path err = mDir / "interrupted.err";
+    const std::vector<std::string> args = {KORVEL_SIM_EXE, "--size", "960x540", "--frames", "300",
+                                           "--tone-video", "avi",    "--quiet", "--out",    out.string()};
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, KORVEL_SIM_EXE, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Interrupted once the hidden partial video is being written.
+    const fs::path partial = out / ".partial-tonemapped.avi";
+    for (int wait = 0; wait < 2000 && !fs::exists(partial); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(fs::exists(partial));
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    EXPECT_NE(ReadText(err).find("korvel-sim: interrupted by SIGINT after "), std::string::npos)
+        << ReadText(err);
+    EXPECT_NE(ReadText(err).find("no outputs written"), std::string::npos) << ReadText(err);
+    EXPECT_FALSE(fs::exists(mDir / "deep")) << "the folders the run made are still there";
 }
 
 }  // namespace
