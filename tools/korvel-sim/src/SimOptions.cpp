@@ -278,6 +278,8 @@ const OptionRow kOptionTable[] = {
      [](Use, Use, SimOptions& o, std::string&) { return o.quiet = true; }},
     {"--verbose", nullptr, "the library's log at DEBUG on stderr",
      [](Use, Use, SimOptions& o, std::string&) { return o.verbose = true; }},
+    {"--version", nullptr, "the version and commit this program was built from",
+     [](Use, Use, SimOptions& o, std::string&) { return o.version = true; }},
     {"--help", nullptr, "this text", [](Use, Use, SimOptions& o, std::string&) { return o.help = true; }},
 };
 

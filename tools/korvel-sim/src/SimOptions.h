@@ -58,6 +58,7 @@ struct SimOptions {
     bool quiet = false;
     bool verbose = false;
     bool help = false;
+    bool version = false;
 
     bool IsAb() const { return !configsB.empty() || !configDirB.empty(); }
 };

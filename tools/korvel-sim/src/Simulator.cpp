@@ -17,6 +17,7 @@
 #include "DeviceConfigLock.h"
 #include "InputPaths.h"
 #include "Interrupt.h"
+#include "KorvelBuildInfo.h"
 #include "LibraryDriver.h"
 #include "MetaReader.h"
 #include "OutputFolder.h"
@@ -708,6 +709,10 @@ int RunSimulator(const std::vector<std::string>& args) {
     }
     if (options.help) {
         std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("korvel-sim %s (commit %s)\n", KORVEL_VERSION_TEXT, KORVEL_COMMIT_TEXT);
         return 0;
     }
     if (!CheckInputPaths(options, error)) {
