@@ -72,7 +72,7 @@ bool CheckInputPaths(const SimOptions& options, std::string& error) {
         {options.input, "--input", inputWant},
         {options.meta, "--meta", PathWant::FILE},
         {options.image, "--image", PathWant::FILE},
-        {options.checkConfig, "--check-config", PathWant::FILE},
+        {options.checkConfig, "--check-config", PathWant::FILE_OR_FOLDER},
         {options.configDir, "--config-dir", PathWant::FOLDER},
         {options.configDirB, "--b-config-dir", PathWant::FOLDER},
         {options.batch, "--batch", PathWant::FOLDER},

@@ -252,7 +252,7 @@ const OptionRow kOptionTable[] = {
      [](Use, Use value, SimOptions& o, std::string& error) {
          return ParseFrameList(value, o.previewFrames, error);
      }},
-    {"--check-config", "FILE", "check a network configuration file and exit",
+    {"--check-config", "FILE|DIR", "check a configuration file (or a folder's set), prove it runs, exit",
      [](Use, Use value, SimOptions& o, std::string&) { return o.checkConfig = value, true; }},
     {"--notes", nullptr, "--check-config: also the notes (keys out of order, keys not given)",
      [](Use, Use, SimOptions& o, std::string&) { return o.notes = true; }},

@@ -526,17 +526,33 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     return 0;
 }
 
+// --check-config FILE, or every NetConfigLtm*.txt of a folder (or device tree) with the rules
+// that span them.
 int RunCheckConfig(const SimOptions& options) {
     const std::string& path = options.checkConfig;
-    const ConfigReport report = CheckConfigFully(path, kUnknownNetwork, {});
-    if (!report.readable) {
-        return Fail(kExitRunError, "cannot read configuration file " + path);
+    std::vector<ConfigChoice> files{{static_cast<uint32_t>(kNetworkCount), path}};
+    std::vector<ConfigChoice> set;
+    std::error_code code;
+    if (fs::is_directory(path, code)) {
+        std::string error;
+        if (!ResolveConfigs({}, path, set, error)) {
+            return Fail(kExitRunError, error);
+        }
+        files = set;
     }
-    const std::string text =
-        options.json ? ConfigReportJson(path, report) : FormatConfigReport(path, report, options.notes);
-    std::fputs(text.c_str(), stdout);
-    const bool clean = report.Count(ConfigFinding::ERROR) == 0 && report.Count(ConfigFinding::WARNING) == 0 &&
-                       report.libraryAccepts && report.proven;
+    bool clean = true;
+    for (const ConfigChoice& file : files) {
+        const int network = file.network < kNetworkCount ? static_cast<int>(file.network) : kUnknownNetwork;
+        const ConfigReport report = CheckConfigFully(file.file, network, set);
+        if (!report.readable) {
+            return Fail(kExitRunError, "cannot read configuration file " + file.file);
+        }
+        const std::string text = options.json ? ConfigReportJson(file.file, report)
+                                              : FormatConfigReport(file.file, report, options.notes);
+        std::fputs(text.c_str(), stdout);
+        clean = clean && report.Count(ConfigFinding::ERROR) == 0 &&
+                report.Count(ConfigFinding::WARNING) == 0 && report.libraryAccepts && report.proven;
+    }
     return clean ? 0 : kExitRunError;
 }
 

@@ -8,6 +8,7 @@
 #include "ConfigOverride.h"
 #include "ConfigProof.h"
 #include "ScratchDir.h"
+#include "SimRun.h"
 
 namespace KorvelSim {
 namespace {
@@ -148,6 +149,30 @@ TEST_F(CheckConfig, BinaryInputIsCappedAndNotesAreHiddenUnlessAsked) {
     EXPECT_NE(json.find("\"verdict\":\"network 1 created and ran 3 frames: curves in range\""),
               std::string::npos)
         << json;
+}
+
+TEST_F(CheckConfig, AFolderIsCheckedAsTheSetOneHandleReads) {
+    const fs::path set = mDir / "set";
+    fs::create_directories(set);
+    for (const char* name : {"NetConfigLtmAiOff.txt", "NetConfigLtmAiOn.txt"}) {
+        std::string text = Installed(name);
+        text = text.substr(0, text.find_last_not_of('\n') + 1);
+        if (std::string(name) == "NetConfigLtmAiOn.txt") {
+            text = WithLine(text, "aippEnable", "aippEnable = false");
+        }
+        std::ofstream(set / name, std::ios::binary) << text;
+    }
+    const KorvelSimTest::SimResult result =
+        KorvelSimTest::RunSim({"--check-config", set.string()}, mDir / "run");
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.out.find((set / "NetConfigLtmAiOff.txt").string() + ": 0 errors, 0 warnings"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find((set / "NetConfigLtmAiOn.txt").string() +
+                              ": error: aippEnable reads false, but network 0 (" +
+                              (set / "NetConfigLtmAiOff.txt").string() + ") reads true"),
+              std::string::npos)
+        << result.out;
 }
 
 }  // namespace

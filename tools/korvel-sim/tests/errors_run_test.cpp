@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -214,6 +215,13 @@ TEST_F(SimErrors, FifosAndWrongKindsOfPathAreRefusedInsteadOfRead) {
         const SimResult result = RunSim(args, mDir);
         SCOPED_TRACE(c.args[0]);
         ExpectOneErrorLine(result, 1, c.expected);
+    }
+    // Root reads every file whatever its mode; the case needs an ordinary user.
+    if (geteuid() != 0) {
+        const fs::path locked = WriteFile("locked.mp4", "x");
+        fs::permissions(locked, fs::perms::none);
+        ExpectOneErrorLine(RunSim({"--input", locked.string(), "--out", mOut.string()}, mDir), 1,
+                           "cannot read --input " + locked.string() + ": Permission denied");
     }
 }
 
