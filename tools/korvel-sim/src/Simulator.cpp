@@ -63,7 +63,8 @@ struct RunRequest {
     std::string outDir;
     std::string commandLine;
     std::string title;
-    size_t configWarnings = 0;  // found by the check before the run
+    size_t configWarnings = 0;              // found by the check before the run
+    const char* configOption = "--config";  // where the configurations came from, for messages
 };
 
 struct RunOutcome {
@@ -432,7 +433,8 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
                            std::to_string(options.cameraType) + ", capture mode " +
                            std::to_string(options.captureMode);
         for (const ConfigChoice& choice : request.configs) {
-            what += ", --config " + std::to_string(choice.network) + "=" + choice.file;
+            what += ", " + std::string(request.configOption) + " " + std::to_string(choice.network) + "=" +
+                    choice.file;
         }
         return Fail(kExitRunError, what + "): " + error);
     }
@@ -559,7 +561,9 @@ int RunCheckConfig(const SimOptions& options) {
 int RunAb(const SimOptions& options, const std::string& commandLine) {
     std::string error;
     RunRequest a{options, {}, (fs::path(options.outDir) / "a").string(), commandLine, "korvel-sim run A"};
-    RunRequest b{options, {}, (fs::path(options.outDir) / "b").string(), commandLine, "korvel-sim run B"};
+    RunRequest b{
+        options, {},          (fs::path(options.outDir) / "b").string(), commandLine, "korvel-sim run B",
+        0,       "--b-config"};
     if (!ResolveConfigs(options.configs, options.configDir, a.configs, error) ||
         !ResolveConfigs(options.configsB, options.configDirB, b.configs, error)) {
         return Fail(kExitRunError, error);
@@ -735,6 +739,12 @@ int RunSimulator(const std::vector<std::string>& args) {
         return Fail(kExitRunError, error);
     }
     if (!options.checkConfig.empty()) {
+        if (!options.input.empty() || !options.image.empty() || !options.meta.empty() ||
+            !options.batch.empty() || !options.configs.empty() || !options.configDir.empty() ||
+            options.IsAb() || options.width != 0 || options.frames != 0 ||
+            options.toneVideo != ToneVideo::NONE || options.outDir != "out") {
+            Warn(options, "--check-config checks the file and exits: the options of a run take no effect");
+        }
         return RunCheckConfig(options);
     }
     const std::string commandLine = CommandLineText(args);

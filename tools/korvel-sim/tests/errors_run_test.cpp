@@ -238,6 +238,7 @@ TEST_F(SimErrors, SettingsThatTakeNoEffectAreWarned) {
         {{"--camera", "999"}, "--camera 999: no camera type the library knows"},
         {{"--mode", "99999"}, "--mode 99999: no capture mode the library treats apart"},
         {{"--aelv", "40"}, "--aelv takes no effect: the built-in scenario sets its own aeLV"},
+        {{"--check-config", frontCopy.string()}, "--check-config checks the file and exits"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
