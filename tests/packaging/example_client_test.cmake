@@ -1,6 +1,6 @@
 # Builds the example camera service (examples/) against a staged install as an integrator would:
 # once with find_package and once with pkg-config, the package files being the only thing that
-# tells the linker where the libraries are. Runs both builds, and a third one with the host log's
+# tells the linker where the libraries are. Runs both, and both again built with the host log's
 # DEBUG lines switched on through the installed <hilog/host_log.h>, and checks what each prints.
 # -D: BUILD_DIR, STAGE, EXAMPLE_DIR, C_COMPILER, C_FLAGS, SKIP_RUN_REASON (empty: run)
 
@@ -35,6 +35,13 @@ if(NOT run_stdout MATCHES "Korvel package: ${STAGE}/")
   message(FATAL_ERROR "find_package took Korvel from outside the stage:\n${run_stdout}")
 endif()
 run("${CMAKE_COMMAND}" --build "${cmake_build}")
+# The same with the host log's DEBUG lines switched on through the package's Korvel::hilog.
+set(cmake_debug_build "${STAGE}-find-package-debug-log")
+file(REMOVE_RECURSE "${cmake_debug_build}")
+run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${cmake_debug_build}" "-DCMAKE_PREFIX_PATH=${STAGE}"
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_SKIP_RPATH=ON "-DCMAKE_C_COMPILER=${C_COMPILER}"
+    "-DCMAKE_C_FLAGS=${C_FLAGS}" -DKORVEL_EXAMPLE_HOST_LOG=ON)
+run("${CMAKE_COMMAND}" --build "${cmake_debug_build}")
 
 # pkg-config, with the stage's folder as its only search path; C99 with warnings as errors.
 set(ENV{PKG_CONFIG_LIBDIR} "${libdir}/pkgconfig")
@@ -75,8 +82,10 @@ foreach(example IN ITEMS "${cmake_build}/camera_service" "${pc_build}/camera_ser
     message(FATAL_ERROR "${example} logged DEBUG lines without asking for them")
   endif()
 endforeach()
-run("${pc_build}/camera_service_debug_log")
-if(NOT run_stdout MATCHES "${done}" OR NOT run_stderr MATCHES "${debug_line}[^\n]*Korvel::process yuvframe")
-  message(FATAL_ERROR "HostLogSetMinLevel(3) did not bring the library's DEBUG lines:\n${run_stderr}")
-endif()
-message("camera_service_debug_log: DEBUG lines on stderr")
+foreach(example IN ITEMS "${cmake_debug_build}/camera_service" "${pc_build}/camera_service_debug_log")
+  run("${example}")
+  if(NOT run_stdout MATCHES "${done}" OR NOT run_stderr MATCHES "${debug_line}[^\n]*Korvel::process yuvframe")
+    message(FATAL_ERROR "${example}: HostLogSetMinLevel(3) did not bring the library's DEBUG lines:\n${run_stderr}")
+  endif()
+  message("${example}: DEBUG lines on stderr")
+endforeach()
