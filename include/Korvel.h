@@ -8,7 +8,7 @@
  * read: records shorter than declared here are not detected.
  *
  * Results. Every call returns 0 for success and 1 for every failure the library detects (it has
- * no other codes today; treat any nonzero value as failure). Each failure writes one WARN or ERROR
+ * no other codes today; treat any nonzero value as failure). Each failure writes a WARN or ERROR
  * line to the log first. The state of the handle after each result is given at each function.
  *
  * Threads. The library starts no threads and takes no locks. Calls for one handle must come from
@@ -35,15 +35,16 @@
  *   /data/vendor/camera/img/  debug dumps, only while dumps are on (dumpEnable at creation or in a
  *                          configuration): the folder must exist and be writable, else every
  *                          network run fails its frame. Files are made with the process's umask.
- *   The face file carries faces between handles of the whole process: a handle created within a
- *   second of destroying another (of any camera: main to front included) takes that handle's
- *   last faces for its frames 0 to 4, until its own detector delivers a result (see faceNum).
+ *   The face file carries faces from handle to handle, in one process or across processes: a
+ *   handle created within a second of destroying another (of any camera: main to front included)
+ *   takes that handle's last faces for its frames 0 to 4, until its own detector delivers a result
+ *   (see faceNum). Deliver a real result (0 faces is one) from frame 0 to avoid it.
  *
  * Logs. Every line goes to OH_LOG_Print: type core, domain 0xD002BA9, tag "KORVEL_V20240307";
  * levels DEBUG (per-frame traces), INFO (creation, destruction, a summary on period frames), WARN
  * (tolerated oddities), ERROR (failures). On the host the log stand-in libhilog.so writes lines of
  * INFO and above to stderr; a host program sees DEBUG lines by calling HostLogSetMinLevel(3) from
- * <hilog/host_log.h> (installed with the host component; link -lhilog).
+ * <hilog/host_log.h>, installed beside this header by a host build (link -lhilog or Korvel::hilog).
  *
  * What the library cannot tell. It refuses what it can see (null records, a null or empty frame,
  * camera types 3 and 6, a face count above 10, a frame too small for the chosen network, a network
@@ -72,13 +73,13 @@ typedef void* KorvelHandle;
 /*
  * Camera types. The handle's type (KorvelInitInfo) chooses the networks: 4 and 5 (front) get the
  * front network and its over-exposure ratio, any other type the main networks (professional mode
- * aside). The frame's type
- * (KorvelInputInfo) chooses the darkening table and the front-camera statistics of the network
- * run: 1 wide, 2 tele (moon mode possible), 4 and 5 front, any other value main. So pass the
- * handle's own type with every frame: a front handle fed 0 (a zeroed record) gets the main
- * darkening, with result 0 and no log. A change of the frame's type from one frame to the next
- * makes that frame unsteady (see frameNum). 3 and 6 are refused per frame; every other value is
- * accepted. Meaningful values: 0 (main), 1 or 2 on a main handle; 4 or 5 on a front handle.
+ * aside). The frame's type (KorvelInputInfo) chooses the darkening table and the front-camera
+ * statistics of each network run: 1 wide, 2 tele (moon mode possible), 4 and 5 front, any other
+ * value main. So pass the handle's own type with every frame: a front handle fed 0 (a zeroed
+ * record) gets the main darkening, with result 0 and no log. A change of the frame's type from one
+ * frame to the next makes that frame unsteady (see frameNum). 3 and 6 are refused per frame; every
+ * other value is accepted. Meaningful values: 0 (main), 1 or 2 on a main handle; 4 or 5 on a front
+ * handle.
  */
 
 /* Creation parameters, read by KorvelCreate only. */
@@ -87,7 +88,7 @@ typedef struct KorvelInitInfo {
     uint32_t cameraID;     /* logged only */
     uint32_t initReserved; /* not read */
     uint32_t vividType;    /* logged only */
-    uint32_t rawWidth;     /* sensor size: copied into each network's info dump only */
+    uint32_t rawWidth;     /* sensor size: written into the networks' info dumps only */
     uint32_t rawHeight;
     uint32_t dumpEnable; /* nonzero: every network writes debug dumps (needs the dump folder) */
     /* Capture mode for the handle's life: 2 professional (network 4 only; under manual exposure the
@@ -189,15 +190,16 @@ typedef struct KorvelAeInfo {
      * The caller's frame counter: count 0, 1, 2, ... from the handle's first frame (gaps from
      * dropped frames are fine). It decides the run schedule: the network runs on a frame when
      * frameNum % period == 0 (period 1 while the exposure is unsteady and for the 5 frames after,
-     * then 4, or 8 while the device is held still), and on every frame until the first filtered
-     * curves exist. The filter weight is forced to 1 while frameNum < 4, and frames 0 to 4 are the
-     * face detector's start window (see faceNum). A constant value breaks all of it: with 7 (or any
-     * value not a multiple of 4) the network stops 6 frames after the last unsteady frame and the
-     * curves freeze; with 0 the network runs on every frame and nothing is filtered.
+     * then 4, or 8 while the device is held still: stable 1 or 2 with motion 0), and on every frame
+     * until the first filtered curves exist. The filter weight is forced to 1 while frameNum < 4,
+     * and frames 0 to 4 are the face detector's start window (see faceNum). A constant value breaks
+     * all of it: with 7 (or 4t + 1, or any value that is no multiple of 4) the network runs only on
+     * an unsteady frame and the 5 after it, then the curves freeze while the picture changes; with
+     * 0 the network runs on every frame and nothing is filtered.
      */
     uint32_t frameNum;
-    uint8_t MISO;        /* manual ISO flag */
-    uint8_t MShutter;    /* manual shutter flag */
+    uint8_t MISO;        /* manual ISO flag: in professional mode, nonzero is manual exposure */
+    uint8_t MShutter;    /* manual shutter flag, as MISO */
     uint32_t dr;         /* dynamic-range level, against the configurations' DrLevel */
     uint8_t singleFrame; /* exactly 1: no temporal filtering for this frame */
 } KorvelAeInfo;
@@ -221,8 +223,9 @@ typedef struct KorvelInputInfo {
     uint32_t reserved1[3];
     /* Long-frame exposure time and gain in any units the caller keeps fixed: only the product
      * expo * gain is used, relative to the previous frame's. The exposure is steady while it and
-     * shortExpo * shortGain each change by less than 15 % and the frame's cameraType stays; a
-     * product of 0 makes the next frame unsteady. */
+     * shortExpo * shortGain each change by less than 15 % and the frame's cameraType stays. A
+     * product of 0 makes its frame and the next unsteady: products left at 0 run the network on
+     * every frame, unfiltered. */
     uint32_t expo;
     uint32_t gain;
     uint32_t shortExpo;
@@ -277,7 +280,7 @@ typedef struct KorvelOutput {
  * Makes a handle in *handle: reads the configurations, loads the models on the runtime, restores
  * the face file. 0: *handle is the new handle (a non-null *handle is overwritten, with a warning,
  * and not destroyed). 1: *handle is left as it was and nothing is kept (a null handle address, a
- * null initInfo, a missing or refused file, a runtime failure).
+ * null initInfo, a missing or refused file, a runtime or allocation failure).
  */
 KorvelResult KorvelCreate(KorvelHandle* handle, const KorvelInitInfo* initInfo);
 
@@ -294,9 +297,9 @@ KorvelResult KorvelProcess(KorvelHandle handle, YuvFrame yuvFrame, KorvelInputIn
 /*
  * Stores the last face list (see Files), releases the handle and sets *handle to null: result 0.
  * A null handle address: 0 with a warning, nothing done. *handle null (already destroyed): 1 with
- * an error line, nothing done; do not retry. The runtime refusing to unload a model: 1, the
- * models are asked to unload and the handle stays valid; another KorvelDestroy may succeed, but
- * frames on it are refused. So retry only while *handle is non-null.
+ * an error line, nothing done; do not retry. The runtime refusing to unload a model: 1 with a
+ * warning, the models are asked to unload and the handle stays valid; another KorvelDestroy may
+ * succeed, but frames on it are refused. So retry only while *handle is non-null.
  */
 KorvelResult KorvelDestroy(KorvelHandle* handle);
 
