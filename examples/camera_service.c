@@ -285,7 +285,6 @@ static void* RunCamera(void* argument) {
         }
         ae.frameNum = frame; /* counts from 0 on this handle */
         ae.aeLV = dark ? 60 : 100;
-        ae.luxIndex = dark ? 400.0f : 200.0f;
         input->faceInfo = &faces;
         input->aeInfo = &ae;
         input->cameraType = camera->cameraType; /* the handle's own type on every frame */
