@@ -430,8 +430,11 @@ struct TierCase {
 };
 
 // Odd widths, widths that are no multiple of the step, rows that end exactly at the stride (512,
-// 205, 1024) or well before it, every step from 1 to 9 and some wide ones, and frames whose output
-// is large enough to be written around the caches (the last two).
+// 205, 1024) or well before it, every step from 1 to 9 and some wide ones, frames whose output
+// is large enough to be written around the caches (4096 and 4098 wide), and rows whose last whole
+// vector block would read past the frame's end (and so past the guard page) if the kernels took one
+// block more than their reads allow: 716 and 1485 at step 3 (the 8-pair blocks of Ssse3 and Neon),
+// 1740 at step 11 and 870 at step 14 (the 16-pair blocks of Avx2), 255 at step 1 (Neon).
 const TierCase kTierCases[] = {
     {2, 1, 2, 1, 1},           {17, 3, 18, 1, 1},     {205, 3, 206, 1, 1},   {205, 4, 208, 2, 2},
     {512, 3, 512, 1, 1},       {1024, 3, 1024, 2, 1}, {999, 5, 1000, 1, 2},  {1001, 4, 1008, 3, 1},
