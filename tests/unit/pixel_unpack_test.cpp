@@ -9,6 +9,7 @@
 #include "GuardedBuffer.h"
 #include "LogCapture.h"
 #include "image/Yuv10BitUnpack.h"
+#include "image/Yuv10BitUnpackMargin.h"
 
 namespace {
 
@@ -559,6 +560,42 @@ TEST_P(UnpackTierTest, WritesNoRowPastItsLength) {
         [tier](const uint8_t* src, uint8_t* dst, uint16_t w, uint16_t h, uint16_t in, float& ratio,
                uint8_t dw,
                uint8_t dh) { KorvelSpace::UYUV10BitTo8bitYOnTier(tier, src, dst, w, h, in, ratio, dw, dh); });
+}
+
+// The margin fill sets exactly the bytes the unpack leaves as they were (found by unpacking into
+// two destinations of different fill), at the frame's own width and at the width rounded up to
+// 16 x divW that the engine runs at.
+TEST(Unpack10Bit, MarginFillCoversWhatTheUnpackLeaves) {
+    std::mt19937 rng(127);
+    for (uint16_t width = 1; width <= 64; ++width) {
+        for (uint8_t divW = 1; divW <= 8; ++divW) {
+            const uint16_t height = 4;
+            const uint8_t divH = 2;
+            const uint16_t runWidth = uint16_t((width + 16 * divW - 1) / (16 * divW) * 16 * divW);
+            for (uint16_t inWidth : {width, runWidth}) {
+                PackedFrame frame(width, height);
+                frame.FillRandom(rng);
+                const size_t plane = size_t(inWidth / divW) * (height / divH);
+                GuardedBuffer zeros(2 * plane, 0x00);
+                GuardedBuffer ones(2 * plane, 0xFF);
+                GuardedBuffer filled(2 * plane, kUntouched);
+                UYUV10BitTo8bitYUV(frame.data(), zeros.data(), width, height, inWidth, divW, divH);
+                UYUV10BitTo8bitYUV(frame.data(), ones.data(), width, height, inWidth, divW, divH);
+                KorvelSpace::FillUnpackMargin(filled.data(), width, height, inWidth, divW, divH, 2, 0x7F);
+                UYUV10BitTo8bitYUV(frame.data(), filled.data(), width, height, inWidth, divW, divH);
+                for (size_t i = 0; i < 2 * plane; ++i) {
+                    const uint8_t expected = zeros[i] != ones[i] ? 0x7F : zeros[i];
+                    ASSERT_EQ(filled[i], expected)
+                        << width << " in " << inWidth << " / " << int(divW) << " byte " << i;
+                }
+                GuardedBuffer luma(plane, kUntouched);
+                KorvelSpace::FillUnpackMargin(luma.data(), width, height, inWidth, divW, divH, 1, 0x7F);
+                float ratio = 0.0F;
+                UYUV10BitTo8bitY(frame.data(), luma.data(), width, height, inWidth, ratio, divW, divH);
+                ASSERT_EQ(Slice(luma, 0, plane), Slice(filled, 0, plane)) << width << " in " << inWidth;
+            }
+        }
+    }
 }
 
 // Saturated and all-but-saturated rows long enough that the per-lane counters must be emptied
