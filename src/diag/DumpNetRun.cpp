@@ -1,11 +1,12 @@
 // Debug dumps of one network run: the info file with the frame's inputs and the network's
 // settings, written before the run, and the raw tensors, written after it and before cooking.
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
 #include "aitmc/AiTmc.h"
 #include "aitmc/AiTmcVariant.h"
 #include "base/KorvelLog.h"
+#include "diag/DumpFile.h"
 #include "diag/DumpRaw.h"
 #include "diag/DumpText.h"
 
@@ -78,11 +79,12 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
     const AiTmcInfo& info = aiTmcInfo;
     std::string name = DumpNamePrefix(info.netTimeStamp, info.netCallTimes) + "_CTmcInfo.yaml";
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  DumpInfoYaml @ %s.\n", name.c_str());
-    std::ofstream out(name, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
+    DumpFile file(name);
+    if (!file.IsOpen()) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ofstream @ %s.\n", name.c_str());
         return 1;
     }
+    std::ostringstream out;
     if (input->faceInfo == nullptr) {
         KORVEL_LOG(LOG_WARN, "[%s.%-4d] [ltm+ ai] dump yaml: pInputFaceInfo is nullptr!");
     }
@@ -116,8 +118,9 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
         << "NnHardWare:\n  " << p.nnHardWare << "\n"
         << "DumpCodeVersion:\n  " << kDumpCodeVersion << "\n";
     // A dump cut short by a full disk is a failed dump, like one that could not be opened.
-    out.close();
-    if (out.fail()) {
+    const std::string text = out.str();
+    const bool written = file.Write(text.data(), text.size());
+    if (!file.Close() || !written) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to write @ %s.\n", name.c_str());
         return 1;
     }
