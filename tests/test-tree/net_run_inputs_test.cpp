@@ -338,3 +338,47 @@ TEST_F(NetRunDumps, MissingDumpFolderFailsTheFrame) {
     EXPECT_EQ(handle.Process(frame), 1u);
     EXPECT_EQ(std::memcmp(&handle.output.ltmCurves, &before, sizeof(before)), 0);
 }
+
+// The image dump's columns, netInW x netInC, are a 16-bit number in its name and size. Where they
+// do not fit, no file is written and the frame fails as with a dump that cannot be opened; before,
+// a 16400-wide frame "succeeded" with an empty file named ..._W-32736_....
+TEST_F(NetRunDumps, ImageDumpWiderThanSixteenBitsIsRefused) {
+    struct Case {
+        int channels;
+        uint16_t width;  // the run width: a multiple of 16
+        uint16_t height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {2, 16368, 2, false}, {2, 16384, 2, true},   {2, 16400, 2, true},  {1, 32752, 2, false},
+        {1, 32768, 2, true},  {1, 16, 32767, false}, {1, 16, 32768, true},  // the rows wrap in netInH
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.width << " x " << c.height);
+        folder.Clear();
+        fake.Reset();
+        WriteMainNets(WithFlatMain({"aippEnable = true", "netInC = " + std::to_string(c.channels)}), "u8f16");
+        NetRunHandle handle(0, 0, 1);
+        ASSERT_EQ(handle.created, 0u);
+        NetRunFrame wide(c.width, c.height);
+        wide.ae.singleFrame = 1;
+        KorvelTest::LogCapture log;
+        EXPECT_EQ(handle.Process(wide), c.refused ? 1u : 0u);
+        EXPECT_EQ(log.Contains(LOG_ERROR, "can not open raw data file"), c.refused);
+        std::vector<std::string> imageDumps;
+        for (const std::string& name : folder.Files()) {
+            if (name.find("_Ipu_TmcIn1_") != std::string::npos) {
+                imageDumps.push_back(name);
+            }
+        }
+        if (c.refused) {
+            EXPECT_TRUE(imageDumps.empty()) << imageDumps.front();
+        } else {
+            const size_t columns = size_t{c.width} * c.channels;
+            ASSERT_EQ(imageDumps.size(), 1u);
+            const std::string size = "_H" + std::to_string(c.height) + "_W" + std::to_string(columns) + "_";
+            EXPECT_NE(imageDumps[0].find(size), std::string::npos) << imageDumps[0];
+            EXPECT_EQ(folder.ReadBytes(imageDumps[0]).size(), c.height * columns);
+        }
+    }
+}
