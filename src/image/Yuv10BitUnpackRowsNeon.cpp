@@ -144,7 +144,7 @@ uint32_t YBlocks(const uint8_t* groups, size_t step, uint32_t pairs, uint8_t* lu
 }
 
 uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint8_t* chroma, bool) {
-    const size_t step = 5U * divW;
+    const size_t step = size_t{5} * divW;
     switch (divW) {
         case 0:
             return 0;
@@ -156,7 +156,7 @@ uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* lu
 }
 
 uint32_t RowY(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint32_t& oeCount, bool) {
-    const size_t step = 5U * divW;
+    const size_t step = size_t{5} * divW;
     switch (divW) {
         case 0:
             return 0;
