@@ -34,7 +34,8 @@ mkdir -p "$work/tidy" "$work/cppcheck" "$work/logs" "$work/planted"
 
 # One entry per analysed source (the library's own where tests and benchmarks compile it again).
 # cppcheck gets no system include folders: it is not meant to read them, and OpenCV's headers stop
-# its preprocessor.
+# its preprocessor. Nor does it know a cross compiler's own macros, so an aarch64 build tells it
+# the two that select the NEON tier.
 python3 - "$root" "$build_dir/compile_commands.json" "$work" <<'EOF'
 import json, os, re, sys
 root, database, work = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -49,13 +50,20 @@ for entry in json.load(open(database)):
 if not kept:
     sys.exit("static-analysis: no source of src/ or platform/ in " + database)
 json.dump(kept, open(os.path.join(work, "tidy", "compile_commands.json"), "w"), indent=1)
+target_macros = ["-D__aarch64__", "-D__ARM_NEON"]
 for entry in kept:
     if "command" in entry:
-        entry["command"] = re.sub(r" -isystem \S+", "", entry["command"])
+        compiler, _, rest = entry["command"].partition(" ")
+        if "aarch64" in os.path.basename(compiler):
+            rest = " ".join(target_macros) + " " + rest
+        entry["command"] = compiler + " " + re.sub(r"(^| )-isystem \S+", "", rest)
     else:
         arguments = entry["arguments"]
-        entry["arguments"] = [a for i, a in enumerate(arguments)
-                              if a != "-isystem" and (i == 0 or arguments[i - 1] != "-isystem")]
+        arguments = [a for i, a in enumerate(arguments)
+                     if a != "-isystem" and (i == 0 or arguments[i - 1] != "-isystem")]
+        if "aarch64" in os.path.basename(arguments[0]):
+            arguments[1:1] = target_macros
+        entry["arguments"] = arguments
 json.dump(kept, open(os.path.join(work, "cppcheck", "compile_commands.json"), "w"), indent=1)
 with open(os.path.join(work, "sources"), "w") as out:
     out.write("".join(e["file"] + "\n" for e in kept))

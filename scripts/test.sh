@@ -33,4 +33,6 @@ KORVEL_TSAN_BUILD_JOBS=$(nproc) "$root/scripts/tsan.sh"
 echo "== fuzz: 30 s smoke of every target"
 KORVEL_FUZZ_BUILD_JOBS=$(nproc) "$root/scripts/fuzz.sh" --smoke 30
 "$root/scripts/test-aarch64.sh"
+# The device's build once more through the analysis: the NEON tier is compiled only there.
+"$root/scripts/static-analysis.sh" "$root/build/aarch64"
 echo "== all tests passed"
