@@ -69,9 +69,10 @@ with open(os.path.join(work, "sources"), "w") as out:
     out.write("".join(e["file"] + "\n" for e in kept))
 EOF
 
-header_filter="^$root/(src|platform|include)/"
-cppcheck_options=(--enable=warning,style,performance,portability --library=posix --library=googletest --inline-suppr
-  --suppressions-list="$root/.cppcheck-suppressions" --error-exitcode=1 --quiet
+root_pattern=$(printf '%s' "$root" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
+header_filter="^$root_pattern/(src|platform|include)/"
+cppcheck_options=(--enable=warning,style,performance,portability --library=posix --library=googletest
+  --inline-suppr --suppressions-list="$root/.cppcheck-suppressions" --error-exitcode=1 --quiet
   "--template={file}:{line}:{column}: {severity}: {message} [{id}]")
 
 # One planted finding per clang-tidy group and one for cppcheck; each must be reported.
