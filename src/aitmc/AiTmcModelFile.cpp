@@ -6,15 +6,12 @@
 #include "aitmc/AiTmc.h"
 #include "base/KorvelLog.h"
 #include "base/KorvelPaths.h"
+#include "base/RealPath.h"
 #include "base/RegularFile.h"
 
 namespace KorvelSpace {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(char* text) const { std::free(text); }
-};
 
 constexpr uint32_t kModelFileFormatLevel = 7;
 
@@ -33,7 +30,7 @@ KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* mana
     }
     // The configured folder takes no part: models always come from the fixed model folder.
     const std::string fullPath = std::string(g_modelDir) + name;
-    std::unique_ptr<char, FreeDeleter> resolved(realpath(fullPath.c_str(), nullptr));
+    RealPathText resolved = ResolveRealPath(fullPath.c_str());
     if (resolved == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] invalid modelFullPath '%s' to gen realpath",
                    fullPath.c_str());
