@@ -22,8 +22,9 @@ bool IsModelPathVaild(const std::string& path) {
     return path.size() >= prefixLength && path.compare(0, prefixLength, g_modelDir) == 0;
 }
 
+// The folder stays in the signature the creation step calls, but takes no part (below).
 KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* manager,
-                           const std::string& folder, const std::string& name) {
+                           [[maybe_unused]] const std::string& folder, const std::string& name) {
     if (manager == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] create : modelManager is nullptr");
         return 1;

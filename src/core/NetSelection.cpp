@@ -15,9 +15,11 @@ constexpr uint16_t kFaceNetLockChoices = 30;
 
 }  // namespace
 
-KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t masterAIEnable,
-                                 uint32_t vividType, uint32_t camType, uint32_t capMode, uint8_t& netIndex,
-                                 const Frame& frame) {
+// The strategy hands over the master-AI switch, the vivid type and the frame as well; no rule reads
+// them, since vivid colour is off in this system and the choice depends on no pixel.
+KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, [[maybe_unused]] uint32_t masterAIEnable,
+                                 [[maybe_unused]] uint32_t vividType, uint32_t camType, uint32_t capMode,
+                                 uint8_t& netIndex, [[maybe_unused]] const Frame& frame) {
     if (period == 1 && !firstFrame) {
         netIndex = static_cast<uint8_t>(lastNetIndex);
         return 0;
