@@ -115,6 +115,7 @@ KorvelResult AiTmc::ParseCfgStr(const std::string& line) {
             case ConfigStore::kStored:
                 return 0;
             case ConfigStore::kNnInputNumOutOfRange:
+                // 1 to 3 inputs are accepted; the message keeps its older wording.
                 KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse nnInputNum : <%s>\t, not 1 / 2 after atoi !",
                            value.c_str());
                 return 1;

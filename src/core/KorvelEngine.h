@@ -4,7 +4,8 @@
 //
 // Its operations are spread over one file per concern: KorvelEngine.cpp (construction, teardown,
 // Process), StabilityMeasure.cpp, NetSelection.cpp, CurveSteps.cpp, FramePreparation.cpp,
-// NetworkStep.cpp, and under diag/ FaceContinuity.cpp, FacePersistence.cpp, CurvePersistence.cpp.
+// NetworkStep.cpp, and under diag/ FaceContinuity.cpp, FacePersistence.cpp, CurvePersistence.cpp,
+// DumpCurves.cpp.
 #ifndef KORVEL_CORE_KORVEL_ENGINE_H
 #define KORVEL_CORE_KORVEL_ENGINE_H
 
