@@ -140,11 +140,11 @@ KORVEL_SAME_FIELD(NNTensorBufferDesc, cacheable, memoryFlag);
 // the runtime declares the whole block flat.
 static_assert(sizeof(lib::NNAippRawBlock) <= sizeof(host::NNAippRawBlock),
               "the library writes inside the block");
-#define KORVEL_SAME_AIPP_FIELD(part, partOffset, libField, hostField)                                      \
-    static_assert(partOffset + offsetof(lib::part, libField) == offsetof(host::NNAippRawBlock, hostField), \
-                  #part "." #libField " offset");                                                          \
-    static_assert(                                                                                         \
-        std::is_same<decltype(lib::part::libField), decltype(host::NNAippRawBlock::hostField)>::value,     \
+#define KORVEL_SAME_AIPP_FIELD(part, partOffset, libField, hostField)                                        \
+    static_assert((partOffset) + offsetof(lib::part, libField) == offsetof(host::NNAippRawBlock, hostField), \
+                  #part "." #libField " offset");                                                            \
+    static_assert(                                                                                           \
+        std::is_same<decltype(lib::part::libField), decltype(host::NNAippRawBlock::hostField)>::value,       \
         #part "." #libField " type")
 KORVEL_SAME_AIPP_FIELD(NNAippCommonPara, lib::NN_AIPP_COMMON_OFFSET, inputFormat, inputFormat);
 KORVEL_SAME_AIPP_FIELD(NNAippCommonPara, lib::NN_AIPP_COMMON_OFFSET, colourConversionOn, colourConvert);
