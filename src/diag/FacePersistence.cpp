@@ -27,6 +27,8 @@ void Korvel::StoreFaceRect() {
     if (preFaceInfo.faceNum == 0) {
         return;
     }
+    // A writer killed half-way left its temporary; this write is the next of the file.
+    RemoveStaleTemporaries(g_faceInfoFileName);
     AtomicFile file(g_faceInfoFileName);
     if (!file.IsOpen()) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to open faceInfoFile\n");
