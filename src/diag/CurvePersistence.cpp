@@ -35,7 +35,7 @@ KorvelCalcCurves MakeDefaultCurves() {
 const KorvelCalcCurves g_defaultCurves = MakeDefaultCurves();
 
 KorvelResult Korvel::StroeCurves() {
-    // A writer killed half-way left its temporary; this write is the next of the file.
+    // The temporaries of writers killed before their rename go with the next write of the file.
     RemoveStaleTemporaries(g_curveFileName);
     AtomicFile file(g_curveFileName);
     if (!file.IsOpen()) {

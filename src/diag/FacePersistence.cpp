@@ -27,7 +27,7 @@ void Korvel::StoreFaceRect() {
     if (preFaceInfo.faceNum == 0) {
         return;
     }
-    // A writer killed half-way left its temporary; this write is the next of the file.
+    // The temporaries of writers killed before their rename go with the next write of the file.
     RemoveStaleTemporaries(g_faceInfoFileName);
     AtomicFile file(g_faceInfoFileName);
     if (!file.IsOpen()) {
