@@ -161,9 +161,12 @@ protected:
             if (previousFile && bytes == previous_) {
                 return Content::Previous;
             }
+            if (bytes.size() != kFaceFileBytes) {
+                return Content::Torn;
+            }
             const uint64_t saved = Word(bytes, 0) | (static_cast<uint64_t>(Word(bytes, 1)) << 32);
             const bool timely = saved >= trialStart_ && saved <= static_cast<uint64_t>(time(nullptr));
-            if (bytes.size() == kFaceFileBytes && timely && FaceRecord(saved, 2, 500) == bytes) {
+            if (timely && FaceRecord(saved, 2, 500) == bytes) {
                 return Content::New;
             }
             return Content::Torn;
