@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -37,16 +38,29 @@ struct StepResult {
     double p99LatencyMs = 0.0;
 };
 
-void RunHandle(const LoadOptions& options, Clock::time_point start, uint32_t frameCount, HandleRun& run) {
+// Every handle is made and past its untimed frames before the clock starts, so that creation
+// time is not taken for a missed frame.
+struct StartLine {
+    std::atomic<int> ready{0};
+    std::atomic<int64_t> startNs{0};  // steady-clock time of frame 0; 0 until all are ready
+
+    Clock::time_point WaitForStart() {
+        ready.fetch_add(1);
+        int64_t ns = 0;
+        while ((ns = startNs.load()) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return Clock::time_point(std::chrono::nanoseconds(ns));
+    }
+};
+
+void RunHandle(const LoadOptions& options, StartLine& line, uint32_t frameCount, HandleRun& run) {
     PackedFrame frame(kWidth, kHeight);
     KorvelInitInfo init{};
     init.rawWidth = 4u * kWidth;
     init.rawHeight = 4u * kHeight;
     KorvelHandle handle = nullptr;
-    if (KorvelCreate(&handle, &init) != 0) {
-        return;
-    }
-    run.created = true;
+    run.created = KorvelCreate(&handle, &init) == 0;
     KorvelFaceInfo faces{};
     KorvelAeInfo ae{};
     ae.aeLV = 300;
@@ -64,8 +78,12 @@ void RunHandle(const LoadOptions& options, Clock::time_point start, uint32_t fra
         input->expo = options.runEveryFrame ? 1u + k % 2u : 1u;
         return KorvelProcess(handle, frame.Yuv(), input.get(), &output) == 0;
     };
-    for (uint32_t k = 0; k < kUntimedFrames; ++k) {
+    for (uint32_t k = 0; run.created && k < kUntimedFrames; ++k) {
         (void)process(k);
+    }
+    const Clock::time_point start = line.WaitForStart();
+    if (!run.created) {
+        return;
     }
     run.latenciesMs.reserve(frameCount);
     for (uint32_t k = 0; k < frameCount; ++k) {
@@ -85,13 +103,18 @@ void RunHandle(const LoadOptions& options, Clock::time_point start, uint32_t fra
 
 StepResult RunStep(const LoadOptions& options, int handles) {
     const uint32_t frameCount = static_cast<uint32_t>(options.secondsPerStep * 30.0);
-    // Time enough for every thread to make its handle and run its untimed frames first.
-    const Clock::time_point start = Clock::now() + std::chrono::milliseconds(500 + 20 * handles);
+    StartLine line;
     std::vector<HandleRun> runs(static_cast<size_t>(handles));
     std::vector<std::thread> threads;
     for (HandleRun& run : runs) {
-        threads.emplace_back(RunHandle, std::cref(options), start, frameCount, std::ref(run));
+        threads.emplace_back(RunHandle, std::cref(options), std::ref(line), frameCount, std::ref(run));
     }
+    while (line.ready.load() < handles) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const Clock::time_point start = Clock::now() + std::chrono::milliseconds(50);
+    line.startNs.store(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count());
     for (std::thread& thread : threads) {
         thread.join();
     }
