@@ -64,6 +64,7 @@ void RemoveStaleTemporaries(const char* path) {
     if (dir == nullptr) {
         return;
     }
+    // cppcheck-suppress readdirCalled ; readdir_r is deprecated: readdir of a stream of its own is safe
     while (const dirent* entry = readdir(dir)) {
         const pid_t writer = WriterOf(entry->d_name, base);
         if (writer > 0 && ProcessIsGone(writer)) {
