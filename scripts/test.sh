@@ -2,7 +2,8 @@
 # Sets up, checks that the sources are formatted, builds from scratch and runs every test: once in a
 # normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer, then the thread test
 # under ThreadSanitizer and a short run of every fuzz target, then the library's unit and test-tree
-# tests built for aarch64 under emulation.
+# tests built for aarch64 under emulation, then the workstation packages built, installed on this
+# machine, run and purged (scripts/package.sh --check; needs root).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -31,4 +32,6 @@ KORVEL_TSAN_BUILD_JOBS=$(nproc) "$root/scripts/tsan.sh"
 echo "== fuzz: 30 s smoke of every target"
 KORVEL_FUZZ_BUILD_JOBS=$(nproc) "$root/scripts/fuzz.sh" --smoke 30
 "$root/scripts/test-aarch64.sh"
+# The workstation packages: built, installed on this machine, run, purged (needs root).
+KORVEL_PACKAGE_BUILD_JOBS=$(nproc) "$root/scripts/package.sh" --check
 echo "== all tests passed"
