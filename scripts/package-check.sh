@@ -115,10 +115,22 @@ run_as "$outsider" outsider-scenario korvel-sim --frames 30 --quiet --tone-video
 run_as "$outsider" outsider-clip korvel-sim --input "$work/outsider-scenario/out/tonemapped.avi" --quiet --out out
 [ -s "$work/outsider-clip/out/report.html" ] || fail "the clip run wrote no report"
 
-# A member of the group keeps the library's files in the data folder and may try a configuration.
-usermod -a -G korvel "$member"
+# Outside the group a configuration cannot be put in place: one error line, the tree untouched.
+mkdir -p "$work/outsider-config"
+chown "$outsider" "$work/outsider-config"
 cp "$config_dir/NetConfigLtmAiOn.txt" "$work/MyNetConfigLtmAiOn.txt"
 chmod 644 "$work/MyNetConfigLtmAiOn.txt"
+if (cd "$work/outsider-config" && runuser -u "$outsider" -- korvel-sim --frames 5 --quiet \
+  --config "1=$work/MyNetConfigLtmAiOn.txt" --out out >"$work/outsider-config.log" 2>&1); then
+  fail "as $outsider: --config succeeded in a folder only the group korvel may write"
+fi
+grep -q "korvel-sim: error: cannot move .* aside: Permission denied" "$work/outsider-config.log" ||
+  fail "as $outsider: --config failed without saying why: $(cat "$work/outsider-config.log")"
+dpkg --verify korvel-tools || fail "the refused --config changed the installed files"
+echo "package check: as $outsider: --config refused: ok"
+
+# A member of the group keeps the library's files in the data folder and may try a configuration.
+usermod -a -G korvel "$member"
 run_as "$member" member-config korvel-sim --frames 30 --quiet --dump --config "1=$work/MyNetConfigLtmAiOn.txt" --out out
 [ -n "$(ls -A "$data_dir/img")" ] || fail "the member's run with --dump wrote nothing to $data_dir/img"
 leftovers=("$config_dir"/*.korvel-sim-*)
