@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "KorvelBuildInfo.h"
 #include "Simulator.h"
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--version") {
-        std::printf("korvel-sim %s (commit %s)\n", KORVEL_VERSION_TEXT, KORVEL_COMMIT_TEXT);
-        return 0;
-    }
     // Nothing below is meant to throw; a frame size too large for memory or a picture that the
     // image library chokes on still ends with one error line instead of an abort.
     try {
