@@ -1,0 +1,331 @@
+#include "replay/Replay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <tuple>
+
+#include "ConfigOverride.h"
+#include "CurvesCsv.h"
+#include "LibraryLog.h"
+#include "MetaReader.h"
+#include "OutputFolder.h"
+#include "base/DomainCodes.h"
+#include "core/CurveFilter.h"
+#include "replay/DumpFolder.h"
+#include "replay/ReplayNetwork.h"
+
+#ifndef KORVEL_SIM_DEVICE_ROOT
+#define KORVEL_SIM_DEVICE_ROOT ""
+#endif
+
+namespace KorvelSim {
+namespace {
+
+constexpr const char* kReplaySummaryName = "replay.txt";
+constexpr const char* kConfigFolder = "/chip_prod/etc/camera/cnnmodel/korvel/";
+constexpr int32_t kDrClipMaxAeLv = 100;  // cooking clips by dr below this light level
+constexpr float kOutputRoundingBias = 0.5F;
+constexpr uint32_t kNetOutLen = 99;
+
+// What the metadata file says of one frame number.
+struct FrameFacts {
+    uint32_t dr = 0;
+    bool singleFrame = false;
+};
+
+struct NetworkConfig {
+    uint32_t network = 0;
+    std::string path;  // canonical
+    std::string modelName;
+};
+
+// The over-exposure gain as the info file writes it: a text stream's default six digits.
+std::string StreamText(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+bool CookReadsDr(uint32_t cameraType, uint32_t aiType, int32_t aeLV) {
+    const bool mainCamera = cameraType != KorvelSpace::kCameraWide && cameraType != KorvelSpace::kCameraTele &&
+                            !KorvelSpace::IsFrontCamera(cameraType);
+    return aeLV < kDrClipMaxAeLv || (mainCamera && aiType == KorvelSpace::kAiTypePet);
+}
+
+DumpElement OutputElement(KorvelSpace::IpuIoType type) {
+    switch (type) {
+        case KorvelSpace::IpuIoType::kU8U8:
+            return DumpElement::UINT8;
+        case KorvelSpace::IpuIoType::kU8U16:
+            return DumpElement::UINT16;
+        default:
+            return DumpElement::FLOAT32;
+    }
+}
+
+std::string Canonical(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    return resolved == nullptr ? std::string() : std::string(resolved.get());
+}
+
+bool LoadConfigs(const std::vector<ConfigChoice>& chosen, std::vector<NetworkConfig>& configs, std::string& error) {
+    for (uint32_t network = 0; network < kNetworkCount; ++network) {
+        std::string path = std::string(KORVEL_SIM_DEVICE_ROOT) + kConfigFolder + NetworkConfigName(network);
+        for (const ConfigChoice& choice : chosen) {
+            if (choice.network == network) {
+                path = choice.file;
+            }
+        }
+        const std::string canonical = Canonical(path);
+        if (canonical.empty()) {
+            continue;  // a device without this network
+        }
+        ReplayNetwork probe(canonical);
+        if (!probe.Load(error)) {
+            return false;
+        }
+        configs.push_back(NetworkConfig{network, canonical, probe.Param().modelName});
+    }
+    if (configs.empty()) {
+        error = "no network configuration found (give the device's folder with --config-dir)";
+        return false;
+    }
+    return true;
+}
+
+bool ReadFrameFacts(const std::string& metaPath, std::map<uint32_t, FrameFacts>& facts, std::string& error) {
+    if (metaPath.empty()) {
+        return true;
+    }
+    MetaFile meta;
+    if (!meta.Read(metaPath, error)) {
+        return false;
+    }
+    for (size_t line = 0; line < meta.LineCount(); ++line) {
+        FrameMeta frame = DefaultFrameMeta(MetaDefaults{}, static_cast<uint32_t>(line), 0, 0);
+        meta.Apply(line, frame);
+        facts[frame.ae.frameNum] = FrameFacts{frame.ae.dr, frame.ae.singleFrame == 1};
+    }
+    return true;
+}
+
+// The state cooking carries belongs to one network instance of one handle: runs of the same camera
+// type and network, in order; a frame number that goes back starts another handle.
+struct Chain {
+    std::unique_ptr<ReplayNetwork> network;
+    uint32_t lastFrame = 0;
+    size_t runs = 0;
+};
+
+// Reads the records cooking needs; false with the first one that is missing or not a number.
+bool ReadCookRecords(const DumpRun& run, CookRecords& records, float& oeRatio, float& oeGain, std::string& why) {
+    int64_t aiType = 0;
+    int64_t aeLV = 0;
+    int64_t captureMode = 0;
+    const std::pair<const char*, int64_t*> integers[] = {
+        {"aiType", &aiType}, {"aeLV", &aeLV}, {"captureMode", &captureMode}};
+    for (const auto& [key, value] : integers) {
+        if (!InfoInteger(run.info, key, *value)) {
+            why = run.infoFileName + ": '" + key + "' is not a whole number";
+            return false;
+        }
+    }
+    if (!InfoFloat(run.info, "oeRatio", oeRatio) || !InfoFloat(run.info, "oeGain", oeGain)) {
+        why = run.infoFileName + ": oeRatio or oeGain is not a number";
+        return false;
+    }
+    records.frame = run.frame;
+    records.cameraType = run.cameraType;
+    records.aiType = static_cast<uint32_t>(aiType);
+    records.aeLV = static_cast<int32_t>(aeLV);
+    records.captureMode = static_cast<uint32_t>(captureMode);
+    return true;
+}
+
+void ToOutput(const KorvelSpace::KorvelCalcCurves& cooked, KorvelLtmCurves& output) {
+    KorvelSpace::AssignOutput(cooked.tms, output.Tms, KorvelSpace::g_tmsOutputParams, kOutputRoundingBias);
+    KorvelSpace::AssignOutput(cooked.csp, output.Csp, KorvelSpace::g_csOutputParams, kOutputRoundingBias);
+    KorvelSpace::AssignOutput(cooked.csn, output.Csn, KorvelSpace::g_csOutputParams, kOutputRoundingBias);
+}
+
+}  // namespace
+
+bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& chosen, ReplayOutcome& outcome,
+                 std::string& error) {
+    outcome = ReplayOutcome{};
+    DumpFolder dumps;
+    if (!ReadDumpFolder(options.replay, dumps, error)) {
+        return false;
+    }
+    std::vector<NetworkConfig> configs;
+    std::map<uint32_t, FrameFacts> facts;
+    if (!LoadConfigs(chosen, configs, error) || !ReadFrameFacts(options.meta, facts, error)) {
+        return false;
+    }
+    outcome.problems = dumps.problems;
+    if (dumps.runs.empty()) {
+        outcome.problems.push_back(options.replay + ": no dumped run in the folder");
+    }
+    std::map<std::pair<uint32_t, uint32_t>, Chain> chains;  // by camera type and network
+    for (const DumpRun& run : dumps.runs) {
+        ReplayRow row;
+        row.timeText = run.timeText;
+        row.record.frame = run.frame;
+        row.source = "not replayed";
+        for (const std::string& problem : run.problems) {
+            outcome.problems.push_back(problem);
+        }
+        auto refuse = [&](const std::string& why) {
+            row.how = why;
+            if (run.problems.empty()) {
+                outcome.problems.push_back(why);
+            }
+            outcome.rows.push_back(row);
+        };
+        CookRecords records;
+        float oeRatio = 0.0F;
+        float oeGain = 1.0F;
+        std::string why;
+        if (!run.infoUsable) {
+            refuse(run.problems.empty() ? run.infoFileName + ": unusable" : run.problems.front());
+            continue;
+        }
+        if (!ReadCookRecords(run, records, oeRatio, oeGain, why)) {
+            refuse(why);
+            continue;
+        }
+        const std::string& model = run.info.Text("ModelName");
+        const NetworkConfig* config = nullptr;
+        for (const NetworkConfig& candidate : configs) {
+            if (candidate.modelName == model && config == nullptr) {
+                config = &candidate;
+            }
+        }
+        if (config == nullptr) {
+            refuse(run.infoFileName + ": model '" + model + "' is in no network configuration given");
+            continue;
+        }
+        row.record.netIndex = static_cast<int>(config->network);
+        Chain& chain = chains[{run.cameraType, config->network}];
+        if (chain.network == nullptr || run.frame < chain.lastFrame) {
+            chain = Chain{std::make_unique<ReplayNetwork>(config->path), run.frame, 0};
+            if (!chain.network->Load(error)) {
+                return false;
+            }
+        }
+        chain.lastFrame = run.frame;
+        ReplayNetwork& network = *chain.network;
+        const DumpTensor* output = run.Tensor("Ipu_TmcOut");
+        const DumpElement element = OutputElement(network.IoType());
+        if (output == nullptr) {
+            refuse(run.problems.empty() ? run.infoFileName + ": the run has no Ipu_TmcOut dump" : run.problems.front());
+            continue;
+        }
+        if (output->name.element != element || output->name.rows != static_cast<int32_t>(kNetOutLen) ||
+            output->name.columns != 1) {
+            refuse(output->fileName + ": network " + std::to_string(config->network) + " (ipuIoType " +
+                   network.Param().ipuIoType + ") writes " + std::to_string(kNetOutLen) + " x 1 " +
+                   DumpElementText(element));
+            continue;
+        }
+        // oeGain moves by whole steps on every front-camera run; the info file rounds it to six
+        // digits, so the stepped value is used while it still prints as the file says.
+        std::string how = "exact";
+        if (KorvelSpace::IsFrontCamera(run.cameraType)) {
+            network.StepOeGain(oeRatio, records.aeLV);
+        }
+        if (StreamText(network.OeGain()) != run.info.Text("oeGain")) {
+            network.SetOeGain(oeGain);
+            if (KorvelSpace::IsFrontCamera(run.cameraType)) {
+                how = "oeGain from its six-digit text (the dumps do not start with the handle)";
+            }
+        }
+        auto known = facts.find(run.frame);
+        const bool haveFacts = known != facts.end();
+        records.dr = haveFacts ? known->second.dr : 0;
+        KorvelSpace::KorvelCalcCurves cooked{};
+        row.record.result = network.Cook(records, output->bytes, cooked);
+        row.record.networkRan = true;
+        ++chain.runs;
+        if (row.record.result != 0) {
+            row.how = "the library's cooking refuses this output (result " + std::to_string(row.record.result) + ")";
+            row.source = "cooked";
+            outcome.rows.push_back(row);
+            continue;
+        }
+        ToOutput(cooked, row.record.curves);
+        if (!haveFacts && CookReadsDr(run.cameraType, records.aiType, records.aeLV)) {
+            row.source = "dr unknown";
+            row.record.result = 1;  // no curves written: they would depend on the guess
+            row.how = "dr unknown: cooking reads dr at aeLV " + std::to_string(records.aeLV) +
+                      (records.aiType == KorvelSpace::kAiTypePet ? " in the pet scene" : "") +
+                      " and the dumps do not hold it (give --meta)";
+            outcome.rows.push_back(row);
+            continue;
+        }
+        const bool singleFrame = haveFacts ? known->second.singleFrame : options.singleFrame;
+        row.source = singleFrame ? "record" : "cooked";
+        if (!singleFrame) {
+            how = "cooked set: the temporal filter's state is not in the dumps";
+        }
+        if (run.cameraType == KorvelSpace::kCameraTele && records.aiType == KorvelSpace::kAiTypeMoon) {
+            how += "; the moon decision is the first replayed moon run's";
+        }
+        row.how = how;
+        outcome.rows.push_back(row);
+    }
+    return true;
+}
+
+std::string ReplayCsvText(const ReplayOutcome& outcome) {
+    std::string text = CurvesCsvHeader() + ",source\n";
+    for (const ReplayRow& row : outcome.rows) {
+        text += CurvesCsvRow(row.record) + "," + row.source + "\n";
+    }
+    return text;
+}
+
+int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& configs) {
+    ReplayOutcome outcome;
+    std::string error;
+    // The library's DEBUG lines only with --verbose; its errors are kept by the rows' reasons.
+    LibraryLog log(options.verbose);
+    if (!ReplayDumps(options, configs, outcome, error)) {
+        std::fprintf(stderr, "korvel-sim: error: %s\n", error.c_str());
+        return 1;
+    }
+    for (const std::string& problem : outcome.problems) {
+        std::fprintf(stderr, "korvel-sim: replay: %s\n", problem.c_str());
+    }
+    std::ostringstream summary;
+    size_t exact = 0;
+    for (const ReplayRow& row : outcome.rows) {
+        exact += row.source == "record" || row.source == "cooked" ? (row.record.result == 0 ? 1 : 0) : 0;
+        summary << row.timeText << " f" << row.record.frame << " network "
+                << (row.record.netIndex >= 0 ? std::to_string(row.record.netIndex) : std::string("?")) << ": "
+                << row.source << ": " << row.how << "\n";
+    }
+    OutputFolder folder;
+    if (!folder.Prepare(options.outDir, error) || !folder.Open(error)) {
+        std::fprintf(stderr, "korvel-sim: error: %s\n", error.c_str());
+        return 1;
+    }
+    std::ofstream(folder.Stage(kCurvesCsvName)) << ReplayCsvText(outcome);
+    std::ofstream(folder.Stage(kReplaySummaryName)) << summary.str();
+    if (!folder.Commit(error)) {
+        std::fprintf(stderr, "korvel-sim: error: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.quiet) {
+        std::fputs(summary.str().c_str(), stdout);
+    }
+    std::printf("replayed %zu of %zu runs, %zu problems; %s/%s\n", exact, outcome.rows.size(),
+                outcome.problems.size(), options.outDir.c_str(), kCurvesCsvName);
+    return exact == outcome.rows.size() && outcome.problems.empty() ? 0 : 1;
+}
+
+}  // namespace KorvelSim

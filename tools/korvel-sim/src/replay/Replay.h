@@ -1,0 +1,42 @@
+// korvel-sim --replay DUMPDIR: the device's curves reproduced from its debug dumps with the
+// library's own cooking, one curves.csv row per run, and one line per problem naming the file.
+#ifndef KORVEL_SIM_REPLAY_REPLAY_H
+#define KORVEL_SIM_REPLAY_REPLAY_H
+
+#include <string>
+#include <vector>
+
+#include "LibraryDriver.h"
+#include "SimOptions.h"
+
+namespace KorvelSim {
+
+// How a run's row came about.
+struct ReplayRow {
+    std::string timeText;
+    FrameRecord record;  // frame, result, network and the curves (empty unless reproduced)
+    std::string source;  // "record", "cooked", "dr unknown" or "not replayed"
+    std::string how;     // exact, or the reason it is not
+};
+
+struct ReplayOutcome {
+    std::vector<ReplayRow> rows;       // by time text, then frame
+    std::vector<std::string> problems;  // one line each, naming the file
+};
+
+// Replays `options.replay` with the configurations of --config/--config-dir (else the installed
+// ones), `options.meta` for dr and singleFrame, and --single-frame for runs without metadata.
+// False with `error` when nothing can be replayed at all (no folder, no configuration).
+bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& configs, ReplayOutcome& outcome,
+                 std::string& error);
+
+// curves.csv of a replay: a normal run's columns and `source`.
+std::string ReplayCsvText(const ReplayOutcome& outcome);
+
+// The whole command: replay, write curves.csv and replay.txt, print problems and a summary.
+// 0 when every run was reproduced and no file was out of place, 1 otherwise.
+int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& configs);
+
+}  // namespace KorvelSim
+
+#endif
