@@ -27,10 +27,8 @@ struct LabelSpec {
     const char* label;
     const char* extension;
 };
-constexpr LabelSpec kLabels[] = {{"Ipu_TmcIn1", ".idat"},
-                                 {"Ipu_TmcIn2", ".gdat"},
-                                 {"Ipu_TmcOut", ".odat"},
-                                 {"Ipu_TmcInFace", ".fdat"}};
+constexpr LabelSpec kLabels[] = {
+    {"Ipu_TmcIn1", ".idat"}, {"Ipu_TmcIn2", ".gdat"}, {"Ipu_TmcOut", ".odat"}, {"Ipu_TmcInFace", ".fdat"}};
 
 // The info file's keys in the order the library writes them, with the length of each list (0 for
 // a single value). faceRect is a heading followed by the face blocks.
@@ -39,16 +37,16 @@ struct InfoKey {
     size_t listLength;
 };
 constexpr InfoKey kInfoKeys[] = {
-    {"faceNum", 0},      {"faceRect", 0},     {"masterAIEnable", 0}, {"aiType", 0},        {"vividType", 0},
-    {"sdType", 0},       {"aeLV", 0},         {"manualAERatio", 0},  {"captureMode", 0},   {"cameraType", 0},
-    {"expo", 0},         {"gain", 0},         {"shortExpo", 0},      {"shortGain", 0},     {"averLum", 0},
-    {"gtmRatio", 0},     {"aeToneDrcGain", 0}, {"touchAE", 0},       {"zoomRatio", 0},     {"distance", 0},
-    {"oeRatio", 0},      {"oeGain", 0},       {"gtmCurve", 129},     {"atrCurve", 257},    {"aeCurve", 257},
-    {"LastTms", 65},     {"LastCsp", 17},     {"LastCsn", 17},       {"luxIndex", 0},      {"cct", 0},
-    {"awb", 3},          {"amsSpecCh8Ori", 10}, {"cam2std", 9},      {"ccm", 18},          {"rawWidth", 0},
-    {"rawHeight", 0},    {"cropLeft", 0},     {"cropTop", 0},        {"cropWidth", 0},     {"cropHeight", 0},
-    {"ModelName", 0},    {"NnInputNum", 0},   {"NnAccuracy", 0},     {"inputScale1", 0},   {"inputOffset1", 0},
-    {"NnHardWare", 0},   {"DumpCodeVersion", 0}};
+    {"faceNum", 0},    {"faceRect", 0},       {"masterAIEnable", 0}, {"aiType", 0},      {"vividType", 0},
+    {"sdType", 0},     {"aeLV", 0},           {"manualAERatio", 0},  {"captureMode", 0}, {"cameraType", 0},
+    {"expo", 0},       {"gain", 0},           {"shortExpo", 0},      {"shortGain", 0},   {"averLum", 0},
+    {"gtmRatio", 0},   {"aeToneDrcGain", 0},  {"touchAE", 0},        {"zoomRatio", 0},   {"distance", 0},
+    {"oeRatio", 0},    {"oeGain", 0},         {"gtmCurve", 129},     {"atrCurve", 257},  {"aeCurve", 257},
+    {"LastTms", 65},   {"LastCsp", 17},       {"LastCsn", 17},       {"luxIndex", 0},    {"cct", 0},
+    {"awb", 3},        {"amsSpecCh8Ori", 10}, {"cam2std", 9},        {"ccm", 18},        {"rawWidth", 0},
+    {"rawHeight", 0},  {"cropLeft", 0},       {"cropTop", 0},        {"cropWidth", 0},   {"cropHeight", 0},
+    {"ModelName", 0},  {"NnInputNum", 0},     {"NnAccuracy", 0},     {"inputScale1", 0}, {"inputOffset1", 0},
+    {"NnHardWare", 0}, {"DumpCodeVersion", 0}};
 constexpr uint32_t kFacesListed = 10;
 
 const InfoKey* FindInfoKey(const std::string& key) {
@@ -82,7 +80,8 @@ bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
 
 // Reads the next "_<tag><digits>" piece of a tensor name; rows and columns may be negative (they
 // pass through a signed 16-bit value).
-bool TakeNumber(const std::string& name, size_t& at, const std::string& tag, bool allowMinus, int64_t& value) {
+bool TakeNumber(const std::string& name, size_t& at, const std::string& tag, bool allowMinus,
+                int64_t& value) {
     if (name.compare(at, tag.size(), tag) != 0) {
         return false;
     }
@@ -110,9 +109,10 @@ bool IsTimeText(const std::string& text) {
     if (underscore == std::string::npos || underscore < 8 || text.size() - underscore - 1 != 6) {
         return false;
     }
-    return std::all_of(text.begin(), text.end(), [&](char c) {
-        return c == '_' || std::isdigit(static_cast<unsigned char>(c)) != 0;
-    }) && std::count(text.begin(), text.end(), '_') == 1;
+    return std::all_of(
+               text.begin(), text.end(),
+               [&](char c) { return c == '_' || std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
+           std::count(text.begin(), text.end(), '_') == 1;
 }
 
 bool ParseTensorTail(const std::string& name, size_t at, DumpName& parsed, std::string& why) {
@@ -307,14 +307,16 @@ bool ParseDumpInfo(const std::string& text, DumpInfo& info, std::string& why) {
                 continue;
             }
             uint64_t value = 0;
-            if (info.faces.empty() || !ParseUnsigned(line.substr(std::string(field).size()), UINT32_MAX, value)) {
+            if (info.faces.empty() ||
+                !ParseUnsigned(line.substr(std::string(field).size()), UINT32_MAX, value)) {
                 why = lineTag + "face field outside a face or not a number";
                 return false;
             }
             DumpFace& face = info.faces.back();
             const std::string name = field;
-            (name == "  top: " ? face.top : name == "  height: " ? face.height : face.width) =
-                static_cast<uint32_t>(value);
+            (name == "  top: "      ? face.top
+             : name == "  height: " ? face.height
+                                    : face.width) = static_cast<uint32_t>(value);
             faceField = true;
         }
         if (faceField) {
@@ -387,12 +389,14 @@ bool ParseDumpInfo(const std::string& text, DumpInfo& info, std::string& why) {
     }
     info.faceNum = static_cast<uint32_t>(faceNum);
     if (info.faces.size() != std::min<uint64_t>(info.faceNum, kFacesListed)) {
-        why = "faceNum " + std::to_string(faceNum) + " but " + std::to_string(info.faces.size()) + " faces listed";
+        why = "faceNum " + std::to_string(faceNum) + " but " + std::to_string(info.faces.size()) +
+              " faces listed";
         return false;
     }
     int64_t version = 0;
     if (!InfoInteger(info, "DumpCodeVersion", version) || version != kDumpCodeVersion) {
-        why = "DumpCodeVersion '" + info.Text("DumpCodeVersion") + "' is not " + std::to_string(kDumpCodeVersion);
+        why = "DumpCodeVersion '" + info.Text("DumpCodeVersion") + "' is not " +
+              std::to_string(kDumpCodeVersion);
         return false;
     }
     return true;
@@ -505,8 +509,9 @@ bool ReadDumpFolder(const std::string& folder, DumpFolder& dumps, std::string& e
         if (!ok || bytes.size() != expected) {
             std::error_code sizeCode;
             const uint64_t actual = fs::file_size(path, sizeCode);
-            run.problems.push_back(fileName + ": " + std::to_string(sizeCode ? 0 : actual) + " bytes, the name gives " +
-                                   std::to_string(expected) + (actual < expected ? " (torn)" : ""));
+            run.problems.push_back(fileName + ": " + std::to_string(sizeCode ? 0 : actual) +
+                                   " bytes, the name gives " + std::to_string(expected) +
+                                   (actual < expected ? " (torn)" : ""));
             continue;
         }
         DumpTensor& tensor = run.tensors[name.label];

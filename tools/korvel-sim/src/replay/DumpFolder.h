@@ -79,8 +79,8 @@ struct DumpRun {
 };
 
 struct DumpFolder {
-    std::vector<DumpRun> runs;           // by time text, then frame, then camera type
-    std::vector<std::string> problems;   // files that belong to no run (foreign, unreadable)
+    std::vector<DumpRun> runs;          // by time text, then frame, then camera type
+    std::vector<std::string> problems;  // files that belong to no run (foreign, unreadable)
 };
 
 // False only when the folder cannot be listed; damaged files become problems.

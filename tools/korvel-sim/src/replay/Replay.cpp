@@ -51,8 +51,8 @@ std::string StreamText(float value) {
 }
 
 bool CookReadsDr(uint32_t cameraType, uint32_t aiType, int32_t aeLV) {
-    const bool mainCamera = cameraType != KorvelSpace::kCameraWide && cameraType != KorvelSpace::kCameraTele &&
-                            !KorvelSpace::IsFrontCamera(cameraType);
+    const bool mainCamera = cameraType != KorvelSpace::kCameraWide &&
+                            cameraType != KorvelSpace::kCameraTele && !KorvelSpace::IsFrontCamera(cameraType);
     return aeLV < kDrClipMaxAeLv || (mainCamera && aiType == KorvelSpace::kAiTypePet);
 }
 
@@ -72,7 +72,8 @@ std::string Canonical(const std::string& path) {
     return resolved == nullptr ? std::string() : std::string(resolved.get());
 }
 
-bool LoadConfigs(const std::vector<ConfigChoice>& chosen, std::vector<NetworkConfig>& configs, std::string& error) {
+bool LoadConfigs(const std::vector<ConfigChoice>& chosen, std::vector<NetworkConfig>& configs,
+                 std::string& error) {
     for (uint32_t network = 0; network < kNetworkCount; ++network) {
         std::string path = std::string(KORVEL_SIM_DEVICE_ROOT) + kConfigFolder + NetworkConfigName(network);
         for (const ConfigChoice& choice : chosen) {
@@ -122,7 +123,8 @@ struct Chain {
 };
 
 // Reads the records cooking needs; false with the first one that is missing or not a number.
-bool ReadCookRecords(const DumpRun& run, CookRecords& records, float& oeRatio, float& oeGain, std::string& why) {
+bool ReadCookRecords(const DumpRun& run, CookRecords& records, float& oeRatio, float& oeGain,
+                     std::string& why) {
     int64_t aiType = 0;
     int64_t aeLV = 0;
     int64_t captureMode = 0;
@@ -222,7 +224,8 @@ bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& cho
         const DumpTensor* output = run.Tensor("Ipu_TmcOut");
         const DumpElement element = OutputElement(network.IoType());
         if (output == nullptr) {
-            refuse(run.problems.empty() ? run.infoFileName + ": the run has no Ipu_TmcOut dump" : run.problems.front());
+            refuse(run.problems.empty() ? run.infoFileName + ": the run has no Ipu_TmcOut dump"
+                                        : run.problems.front());
             continue;
         }
         if (output->name.element != element || output->name.rows != static_cast<int32_t>(kNetOutLen) ||
@@ -252,7 +255,8 @@ bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& cho
         row.record.networkRan = true;
         ++chain.runs;
         if (row.record.result != 0) {
-            row.how = "the library's cooking refuses this output (result " + std::to_string(row.record.result) + ")";
+            row.how = "the library's cooking refuses this output (result " +
+                      std::to_string(row.record.result) + ")";
             row.source = "cooked";
             outcome.rows.push_back(row);
             continue;

@@ -20,7 +20,7 @@ struct ReplayRow {
 };
 
 struct ReplayOutcome {
-    std::vector<ReplayRow> rows;       // by time text, then frame
+    std::vector<ReplayRow> rows;        // by time text, then frame
     std::vector<std::string> problems;  // one line each, naming the file
 };
 

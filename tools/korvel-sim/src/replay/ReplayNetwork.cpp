@@ -16,7 +16,8 @@ bool ReplayNetwork::Load(std::string& error) {
     }
     mIoType = KorvelSpace::ParseIpuIoType(aiTmcParam.ipuIoType);
     if (mIoType == KorvelSpace::IpuIoType::kUnknown) {
-        error = configPath + ": ipuIoType '" + aiTmcParam.ipuIoType + "' is none of u8u8, f16f16, u8f16, u8u16";
+        error =
+            configPath + ": ipuIoType '" + aiTmcParam.ipuIoType + "' is none of u8u8, f16f16, u8f16, u8u16";
         return false;
     }
     // Cooking writes the tensor dumps first when dumps are on: never into the replayed folder.
