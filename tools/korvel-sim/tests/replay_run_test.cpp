@@ -146,16 +146,19 @@ struct Network {
     const char* name;
     std::vector<std::string> options;
     std::string meta;
+    const char* reference;  // what the reference check says of every run
 };
 
 // The four networks on the host runtime, each with singleFrame set; dark frames with dr given.
 const Network kNetworks[] = {
-    {"net0", {"--mode", "8"}, R"({"singleFrame": 1, "aeLV": 250})"},
+    {"net0", {"--mode", "8"}, R"({"singleFrame": 1, "aeLV": 250})", "equal"},
     {"net1",
      {},
-     R"({"singleFrame": 1, "aiType": 1, "aeLV": 60, "dr": 300, "faceRect": [[400, 300, 900, 900]]})"},
-    {"net3", {"--camera", "4"}, R"({"singleFrame": 1, "aeLV": 40, "dr": 300})"},
-    {"net4", {"--mode", "2"}, R"({"singleFrame": 1, "aeLV": 60, "dr": 300})"},
+     R"({"singleFrame": 1, "aiType": 1, "aeLV": 60, "dr": 300, "faceRect": [[400, 300, 900, 900]]})",
+     "equal"},
+    {"net3", {"--camera", "4"}, R"({"singleFrame": 1, "aeLV": 40, "dr": 300})", "equal"},
+    // The image input of network 4 holds floats; its dump keeps only some of their bytes.
+    {"net4", {"--mode", "2"}, R"({"singleFrame": 1, "aeLV": 60, "dr": 300})", "image input not in the dump"},
 };
 
 class ReplayRun : public ::testing::Test {
@@ -206,6 +209,15 @@ TEST_F(ReplayRun, EveryNetworkReproducesItsOutputRecordsBitForBit) {
         EXPECT_EQ(replayed.result.exitCode, 0) << replayed.result.err;
         EXPECT_EQ(replayed.rows.size(), static_cast<size_t>(kFrames));
         ExpectRecords(replayed.rows, recording);
+        const std::vector<Row> checks = ReadCsv(sDir / network.name / "replay" / "reference.csv");
+        ASSERT_EQ(checks.size(), static_cast<size_t>(kFrames + 1));
+        for (size_t i = 1; i < checks.size(); ++i) {
+            EXPECT_EQ(checks[i].at(2).rfind(network.reference, 0), 0U) << checks[i].at(2);
+            if (std::string(network.reference) == "equal") {
+                EXPECT_EQ(checks[i].at(3), "0") << "largest output difference";
+                EXPECT_EQ(checks[i].at(5), "0") << "largest curve difference";
+            }
+        }
     }
 }
 
@@ -252,7 +264,14 @@ TEST_F(ReplayRun, ChangedOutputTensorGivesThatTensorsCurves) {
                   fs::copy_options::overwrite_existing);
     const Replayed replayed =
         Replay(dumps, sDir / "cases" / "changed-out", {"--meta", recording.meta.string()});
-    EXPECT_EQ(replayed.result.exitCode, 0) << replayed.result.err;
+    // The reference model, run on frame 2's inputs, tells the changed output apart.
+    EXPECT_EQ(replayed.result.exitCode, 1);
+    const std::vector<std::string> lines = SimLines(replayed.result.err);
+    ASSERT_EQ(lines.size(), 1U) << replayed.result.err;
+    EXPECT_NE(lines[0].find(FindDump(dumps, "_f2_", ".odat").filename().string() +
+                            ": the device's output differs from the reference model's"),
+              std::string::npos)
+        << lines[0];
     ExpectRecords(replayed.rows, recording, "2");
     for (const Row& row : replayed.rows) {
         if (row.at(kFrameColumn) == "2") {

@@ -202,6 +202,8 @@ bool SplitList(const std::string& line, std::vector<std::string>& items) {
     return true;
 }
 
+bool ParseInfoLines(const std::string& text, DumpInfo& info, std::string& why);
+
 }  // namespace
 
 size_t DumpElementBytes(DumpElement element) {
@@ -269,6 +271,19 @@ const std::string& DumpInfo::Text(const std::string& key) const {
 }
 
 bool ParseDumpInfo(const std::string& text, DumpInfo& info, std::string& why) {
+    if (!ParseInfoLines(text, info, why)) {
+        // A file cut short by a full disk or a copy breaks off inside its last line.
+        if (!text.empty() && text.back() != '\n') {
+            why = "cut short (torn?): " + why;
+        }
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool ParseInfoLines(const std::string& text, DumpInfo& info, std::string& why) {
     info = DumpInfo{};
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -379,7 +394,7 @@ bool ParseDumpInfo(const std::string& text, DumpInfo& info, std::string& why) {
         }
     }
     if (text.empty() || text.back() != '\n') {
-        why = "the last line is cut short (torn?)";
+        why = "the last line is cut short";
         return false;
     }
     int64_t faceNum = 0;
@@ -401,6 +416,8 @@ bool ParseDumpInfo(const std::string& text, DumpInfo& info, std::string& why) {
     }
     return true;
 }
+
+}  // namespace
 
 bool InfoInteger(const DumpInfo& info, const std::string& key, int64_t& value) {
     const std::string& text = info.Text(key);

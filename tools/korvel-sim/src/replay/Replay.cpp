@@ -1,5 +1,6 @@
 #include "replay/Replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "base/DomainCodes.h"
 #include "core/CurveFilter.h"
 #include "replay/DumpFolder.h"
+#include "replay/ReferenceNetwork.h"
 #include "replay/ReplayNetwork.h"
 
 #ifndef KORVEL_SIM_DEVICE_ROOT
@@ -26,6 +28,7 @@ namespace KorvelSim {
 namespace {
 
 constexpr const char* kReplaySummaryName = "replay.txt";
+constexpr const char* kReferenceCsvName = "reference.csv";
 constexpr const char* kConfigFolder = "/chip_prod/etc/camera/cnnmodel/korvel/";
 constexpr int32_t kDrClipMaxAeLv = 100;  // cooking clips by dr below this light level
 constexpr float kOutputRoundingBias = 0.5F;
@@ -154,6 +157,73 @@ void ToOutput(const KorvelSpace::KorvelCalcCurves& cooked, KorvelLtmCurves& outp
     KorvelSpace::AssignOutput(cooked.csn, output.Csn, KorvelSpace::g_csOutputParams, kOutputRoundingBias);
 }
 
+template <size_t N>
+int64_t LargestGap(const uint32_t (&a)[N], const uint32_t (&b)[N]) {
+    int64_t largest = 0;
+    for (size_t i = 0; i < N; ++i) {
+        largest =
+            std::max<int64_t>(largest, std::llabs(static_cast<int64_t>(a[i]) - static_cast<int64_t>(b[i])));
+    }
+    return largest;
+}
+
+// The reference networks, made on first use, one per network number.
+class ReferenceSet {
+public:
+    ReferenceNetwork* Get(const NetworkConfig& config, uint32_t cameraType, std::string& why) {
+        Entry& entry = mEntries[config.network];
+        if (entry.network == nullptr && entry.error.empty()) {
+            entry.network = std::make_unique<ReferenceNetwork>(config.path);
+            if (!entry.network->Create(cameraType, entry.error)) {
+                entry.network.reset();
+            }
+        }
+        why = entry.error;
+        return entry.network.get();
+    }
+
+private:
+    struct Entry {
+        std::unique_ptr<ReferenceNetwork> network;
+        std::string error;
+    };
+    std::map<uint32_t, Entry> mEntries;
+};
+
+// Runs the reference model on the run's inputs and cooks its output on the run's own instance
+// (cooking's state moves with the records, not the output, so a second cook of the same run
+// leaves it as the first did).
+void CheckReference(ReferenceSet& references, const NetworkConfig& config, const DumpRun& run,
+                    const DumpTensor& output, const CookRecords& records, ReplayNetwork& network,
+                    ReplayRow& row, std::vector<std::string>& problems) {
+    std::string why;
+    ReferenceNetwork* reference = references.Get(config, run.cameraType, why);
+    std::vector<uint8_t> computed;
+    if (reference == nullptr || !reference->Run(run, computed, why)) {
+        row.reference = why;
+        return;
+    }
+    const OutputDifference difference = CompareOutputs(output.bytes, computed, output.name.element);
+    row.outputLargest = difference.largest;
+    row.outputMean = difference.mean;
+    row.reference = difference.equal ? "equal" : "differs";
+    KorvelSpace::KorvelCalcCurves cooked{};
+    if (row.record.result == 0 && network.Cook(records, computed, cooked) == 0) {
+        KorvelLtmCurves curves{};
+        ToOutput(cooked, curves);
+        row.curveLargest = std::max({LargestGap(curves.Tms, row.record.curves.Tms),
+                                     LargestGap(curves.Csp, row.record.curves.Csp),
+                                     LargestGap(curves.Csn, row.record.curves.Csn)});
+    }
+    if (!difference.equal) {
+        std::ostringstream line;
+        line << output.fileName << ": the device's output differs from the reference model's (largest "
+             << difference.largest << ", mean " << difference.mean << ", curves up to " << row.curveLargest
+             << " codes)";
+        problems.push_back(line.str());
+    }
+}
+
 }  // namespace
 
 bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& chosen, ReplayOutcome& outcome,
@@ -173,6 +243,7 @@ bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& cho
         outcome.problems.push_back(options.replay + ": no dumped run in the folder");
     }
     std::map<std::pair<uint32_t, uint32_t>, Chain> chains;  // by camera type and network
+    ReferenceSet references;
     for (const DumpRun& run : dumps.runs) {
         ReplayRow row;
         row.timeText = run.timeText;
@@ -262,6 +333,7 @@ bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& cho
             continue;
         }
         ToOutput(cooked, row.record.curves);
+        CheckReference(references, *config, run, *output, records, network, row, outcome.problems);
         if (!haveFacts && CookReadsDr(run.cameraType, records.aiType, records.aeLV)) {
             row.source = "dr unknown";
             row.record.result = 1;  // no curves written: they would depend on the guess
@@ -293,6 +365,27 @@ std::string ReplayCsvText(const ReplayOutcome& outcome) {
     return text;
 }
 
+std::string ReferenceCsvText(const ReplayOutcome& outcome) {
+    std::string text = "frame,network,check,output_largest,output_mean,curve_largest\n";
+    for (const ReplayRow& row : outcome.rows) {
+        char figures[96] = "";
+        if (row.reference == "equal" || row.reference == "differs") {
+            std::snprintf(figures, sizeof(figures), "%g,%g,%lld", row.outputLargest, row.outputMean,
+                          static_cast<long long>(row.curveLargest));
+        } else {
+            std::snprintf(figures, sizeof(figures), ",,");
+        }
+        std::string check = row.reference;
+        for (char& c : check) {
+            c = c == ',' ? ';' : c;
+        }
+        text += std::to_string(row.record.frame) + "," +
+                (row.record.netIndex >= 0 ? std::to_string(row.record.netIndex) : std::string()) + "," +
+                check + "," + figures + "\n";
+    }
+    return text;
+}
+
 int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& configs) {
     ReplayOutcome outcome;
     std::string error;
@@ -311,7 +404,9 @@ int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& config
         exact += row.source == "record" || row.source == "cooked" ? (row.record.result == 0 ? 1 : 0) : 0;
         summary << row.timeText << " f" << row.record.frame << " network "
                 << (row.record.netIndex >= 0 ? std::to_string(row.record.netIndex) : std::string("?")) << ": "
-                << row.source << ": " << row.how << "\n";
+                << row.source << ": " << row.how
+                << "; reference check: " << (row.reference.empty() ? std::string("not run") : row.reference)
+                << "\n";
     }
     OutputFolder folder;
     if (!folder.Prepare(options.outDir, error) || !folder.Open(error)) {
@@ -320,6 +415,7 @@ int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& config
     }
     std::ofstream(folder.Stage(kCurvesCsvName)) << ReplayCsvText(outcome);
     std::ofstream(folder.Stage(kReplaySummaryName)) << summary.str();
+    std::ofstream(folder.Stage(kReferenceCsvName)) << ReferenceCsvText(outcome);
     if (!folder.Commit(error)) {
         std::fprintf(stderr, "korvel-sim: error: %s\n", error.c_str());
         return 1;

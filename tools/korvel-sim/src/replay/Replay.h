@@ -17,6 +17,11 @@ struct ReplayRow {
     FrameRecord record;  // frame, result, network and the curves (empty unless reproduced)
     std::string source;  // "record", "cooked", "dr unknown" or "not replayed"
     std::string how;     // exact, or the reason it is not
+    // The reference check: the device's output against the reference model's on the same inputs.
+    std::string reference;  // "equal", "differs", or why it could not run
+    double outputLargest = 0.0;
+    double outputMean = 0.0;
+    int64_t curveLargest = -1;  // largest difference of the output codes the two outputs cook into
 };
 
 struct ReplayOutcome {
@@ -32,6 +37,9 @@ bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& con
 
 // curves.csv of a replay: a normal run's columns and `source`.
 std::string ReplayCsvText(const ReplayOutcome& outcome);
+
+// reference.csv: per run the reference check's verdict and figures.
+std::string ReferenceCsvText(const ReplayOutcome& outcome);
 
 // The whole command: replay, write curves.csv and replay.txt, print problems and a summary.
 // 0 when every run was reproduced and no file was out of place, 1 otherwise.
