@@ -750,10 +750,12 @@ int RunSimulator(const std::vector<std::string>& args) {
     }
     if (!options.replay.empty()) {
         std::vector<ConfigChoice> configs;
-        if (!ResolveConfigs(options.configs, options.configDir, configs, error)) {
+        std::vector<ConfigChoice> configsB;
+        if (!ResolveConfigs(options.configs, options.configDir, configs, error) ||
+            !ResolveConfigs(options.configsB, options.configDirB, configsB, error)) {
             return Fail(kExitRunError, error);
         }
-        return RunReplay(options, configs);
+        return RunReplay(options, configs, configsB);
     }
     const std::string commandLine = CommandLineText(args);
     if (!options.batch.empty()) {

@@ -352,3 +352,71 @@ TEST_F(ReplayRun, TwoHandlesInOneFolderReplayEachFromItsOwnRuns) {
 
 }  // namespace
 }  // namespace KorvelSimTest
+
+namespace KorvelSimTest {
+namespace {
+
+// A copy of the installed configuration of network `network` with `from` replaced by `to`.
+fs::path ChangedConfig(const fs::path& dir, uint32_t network, const std::string& from,
+                       const std::string& to) {
+    static const char* const names[] = {"NetConfigLtmAiOff.txt", "NetConfigLtmAiOn.txt",
+                                        "NetConfigLtmVivid.txt", "NetConfigLtmFront.txt",
+                                        "NetConfigLtmProffesional.txt"};
+    std::string text =
+        ReadText(fs::path(KORVEL_SIM_DEVICE_ROOT) / "chip_prod/etc/camera/cnnmodel/korvel" / names[network]);
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) {
+        text.replace(at, from.size(), to);
+    }
+    const fs::path path =
+        dir / ("changed_" + std::to_string(network) + "_" + std::to_string(text.size()) + ".txt");
+    std::ofstream(path) << text;
+    return path;
+}
+
+// B with a changed cooking key gives what the library itself gives with that file on the same frames.
+TEST_F(ReplayRun, WhatIfCookingChangeMatchesARunWithThatConfiguration) {
+    const Network& network = kNetworks[1];
+    const fs::path dir = sDir / "what-if";
+    fs::create_directories(dir);
+    const fs::path changed = ChangedConfig(dir, 1, "gainCurve = 3", "gainCurve = 2.5");
+    std::vector<std::string> options = network.options;
+    options.insert(options.end(), {"--config", "1=" + changed.string()});
+    const Recording withB = Record(sDir / "what-if-b", options, network.meta);
+    const Recording& device = sRecordings.at(network.name);
+    const Replayed replayed = Replay(device.dumps, dir / "replay",
+                                     {"--meta", device.meta.string(), "--b-config", "1=" + changed.string()});
+    EXPECT_EQ(replayed.result.exitCode, 0) << replayed.result.err;
+    ExpectRecords(replayed.rows, device);
+    const std::vector<Row> rowsB = ReadCsv(dir / "replay" / "curves_b.csv");
+    ASSERT_EQ(rowsB.size(), static_cast<size_t>(kFrames + 1));
+    ExpectRecords(std::vector<Row>(rowsB.begin() + 1, rowsB.end()), withB);
+    EXPECT_NE(Curves(rowsB[1]), Curves(device.rows.at(rowsB[1].at(kFrameColumn))));
+    EXPECT_TRUE(fs::exists(dir / "replay" / "ab_summary.txt"));
+}
+
+TEST_F(ReplayRun, WhatIfModelChangeIsRefusedWhenTheDumpedInputsDoNotFit) {
+    const fs::path dir = sDir / "what-if-model";
+    fs::create_directories(dir);
+    // Network 2's model takes float statistics; network 1 dumped bytes.
+    const fs::path changed = ChangedConfig(dir, 1, "modelName = korvel_ltm_aion.onnx\nipuIoType = u8u16",
+                                           "modelName = korvel_ltm_vivid.onnx\nipuIoType = f16f16");
+    const Recording& device = sRecordings.at("net1");
+    const Replayed replayed = Replay(device.dumps, dir / "replay",
+                                     {"--meta", device.meta.string(), "--b-config", "1=" + changed.string()});
+    EXPECT_EQ(replayed.result.exitCode, 1);
+    const std::vector<std::string> lines = SimLines(replayed.result.err);
+    ASSERT_EQ(lines.size(), 1U) << replayed.result.err;
+    EXPECT_NE(lines[0].find(
+                  "--b-config changes modelName, ipuIoType of network 1 and the dumped inputs do not fit"),
+              std::string::npos)
+        << lines[0];
+    ExpectRecords(replayed.rows, device);
+    for (const Row& row : ReadCsv(dir / "replay" / "curves_b.csv")) {
+        EXPECT_TRUE(row.at(kSourceColumn) == "not replayed" || row.at(kSourceColumn) == "source");
+    }
+}
+
+}  // namespace
+}  // namespace KorvelSimTest

@@ -9,16 +9,20 @@
 #include <sstream>
 #include <tuple>
 
+#include "AbCompare.h"
 #include "ConfigOverride.h"
 #include "CurvesCsv.h"
 #include "LibraryLog.h"
 #include "MetaReader.h"
 #include "OutputFolder.h"
+#include "Plots.h"
+#include "Report.h"
 #include "base/DomainCodes.h"
 #include "core/CurveFilter.h"
 #include "replay/DumpFolder.h"
 #include "replay/ReferenceNetwork.h"
 #include "replay/ReplayNetwork.h"
+#include "replay/ReplayReport.h"
 
 #ifndef KORVEL_SIM_DEVICE_ROOT
 #define KORVEL_SIM_DEVICE_ROOT ""
@@ -29,6 +33,7 @@ namespace {
 
 constexpr const char* kReplaySummaryName = "replay.txt";
 constexpr const char* kReferenceCsvName = "reference.csv";
+constexpr const char* kReplayBCurvesName = "curves_b.csv";
 constexpr const char* kConfigFolder = "/chip_prod/etc/camera/cnnmodel/korvel/";
 constexpr int32_t kDrClipMaxAeLv = 100;  // cooking clips by dr below this light level
 constexpr float kOutputRoundingBias = 0.5F;
@@ -167,6 +172,21 @@ int64_t LargestGap(const uint32_t (&a)[N], const uint32_t (&b)[N]) {
     return largest;
 }
 
+InputPicture PictureOf(const KorvelSpace::AiTmcParam& p, KorvelSpace::IpuIoType type, const DumpRun& run) {
+    const DumpTensor* image = run.Tensor("Ipu_TmcIn1");
+    InputPicture picture;
+    if (image == nullptr || type == KorvelSpace::IpuIoType::kF16F16) {
+        return picture;  // float images leave only some of their bytes in the dump
+    }
+    if (p.aippEnable) {
+        const int channels = KorvelSpace::SourceImageChannels(p.netInC);
+        picture = InputPicture{ImageLayout::SOURCE_LUMA, image->name.columns / channels, image->name.rows};
+    } else {
+        picture = InputPicture{ImageLayout::RGB_PLANES, p.netInW, p.netInH};
+    }
+    return picture;
+}
+
 // The reference networks, made on first use, one per network number.
 class ReferenceSet {
 public:
@@ -226,18 +246,11 @@ void CheckReference(ReferenceSet& references, const NetworkConfig& config, const
 
 }  // namespace
 
-bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& chosen, ReplayOutcome& outcome,
-                 std::string& error) {
-    outcome = ReplayOutcome{};
-    DumpFolder dumps;
-    if (!ReadDumpFolder(options.replay, dumps, error)) {
-        return false;
-    }
-    std::vector<NetworkConfig> configs;
-    std::map<uint32_t, FrameFacts> facts;
-    if (!LoadConfigs(chosen, configs, error) || !ReadFrameFacts(options.meta, facts, error)) {
-        return false;
-    }
+namespace {
+
+bool ReplayDevice(const SimOptions& options, const DumpFolder& dumps,
+                  const std::vector<NetworkConfig>& configs, const std::map<uint32_t, FrameFacts>& facts,
+                  ReplayOutcome& outcome, std::string& error) {
     outcome.problems = dumps.problems;
     if (dumps.runs.empty()) {
         outcome.problems.push_back(options.replay + ": no dumped run in the folder");
@@ -306,6 +319,7 @@ bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& cho
                    DumpElementText(element));
             continue;
         }
+        row.picture = PictureOf(network.Param(), network.IoType(), run);
         // oeGain moves by whole steps on every front-camera run; the info file rounds it to six
         // digits, so the stepped value is used while it still prints as the file says.
         std::string how = "exact";
@@ -357,6 +371,176 @@ bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& cho
     return true;
 }
 
+// The fields that decide what the network computes and what its dump holds; cooking and
+// darkening keys may change freely.
+std::string RunShapeChange(const KorvelSpace::AiTmcParam& a, const KorvelSpace::AiTmcParam& b) {
+    std::string changed;
+    auto note = [&](bool differs, const char* key) {
+        if (differs) {
+            changed += (changed.empty() ? "" : ", ") + std::string(key);
+        }
+    };
+    note(a.modelName != b.modelName, "modelName");
+    note(a.ipuIoType != b.ipuIoType, "ipuIoType");
+    note(a.netInW != b.netInW || a.netInH != b.netInH || a.netInC != b.netInC || a.netInC2 != b.netInC2,
+         "netIn*");
+    note(a.yuv10Bit28BitDivW != b.yuv10Bit28BitDivW || a.yuv10Bit28BitDivH != b.yuv10Bit28BitDivH,
+         "divisors");
+    note(a.aippEnable != b.aippEnable, "aippEnable");
+    note(a.useFaceRect != b.useFaceRect || a.faceMaskInW != b.faceMaskInW || a.faceMaskInH != b.faceMaskInH,
+         "face mask");
+    note(a.nnInputNum != b.nnInputNum, "nnInputNum");
+    return changed;
+}
+
+bool SameOverExposureKeys(const KorvelSpace::AiTmcParam& a, const KorvelSpace::AiTmcParam& b) {
+    return a.OeRatioThd == b.OeRatioThd && a.OeGainTarget == b.OeGainTarget && a.OeGainStep == b.OeGainStep &&
+           a.OeGainMin == b.OeGainMin && a.OeGainMid == b.OeGainMid && a.OeGainGear1 == b.OeGainGear1 &&
+           a.OeGainGear2 == b.OeGainGear2;
+}
+
+// B: every run of A cooked again with the changed set. A network whose change reaches the model's
+// inputs runs B's model on the dumped inputs, if they fit it; else the run is refused.
+void ReplayWhatIf(const SimOptions& options, const DumpFolder& dumps,
+                  const std::vector<NetworkConfig>& configsA, const std::vector<NetworkConfig>& configsB,
+                  const std::map<uint32_t, FrameFacts>& facts, const ReplayOutcome& a, ReplayOutcome& b) {
+    std::map<std::pair<uint32_t, uint32_t>, Chain> chains;
+    std::map<uint32_t, std::unique_ptr<ReplayNetwork>> parsedA;
+    ReferenceSet references;
+    std::map<uint32_t, bool> noted;
+    for (size_t i = 0; i < dumps.runs.size() && i < a.rows.size(); ++i) {
+        const DumpRun& run = dumps.runs[i];
+        const ReplayRow& rowA = a.rows[i];
+        ReplayRow row;
+        row.timeText = rowA.timeText;
+        row.record.frame = rowA.record.frame;
+        row.record.netIndex = rowA.record.netIndex;
+        row.source = "not replayed";
+        row.how = rowA.how;
+        if (rowA.source == "not replayed" || rowA.record.netIndex < 0) {
+            b.rows.push_back(row);
+            continue;
+        }
+        const uint32_t number = static_cast<uint32_t>(rowA.record.netIndex);
+        const NetworkConfig* configA = nullptr;
+        const NetworkConfig* configB = nullptr;
+        for (const NetworkConfig& config : configsA) {
+            configA = config.network == number ? &config : configA;
+        }
+        for (const NetworkConfig& config : configsB) {
+            configB = config.network == number ? &config : configB;
+        }
+        Chain& chain = chains[{run.cameraType, number}];
+        std::string error;
+        if (chain.network == nullptr || run.frame < chain.lastFrame) {
+            chain = Chain{std::make_unique<ReplayNetwork>(configB->path), run.frame, 0};
+            if (!chain.network->Load(error)) {
+                row.how = error;
+                b.rows.push_back(row);
+                continue;
+            }
+        }
+        chain.lastFrame = run.frame;
+        std::unique_ptr<ReplayNetwork>& deviceSet = parsedA[number];
+        if (deviceSet == nullptr) {
+            deviceSet = std::make_unique<ReplayNetwork>(configA->path);
+            deviceSet->Load(error);
+        }
+        ReplayNetwork& network = *chain.network;
+        CookRecords records;
+        float oeRatio = 0.0F;
+        float oeGain = 1.0F;
+        std::string why;
+        ReadCookRecords(run, records, oeRatio, oeGain, why);
+        // The device's gain while B keeps its over-exposure keys; B's own steps once it changes them.
+        if (KorvelSpace::IsFrontCamera(run.cameraType)) {
+            network.StepOeGain(oeRatio, records.aeLV);
+        }
+        if (SameOverExposureKeys(deviceSet->Param(), network.Param())) {
+            network.SetOeGain(oeGain);
+        }
+        const std::string change = RunShapeChange(deviceSet->Param(), network.Param());
+        std::vector<uint8_t> output;
+        if (change.empty()) {
+            output = run.Tensor("Ipu_TmcOut")->bytes;
+        } else {
+            ReferenceNetwork* model = references.Get(*configB, run.cameraType, why);
+            if (model == nullptr || !model->Run(run, output, why)) {
+                const std::string refusal = "--b-config changes " + change + " of network " +
+                                            std::to_string(number) +
+                                            " and the dumped inputs do not fit it: " + why;
+                if (!noted[number]) {
+                    b.problems.push_back(refusal);
+                    noted[number] = true;
+                }
+                row.how = refusal;
+                b.rows.push_back(row);
+                continue;
+            }
+            row.how = "B's model run on the dumped inputs (--b-config changes " + change + ")";
+        }
+        auto known = facts.find(run.frame);
+        records.dr = known != facts.end() ? known->second.dr : 0;
+        KorvelSpace::KorvelCalcCurves cooked{};
+        row.record.result = network.Cook(records, output, cooked);
+        row.record.networkRan = true;
+        row.source = rowA.source;
+        if (row.record.result == 0) {
+            ToOutput(cooked, row.record.curves);
+        }
+        if (rowA.source == "dr unknown") {
+            row.record.result = 1;
+        }
+        if (row.how.empty() || change.empty()) {
+            row.how = "B's cooking of the dumped output";
+        }
+        b.rows.push_back(row);
+    }
+    (void)options;
+}
+
+}  // namespace
+
+bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& chosen,
+                 const std::vector<ConfigChoice>& chosenB, ReplayOutcome& outcome, ReplayOutcome* outcomeB,
+                 std::string& error) {
+    outcome = ReplayOutcome{};
+    DumpFolder dumps;
+    if (!ReadDumpFolder(options.replay, dumps, error)) {
+        return false;
+    }
+    std::vector<NetworkConfig> configs;
+    std::map<uint32_t, FrameFacts> facts;
+    if (!LoadConfigs(chosen, configs, error) || !ReadFrameFacts(options.meta, facts, error)) {
+        return false;
+    }
+    if (!ReplayDevice(options, dumps, configs, facts, outcome, error)) {
+        return false;
+    }
+    if (outcomeB == nullptr) {
+        outcome.dumps = std::move(dumps);
+        return true;
+    }
+    // B changes the networks it names; the others keep the device's files.
+    std::vector<ConfigChoice> setB;
+    for (const NetworkConfig& config : configs) {
+        setB.push_back(ConfigChoice{config.network, config.path});
+    }
+    for (const ConfigChoice& choice : chosenB) {
+        for (ConfigChoice& entry : setB) {
+            entry.file = entry.network == choice.network ? choice.file : entry.file;
+        }
+    }
+    std::vector<NetworkConfig> configsB;
+    if (!LoadConfigs(setB, configsB, error)) {
+        return false;
+    }
+    *outcomeB = ReplayOutcome{};
+    ReplayWhatIf(options, dumps, configs, configsB, facts, outcome, *outcomeB);
+    outcome.dumps = std::move(dumps);
+    return true;
+}
+
 std::string ReplayCsvText(const ReplayOutcome& outcome) {
     std::string text = CurvesCsvHeader() + ",source\n";
     for (const ReplayRow& row : outcome.rows) {
@@ -386,16 +570,36 @@ std::string ReferenceCsvText(const ReplayOutcome& outcome) {
     return text;
 }
 
-int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& configs) {
+namespace {
+
+std::vector<FrameRecord> Records(const ReplayOutcome& outcome) {
+    std::vector<FrameRecord> records;
+    for (const ReplayRow& row : outcome.rows) {
+        records.push_back(row.record);
+    }
+    return records;
+}
+
+}  // namespace
+
+int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& configs,
+              const std::vector<ConfigChoice>& configsB) {
     ReplayOutcome outcome;
+    ReplayOutcome outcomeB;
     std::string error;
+    const bool whatIf = options.IsAb();
+    auto fail = [&](const std::string& message) {
+        std::fprintf(stderr, "korvel-sim: error: %s\n", message.c_str());
+        return 1;
+    };
     // The library's DEBUG lines only with --verbose; its errors are kept by the rows' reasons.
     LibraryLog log(options.verbose);
-    if (!ReplayDumps(options, configs, outcome, error)) {
-        std::fprintf(stderr, "korvel-sim: error: %s\n", error.c_str());
-        return 1;
+    if (!ReplayDumps(options, configs, configsB, outcome, whatIf ? &outcomeB : nullptr, error)) {
+        return fail(error);
     }
-    for (const std::string& problem : outcome.problems) {
+    std::vector<std::string> problems = outcome.problems;
+    problems.insert(problems.end(), outcomeB.problems.begin(), outcomeB.problems.end());
+    for (const std::string& problem : problems) {
         std::fprintf(stderr, "korvel-sim: replay: %s\n", problem.c_str());
     }
     std::ostringstream summary;
@@ -408,24 +612,64 @@ int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& config
                 << "; reference check: " << (row.reference.empty() ? std::string("not run") : row.reference)
                 << "\n";
     }
+    std::ostringstream counts;
+    counts << "replayed " << exact << " of " << outcome.rows.size() << " runs, " << problems.size()
+           << " problems\n";
     OutputFolder folder;
     if (!folder.Prepare(options.outDir, error) || !folder.Open(error)) {
-        std::fprintf(stderr, "korvel-sim: error: %s\n", error.c_str());
-        return 1;
+        return fail(error);
     }
-    std::ofstream(folder.Stage(kCurvesCsvName)) << ReplayCsvText(outcome);
-    std::ofstream(folder.Stage(kReplaySummaryName)) << summary.str();
-    std::ofstream(folder.Stage(kReferenceCsvName)) << ReferenceCsvText(outcome);
-    if (!folder.Commit(error)) {
-        std::fprintf(stderr, "korvel-sim: error: %s\n", error.c_str());
-        return 1;
+    const std::vector<FrameRecord> records = Records(outcome);
+    ReplayPage page;
+    page.commandLine = options.replay;
+    if (!WriteTextFile(folder.Stage(kCurvesCsvName), ReplayCsvText(outcome), error) ||
+        !WriteTextFile(folder.Stage(kReplaySummaryName), summary.str(), error) ||
+        !WriteTextFile(folder.Stage(kReferenceCsvName), ReferenceCsvText(outcome), error) ||
+        !WriteToneCurves(folder.Stage(kToneCurvesName), records, error) ||
+        !WriteToneMap(folder.Stage(kToneMapName), records, error) ||
+        !WriteSaturationCurves(folder.Stage(kSaturationCurvesName), records, error)) {
+        return fail(error);
+    }
+    page.plots = {kToneCurvesName, kToneMapName, kSaturationCurvesName};
+    std::string abSummary;
+    if (whatIf) {
+        const std::vector<FrameRecord> recordsB = Records(outcomeB);
+        const std::vector<AbFrameDifference> differences = CompareRuns(records, recordsB);
+        abSummary = FormatAbSummary(records, recordsB, differences);
+        if (!WriteTextFile(folder.Stage(kReplayBCurvesName), ReplayCsvText(outcomeB), error) ||
+            !WriteAbCurves(folder.Stage(kAbCurvesName), records, recordsB, differences, error) ||
+            !WriteTextFile(folder.Stage(kAbSummaryName), abSummary, error)) {
+            return fail(error);
+        }
+        page.plots.insert(page.plots.begin(), kAbCurvesName);
+        page.b = &outcomeB;
+    }
+    for (size_t i = 0; i < outcome.rows.size() && i < outcome.dumps.runs.size(); ++i) {
+        const DumpRun& run = outcome.dumps.runs[i];
+        const std::string name = "input_" + run.timeText + "_f" + std::to_string(run.frame) + "_tp" +
+                                 std::to_string(run.cameraType) + ".png";
+        std::string why;
+        std::vector<uint8_t> png;
+        const bool shown = EncodeInputPicture(run, outcome.rows[i].picture, png, why);
+        page.pictures.push_back(shown ? name : "");
+        if (shown && !WriteTextFile(folder.Stage(name), std::string(png.begin(), png.end()), error)) {
+            return fail(error);
+        }
+    }
+    page.summary =
+        counts.str() + (abSummary.empty() ? "" : "\nA: the device's curves, B: --b-config\n" + abSummary);
+    page.files = folder.StagedNames();
+    page.files.push_back(kReportName);
+    if (!WriteTextFile(folder.Stage(kReportName), ReplayReportHtml(outcome, page), error) ||
+        !folder.Commit(error)) {
+        return fail(error);
     }
     if (!options.quiet) {
         std::fputs(summary.str().c_str(), stdout);
+        std::fputs(abSummary.c_str(), stdout);
     }
-    std::printf("replayed %zu of %zu runs, %zu problems; %s/%s\n", exact, outcome.rows.size(),
-                outcome.problems.size(), options.outDir.c_str(), kCurvesCsvName);
-    return exact == outcome.rows.size() && outcome.problems.empty() ? 0 : 1;
+    std::printf("%soutputs in %s/\n", counts.str().c_str(), options.outDir.c_str());
+    return exact == outcome.rows.size() && problems.empty() ? 0 : 1;
 }
 
 }  // namespace KorvelSim

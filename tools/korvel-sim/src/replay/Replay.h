@@ -8,8 +8,22 @@
 
 #include "LibraryDriver.h"
 #include "SimOptions.h"
+#include "replay/DumpFolder.h"
 
 namespace KorvelSim {
+
+// How the image dump of a run can be shown.
+enum class ImageLayout {
+    NONE,         // not an 8-bit picture (float input) or of an unknown layout
+    SOURCE_LUMA,  // pre-processing source image: a width x height luma plane first
+    RGB_PLANES,   // three 8-bit planes R, G, B of width x height
+};
+
+struct InputPicture {
+    ImageLayout layout = ImageLayout::NONE;
+    int width = 0;
+    int height = 0;
+};
 
 // How a run's row came about.
 struct ReplayRow {
@@ -22,17 +36,21 @@ struct ReplayRow {
     double outputLargest = 0.0;
     double outputMean = 0.0;
     int64_t curveLargest = -1;  // largest difference of the output codes the two outputs cook into
+    InputPicture picture;
 };
 
 struct ReplayOutcome {
     std::vector<ReplayRow> rows;        // by time text, then frame
     std::vector<std::string> problems;  // one line each, naming the file
+    DumpFolder dumps;                   // the runs, index for index with `rows`
 };
 
 // Replays `options.replay` with the configurations of --config/--config-dir (else the installed
 // ones), `options.meta` for dr and singleFrame, and --single-frame for runs without metadata.
 // False with `error` when nothing can be replayed at all (no folder, no configuration).
-bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& configs, ReplayOutcome& outcome,
+// With `outcomeB`, the same runs again with `configsB` applied over the device's set (--b-config).
+bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& configs,
+                 const std::vector<ConfigChoice>& configsB, ReplayOutcome& outcome, ReplayOutcome* outcomeB,
                  std::string& error);
 
 // curves.csv of a replay: a normal run's columns and `source`.
@@ -43,7 +61,8 @@ std::string ReferenceCsvText(const ReplayOutcome& outcome);
 
 // The whole command: replay, write curves.csv and replay.txt, print problems and a summary.
 // 0 when every run was reproduced and no file was out of place, 1 otherwise.
-int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& configs);
+int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& configs,
+              const std::vector<ConfigChoice>& configsB);
 
 }  // namespace KorvelSim
 
