@@ -755,7 +755,7 @@ int RunSimulator(const std::vector<std::string>& args) {
             !ResolveConfigs(options.configsB, options.configDirB, configsB, error)) {
             return Fail(kExitRunError, error);
         }
-        return RunReplay(options, configs, configsB);
+        return RunReplay(options, configs, configsB, CommandLineText(args));
     }
     const std::string commandLine = CommandLineText(args);
     if (!options.batch.empty()) {

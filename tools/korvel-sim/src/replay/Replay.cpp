@@ -583,7 +583,7 @@ std::vector<FrameRecord> Records(const ReplayOutcome& outcome) {
 }  // namespace
 
 int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& configs,
-              const std::vector<ConfigChoice>& configsB) {
+              const std::vector<ConfigChoice>& configsB, const std::string& commandLine) {
     ReplayOutcome outcome;
     ReplayOutcome outcomeB;
     std::string error;
@@ -621,7 +621,7 @@ int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& config
     }
     const std::vector<FrameRecord> records = Records(outcome);
     ReplayPage page;
-    page.commandLine = options.replay;
+    page.commandLine = commandLine;
     if (!WriteTextFile(folder.Stage(kCurvesCsvName), ReplayCsvText(outcome), error) ||
         !WriteTextFile(folder.Stage(kReplaySummaryName), summary.str(), error) ||
         !WriteTextFile(folder.Stage(kReferenceCsvName), ReferenceCsvText(outcome), error) ||

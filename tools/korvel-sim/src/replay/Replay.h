@@ -62,7 +62,7 @@ std::string ReferenceCsvText(const ReplayOutcome& outcome);
 // The whole command: replay, write curves.csv and replay.txt, print problems and a summary.
 // 0 when every run was reproduced and no file was out of place, 1 otherwise.
 int RunReplay(const SimOptions& options, const std::vector<ConfigChoice>& configs,
-              const std::vector<ConfigChoice>& configsB);
+              const std::vector<ConfigChoice>& configsB, const std::string& commandLine);
 
 }  // namespace KorvelSim
 

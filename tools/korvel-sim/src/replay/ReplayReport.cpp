@@ -99,14 +99,10 @@ std::string ReplayReportHtml(const ReplayOutcome& outcome, const ReplayPage& pag
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>korvel-sim replay</title>\n<style>\n"
         "body{font-family:sans-serif;margin:1.5em;color:#222}pre{background:#f4f4f4;padding:.6em;"
         "white-space:pre-wrap}\nimg{max-width:100%}.run{border-top:1px solid #ccc;padding:.6em 0;"
-        "display:flex;gap:1.2em;flex-wrap:wrap}\n.run img{width:320px;image-rendering:pixelated}"
+        "display:flex;gap:1.2em;flex-wrap:wrap}\n.run img{width:300px}"
         "table{border-collapse:collapse}td,th{padding:1px 8px;text-align:left;font-size:90%}\n"
         ".ok{color:#060}.bad{color:#a00}\n</style></head><body>\n<h1>korvel-sim replay</h1>\n";
     html += "<pre>" + HtmlEscape(page.commandLine) + "</pre>\n<pre>" + HtmlEscape(page.summary) + "</pre>\n";
-    html += "<h2>Over the runs</h2>\n";
-    for (const std::string& plot : page.plots) {
-        html += "<p><img src=\"" + HtmlEscape(plot) + "\" alt=\"" + HtmlEscape(plot) + "\"></p>\n";
-    }
     html += "<h2>Runs</h2>\n";
     for (size_t i = 0; i < outcome.rows.size(); ++i) {
         const ReplayRow& row = outcome.rows[i];
@@ -154,6 +150,10 @@ std::string ReplayReportHtml(const ReplayOutcome& outcome, const ReplayPage& pag
             }
         }
         html += "</table></div></div>\n";
+    }
+    html += "<h2>Over the runs</h2>\n";
+    for (const std::string& plot : page.plots) {
+        html += "<p><img src=\"" + HtmlEscape(plot) + "\" alt=\"" + HtmlEscape(plot) + "\"></p>\n";
     }
     html += "<h2>Files</h2>\n<ul>\n";
     for (const std::string& file : page.files) {
