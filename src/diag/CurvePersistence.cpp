@@ -18,7 +18,7 @@ static_assert(kCurveFileBytes == 396, "curve file layout");
 constexpr size_t kCsnAt = kTmsNum;
 constexpr size_t kCspAt = kTmsNum + kCsNum;
 
-KorvelCalcCurves MakeDefaultCurves() {
+KorvelCalcCurves MakeDefaultCurves() noexcept {
     KorvelCalcCurves curves;
     for (float& value : curves.tms) {
         value = 1.0F;
