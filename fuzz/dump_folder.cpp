@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "FuzzFiles.h"
 #include "replay/DumpFolder.h"
@@ -43,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const size_t expected = static_cast<size_t>(tensor.name.rows) *
                                     static_cast<size_t>(tensor.name.columns) *
                                     KorvelSim::DumpElementBytes(tensor.name.element);
-            if (tensor.bytes.size() != expected) {
+            std::vector<uint8_t> bytes;
+            if (tensor.size != expected || !KorvelSim::LoadTensor(tensor, bytes) ||
+                bytes.size() != expected) {
                 KorvelFuzz::Finding("a tensor of another size than its name gives was kept");
             }
         }

@@ -178,6 +178,7 @@ TEST(DumpFolder, GroupsRunsAndNamesEveryDamagedFile) {
     Write(dir / "korVel_20240307_090503_f8_CTmcInfo.yaml", InfoText(4));
     Write(dir / "korVel_20240307_090503_f8_Ipu_TmcOut_H99_W1_uint8_Tp4.odat", out99);
     Write(dir / "korVel_20240307_090503_f8_Ipu_TmcOut_H99_W1_uint8_Tp0.odat", out99);
+    Write(dir / "korVel_20240307_090503_f8_Ipu_TmcIn1_H2_W6_uint8_Tp4.idat", "abcdefghijkl");
     // An earlier second with a larger frame number still comes first.
     Write(dir / "korVel_20240307_090502_f12_CTmcInfo.yaml", InfoText(0));
     Write(dir / "korVel_20240307_090502_f12_Ipu_TmcOut_H99_W1_uint8_Tp0.odat", out99.substr(0, 50));
@@ -213,6 +214,13 @@ TEST(DumpFolder, GroupsRunsAndNamesEveryDamagedFile) {
     EXPECT_TRUE(whole.infoUsable);
     EXPECT_TRUE(whole.problems.empty());
     EXPECT_EQ(whole.Tensor("Ipu_TmcOut")->bytes, std::vector<uint8_t>(99, 0x80));
+    // Image inputs are only checked for their size; their bytes are read when needed.
+    const KorvelSim::DumpTensor* image = whole.Tensor("Ipu_TmcIn1");
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->bytes.empty());
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(KorvelSim::LoadTensor(*image, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdefghijkl");
 
     ASSERT_EQ(dumps.problems.size(), 2U);
     EXPECT_EQ(dumps.problems[0].rfind("old: ", 0), 0U);

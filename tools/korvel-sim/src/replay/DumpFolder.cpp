@@ -448,6 +448,18 @@ bool InfoFloat(const DumpInfo& info, const std::string& key, float& value) {
     return true;
 }
 
+bool LoadTensor(const DumpTensor& tensor, std::vector<uint8_t>& bytes) {
+    if (tensor.bytes.size() == tensor.size) {
+        bytes = tensor.bytes;
+        return true;
+    }
+    bool tooLarge = false;
+    bool ok = false;
+    const std::string text = ReadText(tensor.path, tensor.size, tooLarge, ok);
+    bytes.assign(text.begin(), text.end());
+    return ok && bytes.size() == tensor.size;
+}
+
 const DumpTensor* DumpRun::Tensor(const std::string& label) const {
     auto found = tensors.find(label);
     return found == tensors.end() ? nullptr : &found->second;
@@ -522,18 +534,27 @@ bool ReadDumpFolder(const std::string& folder, DumpFolder& dumps, std::string& e
         }
         const uint64_t expected = static_cast<uint64_t>(name.rows) * static_cast<uint64_t>(name.columns) *
                                   DumpElementBytes(name.element);
-        const std::string bytes = ReadText(path, std::min(expected, kTensorBytesMax), tooLarge, ok);
-        if (!ok || bytes.size() != expected) {
-            std::error_code sizeCode;
-            const uint64_t actual = fs::file_size(path, sizeCode);
-            run.problems.push_back(fileName + ": " + std::to_string(sizeCode ? 0 : actual) +
-                                   " bytes, the name gives " + std::to_string(expected) +
-                                   (actual < expected ? " (torn)" : ""));
+        // A folder holds many image dumps of a frame's size each: those are read when needed.
+        const bool image = name.label == "Ipu_TmcIn1";
+        std::error_code sizeCode;
+        const uint64_t fileSize = fs::file_size(path, sizeCode);
+        std::string bytes;
+        if (!image) {
+            bytes = ReadText(path, std::min(expected, kTensorBytesMax), tooLarge, ok);
+        } else {
+            ok = !sizeCode && fileSize == expected;
+        }
+        if (!ok || (!image && bytes.size() != expected)) {
+            const uint64_t actual = sizeCode ? 0 : fileSize;
+            run.problems.push_back(fileName + ": " + std::to_string(actual) + " bytes, the name gives " +
+                                   std::to_string(expected) + (actual < expected ? " (torn)" : ""));
             continue;
         }
         DumpTensor& tensor = run.tensors[name.label];
         tensor.fileName = fileName;
+        tensor.path = path.string();
         tensor.name = name;
+        tensor.size = expected;
         tensor.bytes.assign(bytes.begin(), bytes.end());
     }
 

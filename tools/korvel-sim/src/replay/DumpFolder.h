@@ -60,9 +60,15 @@ bool InfoFloat(const DumpInfo& info, const std::string& key, float& value);
 
 struct DumpTensor {
     std::string fileName;
+    std::string path;
     DumpName name;
-    std::vector<uint8_t> bytes;  // rows x columns elements, as dumped
+    uint64_t size = 0;           // rows x columns elements, in bytes; the file's size when read
+    std::vector<uint8_t> bytes;  // as dumped; empty for the image input, read when needed
 };
+
+// The tensor's contents: `bytes`, or for the image input the file read now. False when the file
+// can no longer be read whole.
+bool LoadTensor(const DumpTensor& tensor, std::vector<uint8_t>& bytes);
 
 // One network run of one handle.
 struct DumpRun {

@@ -17,12 +17,17 @@ bool CopyInto(void* storage, const DumpTensor* tensor, size_t bytes, const char*
         why = std::string(label) + " is not in the dump";
         return false;
     }
-    if (storage == nullptr || tensor->bytes.size() != bytes) {
-        why = tensor->fileName + ": " + std::to_string(tensor->bytes.size()) +
-              " bytes, the model's input takes " + std::to_string(bytes);
+    std::vector<uint8_t> contents;
+    if (storage == nullptr || tensor->size != bytes) {
+        why = tensor->fileName + ": " + std::to_string(tensor->size) + " bytes, the model's input takes " +
+              std::to_string(bytes);
         return false;
     }
-    std::memcpy(storage, tensor->bytes.data(), bytes);
+    if (!LoadTensor(*tensor, contents)) {
+        why = tensor->fileName + ": cannot be read any more";
+        return false;
+    }
+    std::memcpy(storage, contents.data(), bytes);
     return true;
 }
 
@@ -129,9 +134,9 @@ bool ReferenceNetwork::RunTyped(const DumpRun& run, std::vector<uint8_t>& output
         // Without pre-processing the image storage holds three planes of the input type; the dump
         // holds netInC bytes per pixel of it, all of it only for 8-bit inputs with three channels.
         const size_t storage = kImagePlanes * sizeof(In) * static_cast<size_t>(p.netInW) * p.netInH;
-        if (image->bytes.size() != storage) {
+        if (image->size != storage) {
             why = "image input not in the dump (" + image->fileName + " holds " +
-                  std::to_string(image->bytes.size()) + " of its " + std::to_string(storage) + " bytes)";
+                  std::to_string(image->size) + " of its " + std::to_string(storage) + " bytes)";
             return false;
         }
         AiTmcGetRunbuffer(static_cast<uint16_t>(p.netInW), static_cast<uint16_t>(p.netInH),

@@ -106,16 +106,20 @@ bool LoadConfigs(const std::vector<ConfigChoice>& chosen, std::vector<NetworkCon
     return true;
 }
 
-bool ReadFrameFacts(const std::string& metaPath, std::map<uint32_t, FrameFacts>& facts, std::string& error) {
+// dr and singleFrame by frame number, as a normal run would hand them to the library.
+bool ReadFrameFacts(const SimOptions& options, std::map<uint32_t, FrameFacts>& facts, std::string& error) {
+    const std::string& metaPath = options.meta;
     if (metaPath.empty()) {
         return true;
     }
+    MetaDefaults defaults;
+    defaults.singleFrame = options.singleFrame;
     MetaFile meta;
     if (!meta.Read(metaPath, error)) {
         return false;
     }
     for (size_t line = 0; line < meta.LineCount(); ++line) {
-        FrameMeta frame = DefaultFrameMeta(MetaDefaults{}, static_cast<uint32_t>(line), 0, 0);
+        FrameMeta frame = DefaultFrameMeta(defaults, static_cast<uint32_t>(line), 0, 0);
         meta.Apply(line, frame);
         facts[frame.ae.frameNum] = FrameFacts{frame.ae.dr, frame.ae.singleFrame == 1};
     }
@@ -511,7 +515,7 @@ bool ReplayDumps(const SimOptions& options, const std::vector<ConfigChoice>& cho
     }
     std::vector<NetworkConfig> configs;
     std::map<uint32_t, FrameFacts> facts;
-    if (!LoadConfigs(chosen, configs, error) || !ReadFrameFacts(options.meta, facts, error)) {
+    if (!LoadConfigs(chosen, configs, error) || !ReadFrameFacts(options, facts, error)) {
         return false;
     }
     if (!ReplayDevice(options, dumps, configs, facts, outcome, error)) {

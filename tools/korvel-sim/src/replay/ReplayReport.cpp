@@ -57,7 +57,8 @@ bool EncodeInputPicture(const DumpRun& run, const InputPicture& picture, std::ve
         return false;
     }
     const size_t planes = picture.layout == ImageLayout::RGB_PLANES ? 3 : 1;
-    if (image->bytes.size() < plane * planes) {
+    std::vector<uint8_t> bytes;
+    if (!LoadTensor(*image, bytes) || bytes.size() < plane * planes) {
         why = image->fileName + " is smaller than its picture";
         return false;
     }
@@ -65,12 +66,11 @@ bool EncodeInputPicture(const DumpRun& run, const InputPicture& picture, std::ve
     if (picture.layout == ImageLayout::RGB_PLANES) {
         std::vector<cv::Mat> bgr;
         for (size_t p : {size_t{2}, size_t{1}, size_t{0}}) {
-            bgr.emplace_back(picture.height, picture.width, CV_8UC1,
-                             const_cast<uint8_t*>(image->bytes.data() + p * plane));
+            bgr.emplace_back(picture.height, picture.width, CV_8UC1, bytes.data() + p * plane);
         }
         cv::merge(bgr, shown);
     } else {
-        const cv::Mat luma(picture.height, picture.width, CV_8UC1, const_cast<uint8_t*>(image->bytes.data()));
+        const cv::Mat luma(picture.height, picture.width, CV_8UC1, bytes.data());
         cv::cvtColor(luma, shown, cv::COLOR_GRAY2BGR);
     }
     const cv::Mat mask = FaceMask(run);
