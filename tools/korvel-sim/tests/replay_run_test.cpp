@@ -63,25 +63,25 @@ struct Recording {
     fs::path meta;
 };
 
-// Lines of metadata, the same for every frame.
-void WriteMeta(const fs::path& path, const std::string& line) {
+// Lines of metadata: `first` for frame 0 when given, `line` for every other frame.
+void WriteMeta(const fs::path& path, const std::string& line, const std::string& first) {
     std::ofstream out(path);
     for (int i = 0; i < kFrames * 4; ++i) {
-        out << line << '\n';
+        out << (i == 0 && !first.empty() ? first : line) << '\n';
     }
 }
 
 // Runs the program with dumps on and moves the dumps out of the device tree. Each recording starts
 // in a second of its own, so that two recordings' dump names never meet.
 Recording Record(const fs::path& dir, const std::vector<std::string>& options, const std::string& metaLine,
-                 int frames = kFrames) {
+                 int frames = kFrames, const std::string& firstLine = "") {
     const std::time_t start = std::time(nullptr);
     while (std::time(nullptr) == start) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     fs::create_directories(dir);
     Recording recording{{}, dir / "dumps", dir / "meta.jsonl"};
-    WriteMeta(recording.meta, metaLine);
+    WriteMeta(recording.meta, metaLine, firstLine);
     for (const auto& entry : fs::directory_iterator(DumpFolderOfTree())) {
         fs::remove(entry.path());
     }
@@ -253,6 +253,31 @@ TEST_F(ReplayRun, FilteredClipReplaysAsTheCookedSets) {
         filteringShows = filteringShows || Curves(row) != Curves(filtered.rows.at(frame));
     }
     EXPECT_TRUE(filteringShows) << "the clip does not exercise the filter";
+}
+
+// The tele camera decides its moon mode on its first moon run and keeps it: the replay carries that
+// decision from the first dumped run on, so a folder without that run replays another mode.
+TEST_F(ReplayRun, MoonDecisionCarriesFromTheFirstDumpedRun) {
+    const std::string moon = R"({"singleFrame": 1, "aiType": 115, "aeLV": 60, "dr": 300})";
+    const std::string darkFirst = R"({"singleFrame": 1, "aiType": 115, "aeLV": 10, "dr": 300})";
+    const Recording recording = Record(sDir / "moon", {"--camera", "2"}, moon, kFrames, darkFirst);
+    const Replayed whole =
+        Replay(recording.dumps, sDir / "moon" / "replay", {"--meta", recording.meta.string()});
+    EXPECT_EQ(whole.result.exitCode, 0) << whole.result.err;
+    ExpectRecords(whole.rows, recording);
+
+    for (const auto& entry : fs::directory_iterator(recording.dumps)) {
+        if (entry.path().filename().string().find("_f0_") != std::string::npos) {
+            fs::remove(entry.path());
+        }
+    }
+    const Replayed later =
+        Replay(recording.dumps, sDir / "moon" / "later", {"--meta", recording.meta.string()});
+    ASSERT_EQ(later.rows.size(), static_cast<size_t>(kFrames - 1));
+    for (const Row& row : later.rows) {
+        EXPECT_NE(Curves(row), Curves(recording.rows.at(row.at(kFrameColumn))))
+            << "frame " << row.at(kFrameColumn);
+    }
 }
 
 TEST_F(ReplayRun, ChangedOutputTensorGivesThatTensorsCurves) {
