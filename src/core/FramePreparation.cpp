@@ -65,7 +65,7 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
         yuv10Bit28BitDivH = 1;
         return 1;
     }
-    if (!IsRunFrame()) {
+    if (!plan.runFrame) {
         return 0;
     }
     // The run width and the even rows are 16-bit sizes to the run buffer and the unpack: a wrapped

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "AiTmcDouble.h"
-#include "KorvelProbe.h"
 #include "api/KorvelCreation.h"
+#include "core/KorvelEngine.h"
 
 namespace KorvelTest {
 
@@ -21,8 +21,8 @@ using NiceDouble = ::testing::NiceMock<AiTmcDouble>;
 class EngineRig {
 public:
     // An engine with the main strategy and a double in each listed slot.
-    std::unique_ptr<KorvelProbe> MakeEngine(const std::vector<uint32_t>& netIndices, uint32_t cameraType = 0,
-                                            uint32_t captureMode = 0);
+    std::unique_ptr<KorvelSpace::Korvel> MakeEngine(const std::vector<uint32_t>& netIndices,
+                                                    uint32_t cameraType = 0, uint32_t captureMode = 0);
     // The creation function for KorvelCreateWith: a fresh double per asked network, recorded in
     // `nets` and `made`.
     KorvelSpace::AiTmcMaker Maker();
