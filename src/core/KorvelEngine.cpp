@@ -9,19 +9,29 @@ namespace KorvelSpace {
 static_assert(CurveStore::kTmsPoints == kTmsNum && CurveStore::kCsPoints == kCsNum,
               "the curve file holds the engine's curve sets");
 
-Korvel::Korvel(std::unique_ptr<KorvelStrategy> ownedStrategy, std::unique_ptr<AiTmcTable> ownedHandles)
-    : strategy(std::move(ownedStrategy)), aiTmcHandles(std::move(ownedHandles)) {
-    // One pre-processing mode for every network: the lowest created one decides it.
-    if (aiTmcHandles == nullptr) {
-        return;
+namespace {
+
+// One pre-processing mode for every network: the lowest created one decides it.
+bool FirstNetworksAippEnable(const AiTmcTable* table) {
+    bool aippEnable = false;
+    if (table == nullptr) {
+        return aippEnable;
     }
-    for (std::unique_ptr<AiTmcInterface>& slot : *aiTmcHandles) {
+    for (const std::unique_ptr<AiTmcInterface>& slot : *table) {
         if (slot != nullptr) {
             slot->GetAippEnable(aippEnable);
-            return;
+            break;
         }
     }
+    return aippEnable;
 }
+
+}  // namespace
+
+Korvel::Korvel(std::unique_ptr<KorvelStrategy> ownedStrategy, std::unique_ptr<AiTmcTable> ownedHandles)
+    : strategy(std::move(ownedStrategy)),
+      aiTmcHandles(std::move(ownedHandles)),
+      preparation(FirstNetworksAippEnable(aiTmcHandles.get())) {}
 
 Korvel::~Korvel() {
     aiTmcHandles.reset();
@@ -53,7 +63,7 @@ KorvelResult Korvel::ModelDestroy() {
             result = destroyed;
         }
     }
-    rgbFrame.buffer = nullptr;
+    preparation.ForgetRunBuffer();
     return result;
 }
 
@@ -92,7 +102,7 @@ KorvelResult Korvel::Process(const YuvFrame& yuvFrame, KorvelInputInfo* input, K
     // The strategy gets the network-side frame as it stands before this frame's preparation: the
     // face test measures faces against the size of the latest prepared run (640 x 480 before the
     // first). The network step takes the frame PreProcess has prepared from GetNetFrame().
-    const Frame previousNetFrame = rgbFrame;
+    const Frame previousNetFrame = preparation.GetNetFrame();
     KorvelResult result = strategy->Process(*this, previousNetFrame, yuvFrame, input, output);
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ process] Korvel::process finish %d times frame=%d\n",
                static_cast<int>(callTimes), static_cast<int>(ae.frameNum));
@@ -109,6 +119,15 @@ KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t /*
                                  uint32_t /*vividType*/, uint32_t camType, uint32_t capMode,
                                  uint8_t& netIndex, const Frame& /*frame*/) {
     return netSelection.GetNetIndex(plan.netChoiceFrozen, faceFlag, aiType, camType, capMode, netIndex);
+}
+
+KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int32_t aeLV, uint32_t camType) {
+    if (netIndex >= kNetNumMax || aiTmcHandles == nullptr || (*aiTmcHandles)[netIndex] == nullptr) {
+        KORVEL_LOG_AT(LOG_ERROR,
+                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, aiTmcHandles[netIndex] == nullptr!\n");
+        return 1;
+    }
+    return preparation.PreProcess(yuvFrame, *(*aiTmcHandles)[netIndex], plan.runFrame, aeLV, camType);
 }
 
 void Korvel::IirProcess(float alpha) { curves.IirProcess(alpha); }

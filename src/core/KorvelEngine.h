@@ -21,6 +21,7 @@
 #include "core/CurveSets.h"
 #include "core/ExposureStability.h"
 #include "core/FramePlan.h"
+#include "core/FramePreparation.h"
 #include "core/KorvelCalcCurves.h"
 #include "core/KorvelStrategy.h"
 #include "core/NetSelection.h"
@@ -54,7 +55,7 @@ public:
     const FramePlan& GetFramePlan() const { return plan; }
     // The network-side frame: size and run buffer of the chosen network's image input, as the
     // latest run frame's PreProcess left them (640 x 480 and no buffer before the first).
-    const Frame& GetNetFrame() const { return rgbFrame; }
+    const Frame& GetNetFrame() const { return preparation.GetNetFrame(); }
     uint32_t GetCallTimes() const { return callTimes; }
 
     const ExposureStability& Stability() const { return stability; }
@@ -65,7 +66,8 @@ public:
     const FaceBridge& Faces() const { return faces; }
     CurveStore& ManualCurves() { return curveStore; }
     const CurveStore& ManualCurves() const { return curveStore; }
-    bool GetAippEnable() const { return aippEnable; }
+    const FramePreparation& Preparation() const { return preparation; }
+    bool GetAippEnable() const { return preparation.GetAippEnable(); }
 
     // Stability of the exposure: sets period and iirAlpha for this frame.
     void StabilityMeasure(const KorvelInputInfo* input);
@@ -94,26 +96,19 @@ public:
 
 private:
     bool IsRunFrame() const;
-    // Brings the frame into the network's image input for networks without hardware
-    // pre-processing (see NetImageInput.h for what the input holds).
-    KorvelResult PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net);
 
     std::unique_ptr<KorvelStrategy> strategy;
     std::unique_ptr<AiTmcTable> aiTmcHandles;
     uint32_t callTimes = 0;
     FramePlan plan;
-    // Set by PreProcess on run frames only, its buffer cleared by ModelDestroy.
-    Frame rgbFrame = {480, 640, nullptr};
     uint32_t cameraType = kCameraTypeUnset;
     uint32_t captureMode = kCaptureModeUnset;
     ExposureStability stability;
     NetSelection netSelection;
+    FramePreparation preparation;
     CurveSets curves;
     FaceBridge faces;
     CurveStore curveStore;
-    bool aippEnable = false;
-    uint8_t yuv10Bit28BitDivH = 1;
-    uint8_t yuv10Bit28BitDivW = 1;
 };
 
 }  // namespace KorvelSpace

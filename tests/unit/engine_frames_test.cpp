@@ -265,6 +265,9 @@ TEST(EnginePreparation, ZeroDivisorIsRefused) {
     KorvelTest::LogCapture log;
     EXPECT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 1u);
     EXPECT_TRUE(log.Contains(LOG_ERROR, "unexpected divisors 0 x 1!"));
+    // Refused, yet never kept: every later division takes 1.
+    EXPECT_EQ(korvel->Preparation().GetDivW(), 1);
+    EXPECT_EQ(korvel->Preparation().GetDivH(), 1);
 }
 
 // The 8-bit RGB value a uniform 10-bit sample gives on the full-frame path.
