@@ -170,6 +170,7 @@ KorvelResult Korvel::RecoverCurves() {
     return 0;
 }
 
+// cppcheck-suppress constParameter ; the exported signature takes the record as it always did
 void Korvel::DumpCurves(KorvelLtmCurves& output) { KorvelSpace::DumpCurves(output, callTimes); }
 
 }  // namespace KorvelSpace
