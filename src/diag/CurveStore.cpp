@@ -26,6 +26,8 @@ constexpr size_t kCspAt = kTmsNum + kCsNum;
 }  // namespace
 
 KorvelResult CurveStore::StroeCurves(const Tms& tms, const Cs& csp, const Cs& csn) {
+    // The temporaries of writers killed before their rename go with the next write of the file.
+    RemoveStaleTemporaries(g_curveFileName);
     AtomicFile file(g_curveFileName);
     if (!file.IsOpen()) {
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");

@@ -28,6 +28,8 @@ void FaceBridge::StoreFaceRect() {
     if (preFaceInfo.faceNum == 0) {
         return;
     }
+    // The temporaries of writers killed before their rename go with the next write of the file.
+    RemoveStaleTemporaries(g_faceInfoFileName);
     AtomicFile file(g_faceInfoFileName);
     if (!file.IsOpen()) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to open faceInfoFile\n");

@@ -1,5 +1,7 @@
 #include "EngineRig.h"
 
+#include <gtest/gtest.h>
+
 #include "core/KorvelStrategy.h"
 
 namespace KorvelTest {
@@ -32,6 +34,16 @@ KorvelSpace::AiTmcMaker EngineRig::Maker() {
         }
         return net;
     };
+}
+
+void EndFrameWithFaces(KorvelSpace::Korvel& korvel, const KorvelFaceInfo& faces) {
+    KorvelFaceInfo list = faces;
+    KorvelAeInfo ae = {};
+    ae.frameNum = 10;
+    KorvelInputInfo input = {};
+    input.faceInfo = &list;
+    input.aeInfo = &ae;
+    ASSERT_EQ(korvel.ProcessFaceInfo(&input), 0u);
 }
 
 }  // namespace KorvelTest

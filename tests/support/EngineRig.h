@@ -33,6 +33,10 @@ public:
     std::function<void(uint32_t netIndex, NiceDouble& net)> prepare;
 };
 
+// Ends a frame after the detector's start with these faces (a legal count), so that they are the
+// engine's previous faces: what the face file stores when the handle ends.
+void EndFrameWithFaces(KorvelSpace::Korvel& korvel, const KorvelFaceInfo& faces);
+
 }  // namespace KorvelTest
 
 #endif

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AiTmcDouble.h"
+#include "EngineRig.h"
 #include "LogCapture.h"
 #include "PersistedFiles.h"
 #include "core/KorvelEngine.h"
@@ -17,6 +18,7 @@ namespace {
 
 using KorvelSpace::Korvel;
 using KorvelTest::DataFolderAway;
+using KorvelTest::EndFrameWithFaces;
 using KorvelTest::FlatCurves;
 using KorvelTest::LogCapture;
 using KorvelTest::PersistedFiles;
@@ -45,17 +47,6 @@ void WriteFaceFile(int64_t saveTime, uint32_t count) {
         record[6 + 4 * k] = 4000 + k;
     }
     PersistedFiles::Write(PersistedFiles::FacePath(), record, sizeof(record));
-}
-
-// Ends a detector frame with these faces: what the face file stores when the handle ends.
-void EndFrameWithFaces(Korvel& korvel, const KorvelFaceInfo& faces) {
-    KorvelFaceInfo list = faces;
-    KorvelAeInfo ae = {};
-    ae.frameNum = 10;
-    KorvelInputInfo input = {};
-    input.faceInfo = &list;
-    input.aeInfo = &ae;
-    ASSERT_EQ(korvel.ProcessFaceInfo(&input), 0u);
 }
 
 class Persistence : public ::testing::Test {
