@@ -1,11 +1,12 @@
 // The engine behind a handle: it owns the strategy, the network instances and the objects that keep
 // the state living from frame to frame: exposure stability (ExposureStability.h), network choice
-// (NetSelection.h), curve sets (CurveSets.h), faces across detector gaps (diag/FaceBridge.h) and
-// the curve file of professional manual mode (diag/CurveStore.h). Its own fields are the frame
-// counter, the plan of the current frame and the network-side frame.
+// (NetSelection.h), the network-side frame and its preparation (FramePreparation.h), curve sets
+// (CurveSets.h), faces across detector gaps (diag/FaceBridge.h) and the curve file of professional
+// manual mode (diag/CurveStore.h). Its own fields are the frame counter, the current frame's plan,
+// and the handle's camera type and capture mode.
 //
-// The methods that name a step are thin delegates to those objects (KorvelEngine.cpp), but for the
-// frame preparation (FramePreparation.cpp) and the network step (NetworkStep.cpp).
+// The methods that name a step are thin delegates to those objects (KorvelEngine.cpp); the network
+// step, which joins the network run and the curve file, is NetworkStep.cpp.
 #ifndef KORVEL_CORE_KORVEL_ENGINE_H
 #define KORVEL_CORE_KORVEL_ENGINE_H
 
@@ -51,15 +52,11 @@ public:
     uint32_t GetCaptureMode() const { return captureMode; }
     float GetIirAlpha() const { return stability.GetIirAlpha(); }
     uint16_t GetPeriod() const { return stability.GetPeriod(); }
-    // What the current frame does, worked out once by Process after the stability measure.
-    const FramePlan& GetFramePlan() const { return plan; }
     // The network-side frame: size and run buffer of the chosen network's image input, as the
     // latest run frame's PreProcess left them (640 x 480 and no buffer before the first).
     const Frame& GetNetFrame() const { return preparation.GetNetFrame(); }
     uint32_t GetCallTimes() const { return callTimes; }
 
-    const ExposureStability& Stability() const { return stability; }
-    const NetSelection& Selection() const { return netSelection; }
     CurveSets& Curves() { return curves; }
     const CurveSets& Curves() const { return curves; }
     FaceBridge& Faces() { return faces; }
@@ -100,6 +97,7 @@ private:
     std::unique_ptr<KorvelStrategy> strategy;
     std::unique_ptr<AiTmcTable> aiTmcHandles;
     uint32_t callTimes = 0;
+    // What the current frame does, worked out once by Process after the stability measure.
     FramePlan plan;
     uint32_t cameraType = kCameraTypeUnset;
     uint32_t captureMode = kCaptureModeUnset;
