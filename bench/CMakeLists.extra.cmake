@@ -13,8 +13,8 @@ if(TARGET nnx)
                             "${CMAKE_CURRENT_SOURCE_DIR}/DnnForward.cpp")
   target_sources(networks_bench PRIVATE ${bench_runtime_sources})
   set_source_files_properties(${bench_runtime_sources} PROPERTIES
-                              INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}/platform/nnx/src;${PROJECT_SOURCE_DIR}/platform/nnx/include;${NNX_OPENCV_INCLUDE_DIR}")
+                              INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}/platform/nnx/src;${PROJECT_SOURCE_DIR}/platform/nnx/include")
   set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/DnnForward.cpp" PROPERTIES
                               COMPILE_DEFINITIONS "KORVEL_BENCH_MODEL_DIR=\"${PROJECT_SOURCE_DIR}/assets/cnnmodel\"")
-  target_link_libraries(networks_bench PRIVATE "${NNX_OPENCV_DNN}" "${NNX_OPENCV_CORE}")
+  target_link_libraries(networks_bench PRIVATE korvel_opencv_dnn korvel_opencv_core)
 endif()

@@ -26,6 +26,7 @@
 
 #include "MedianReporter.h"
 #include "PackedFramePool.h"
+#include "base/FreeDeleter.h"
 #include "image/Yuv10BitUnpack.h"
 
 namespace {
@@ -50,10 +51,7 @@ constexpr TierName kTiers[] = {{UnpackTier::kAvx2, "avx2"},
                                {UnpackTier::kNeon, "neon"},
                                {UnpackTier::kScalar, "scalar"}};
 
-struct FreeDeleter {
-    void operator()(uint8_t* p) const { std::free(p); }
-};
-using Bytes = std::unique_ptr<uint8_t, FreeDeleter>;
+using Bytes = std::unique_ptr<uint8_t, KorvelSpace::FreeDeleter>;
 
 // 64-byte aligned, as the runtime's and the camera's buffers are.
 Bytes Allocate(size_t size) {

@@ -5,17 +5,25 @@ function(korvel_lay_out_tree root)
        "${root}/data/vendor/camera/img")
 endfunction()
 
+# korvel_copy_model_assets(ROOT COMMENT OUT): build rules that copy every configuration and model
+# of assets/cnnmodel into ROOT's model folder; OUT receives the copies, for a target to depend on.
+# Call it in the folder of that target.
+function(korvel_copy_model_assets root comment out)
+  file(GLOB assets CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/cnnmodel/*")
+  set(copies "")
+  foreach(asset IN LISTS assets)
+    get_filename_component(name "${asset}" NAME)
+    set(dest "${root}/chip_prod/etc/camera/cnnmodel/korvel/${name}")
+    add_custom_command(OUTPUT "${dest}" COMMAND ${CMAKE_COMMAND} -E copy "${asset}" "${dest}" DEPENDS "${asset}"
+                       COMMENT "${comment}: ${name}")
+    list(APPEND copies "${dest}")
+  endforeach()
+  set(${out} "${copies}" PARENT_SCOPE)
+endfunction()
+
 if(NOT KORVEL_DEVICE_ROOT STREQUAL "" AND KORVEL_LAY_OUT_DEVICE_ROOT)
   korvel_lay_out_tree("${KORVEL_DEVICE_ROOT}")
-  file(GLOB KORVEL_MODEL_ASSETS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/cnnmodel/*")
-  set(KORVEL_INSTALLED_ASSETS "")
-  foreach(asset IN LISTS KORVEL_MODEL_ASSETS)
-    get_filename_component(name "${asset}" NAME)
-    set(dest "${KORVEL_DEVICE_ROOT}/chip_prod/etc/camera/cnnmodel/korvel/${name}")
-    add_custom_command(OUTPUT "${dest}" COMMAND ${CMAKE_COMMAND} -E copy "${asset}" "${dest}" DEPENDS "${asset}"
-                       COMMENT "device tree: ${name}")
-    list(APPEND KORVEL_INSTALLED_ASSETS "${dest}")
-  endforeach()
+  korvel_copy_model_assets("${KORVEL_DEVICE_ROOT}" "device tree" KORVEL_INSTALLED_ASSETS)
   add_custom_target(korvel_device_assets ALL DEPENDS ${KORVEL_INSTALLED_ASSETS})
 endif()
 korvel_lay_out_tree("${KORVEL_TEST_DEVICE_ROOT}")

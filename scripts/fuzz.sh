@@ -26,19 +26,15 @@ else
 fi
 
 "$root/scripts/setup.sh"
-mkdir -p "$root/build"
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_WERROR=ON -DKORVEL_SANITIZE=ON \
-    -DKORVEL_BUILD_FUZZ=ON -DKORVEL_BUILD_BENCH=OFF >"$build_dir.configure.log" 2>&1 ||
-    { cat "$build_dir.configure.log"; exit 1; }
-fi
 if [ "$target" = all ]; then
-  cmake --build "$build_dir" -j "$jobs" --target fuzz_all
+  build_target=fuzz_all
   targets=$(cd "$root/fuzz" && ls ./*.cpp | sed 's|^\./||; s|\.cpp$||')
 else
-  cmake --build "$build_dir" -j "$jobs" --target "fuzz_$target"
+  build_target=fuzz_$target
   targets=$target
 fi
+CC=clang CXX=clang++ "$root/scripts/build.sh" --jobs "$jobs" --target "$build_target" "$build_dir" \
+  -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_FUZZ=ON -DKORVEL_BUILD_BENCH=OFF
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -34,16 +34,11 @@ fi
 
 echo "== package: build"
 rm -rf "$build_dir"
-mkdir -p "$build_dir"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_WERROR=ON \
+"$root/scripts/build.sh" --jobs "$jobs" --target Korvel --target hilog --target nnx --target korvel-sim \
+  --target evaluate_reference_models "$build_dir" \
   -DCMAKE_INSTALL_PREFIX=/usr -DKORVEL_DEVICE_ROOT="$device_root" -DKORVEL_LAY_OUT_DEVICE_ROOT=OFF \
   -DKORVEL_INSTALL_TREE_DIR=lib/korvel/device -DKORVEL_INSTALL_DATA_LINK=/var/lib/korvel \
-  -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF >"$build_dir.configure.log" 2>&1 ||
-  {
-    cat "$build_dir.configure.log"
-    exit 1
-  }
-cmake --build "$build_dir" -j "$jobs" --target Korvel hilog nnx korvel-sim evaluate_reference_models
+  -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF
 (cd "$build_dir" && cpack -G DEB >"$build_dir/cpack.log" 2>&1) || {
   cat "$build_dir/cpack.log"
   exit 1

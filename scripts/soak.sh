@@ -11,9 +11,7 @@ build_dir=${2:-$root/build/soak}
 jobs=$(nproc)
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 "$root/scripts/setup.sh" >/dev/null
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_WERROR=ON >"$build_dir.configure.log" 2>&1 ||
-  { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" -j "$jobs" --target korvel-soak
+"$root/scripts/build.sh" --jobs "$jobs" --target korvel-soak "$build_dir"
 soak="$build_dir/tools/soak/korvel-soak"
 # The host runtime reports every model it loads on stderr: thousands of lines over a soak.
 quiet_runtime='^nnx: NNModel(ManagerCreateWithConfig|LoadFromFiles): '

@@ -6,10 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="$root/build/tsan"
 jobs=${KORVEL_TSAN_BUILD_JOBS:-6}
 "$root/scripts/setup.sh"
-mkdir -p "$root/build"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_WERROR=ON -DKORVEL_SANITIZE_THREAD=ON \
-  -DKORVEL_BUILD_BENCH=OFF -DKORVEL_BUILD_TOOLS=OFF >"$build_dir.configure.log" 2>&1 ||
-  { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" -j "$jobs" --target test-tree_threads_test korvel_test_runtimes
+"$root/scripts/build.sh" --jobs "$jobs" --target test-tree_threads_test --target korvel_test_runtimes "$build_dir" \
+  -DKORVEL_SANITIZE_THREAD=ON -DKORVEL_BUILD_BENCH=OFF -DKORVEL_BUILD_TOOLS=OFF
 echo "== tsan: threads"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$build_dir/tests/test-tree_threads_test"

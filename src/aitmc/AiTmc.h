@@ -112,6 +112,9 @@ private:
     AippRawBlock NewAippRawBlock(uint8_t*& raw);
     // Writes the set-up into the raw block and keeps the addresses of its frame-size fields.
     void SetUpAippRawBlock(uint8_t* raw, bool twoChannel);
+    // Both set-ups: makes the parameter set and writes its raw block. The ERROR text of a refused
+    // set-up (which the caller logs under its own name), else null.
+    const char* CreateAippSetUp(bool twoChannel);
     // Makes srcBufAipp for a width x height image of the channel count's layout and pre-fills
     // exactly that image. srcBufAipp, or else srcBufAippData, stays null when the runtime refuses.
     void MakeSourceImage(int32_t width, int32_t height, int32_t channels);

@@ -97,23 +97,29 @@ void AiTmc::SetUpAippRawBlock(uint8_t* raw, bool twoChannel) {
     aippBatchInH = &batch->inputH;
 }
 
-KorvelResult AiTmc::AiTmcCreateAipp() {
+const char* AiTmc::CreateAippSetUp(bool twoChannel) {
     uint8_t* raw = nullptr;
     if (const char* fault = AippBlockFault(NewAippRawBlock(raw))) {
+        return fault;
+    }
+    SetUpAippRawBlock(raw, twoChannel);
+    return nullptr;
+}
+
+// The fault is logged here, so that the line names the set-up that was asked for.
+KorvelResult AiTmc::AiTmcCreateAipp() {
+    if (const char* fault = CreateAippSetUp(true)) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] %s\n", fault);
         return 1;
     }
-    SetUpAippRawBlock(raw, true);
     return 0;
 }
 
 KorvelResult AiTmc::AiTmcCreateAippYUV400() {
-    uint8_t* raw = nullptr;
-    if (const char* fault = AippBlockFault(NewAippRawBlock(raw))) {
+    if (const char* fault = CreateAippSetUp(false)) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] %s\n", fault);
         return 1;
     }
-    SetUpAippRawBlock(raw, false);
     return 0;
 }
 

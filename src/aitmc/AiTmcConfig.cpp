@@ -9,6 +9,7 @@
 #include "aitmc/AiTmcConfigKeys.h"
 #include "aitmc/ConfigText.h"
 #include "base/KorvelLog.h"
+#include "base/RealPath.h"
 #include "base/RegularFile.h"
 
 namespace KorvelSpace {
@@ -23,21 +24,17 @@ constexpr size_t kConfigFileBytesMax = size_t{1} << 20;
 constexpr size_t kConfigLineBytesMax = 4096;
 constexpr size_t kConfigReadChunk = 4096;
 
-struct FreeDeleter {
-    void operator()(char* text) const { std::free(text); }
-};
-
 }  // namespace
 
 KorvelResult AiTmc::GetNetConfig() {
     const char* configTxt = aiTmcParam.configTxt;
-    std::unique_ptr<char, FreeDeleter> resolved(realpath(configTxt, nullptr));
-    if (resolved == nullptr) {
+    RealPathText resolved;
+    const RealPathCheck check = CheckOwnRealPath(configTxt, resolved);
+    if (check == RealPathCheck::kUnresolved) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] invalid configTxt '%s' to gen realpath", configTxt);
         return 1;
     }
-    // Only the fixed path itself is trusted: a link could hand the reader someone else's file.
-    if (std::strcmp(resolved.get(), configTxt) != 0) {
+    if (check == RealPathCheck::kDiffers) {
         KORVEL_LOG(
             LOG_ERROR,
             "[%s.%-4d] [ltm+ ai] Unexpected configTxt's realpath '%s' is not the same as configTxt '%s'",
@@ -118,6 +115,7 @@ KorvelResult AiTmc::ParseCfgStr(const std::string& line) {
             case ConfigStore::kStored:
                 return 0;
             case ConfigStore::kNnInputNumOutOfRange:
+                // 1 to 3 inputs are accepted; the message keeps its older wording.
                 KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse nnInputNum : <%s>\t, not 1 / 2 after atoi !",
                            value.c_str());
                 return 1;

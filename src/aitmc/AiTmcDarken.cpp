@@ -79,7 +79,9 @@ void AiTmc::CalDarkenParams() {
         static_cast<double>(knee), moonMode);
 }
 
-void AiTmc::GetWideDarkenParams(uint32_t scene, bool macro) {
+// The five selectors share one signature so that CalDarkenParams can hand each the scene and the
+// macro flag alike; a selector whose table depends on neither leaves them unread.
+void AiTmc::GetWideDarkenParams([[maybe_unused]] uint32_t scene, bool macro) {
     const AiTmcParam& p = aiTmcParam;
     if (macro) {
         CopyDarkenTable(p.WideMacroAELVThd, p.WideMacrodarkRatio, p.WideMacrocspAmp, p.WideMacrocsnAmp);
@@ -110,17 +112,17 @@ void AiTmc::GetTeleDarkenParams(uint32_t scene, bool macro) {
     }
 }
 
-void AiTmc::GetFrontDarkenParams(uint32_t scene, bool macro) {
+void AiTmc::GetFrontDarkenParams([[maybe_unused]] uint32_t scene, [[maybe_unused]] bool macro) {
     const AiTmcParam& p = aiTmcParam;
     CopyDarkenTable(p.FrontAELVThd, p.FrontdarkRatio, p.FrontcspAmp, p.FrontcsnAmp);
 }
 
-void AiTmc::GetMainDarkenParams(uint32_t scene, bool macro) {
+void AiTmc::GetMainDarkenParams([[maybe_unused]] uint32_t scene, [[maybe_unused]] bool macro) {
     const AiTmcParam& p = aiTmcParam;
     CopyDarkenTable(p.MainAELVThd, p.MaindarkRatio, p.MaincspAmp, p.MaincsnAmp);
 }
 
-void AiTmc::GetPetParams(uint32_t scene, bool macro) {
+void AiTmc::GetPetParams([[maybe_unused]] uint32_t scene, [[maybe_unused]] bool macro) {
     const AiTmcParam& p = aiTmcParam;
     CopyDarkenTable(p.MainPetAELVThd, p.MainPetdarkRatio, p.MainPetcspAmp, p.MainPetcsnAmp);
 }

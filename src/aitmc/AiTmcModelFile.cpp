@@ -6,15 +6,12 @@
 #include "aitmc/AiTmc.h"
 #include "base/KorvelLog.h"
 #include "base/KorvelPaths.h"
+#include "base/RealPath.h"
 #include "base/RegularFile.h"
 
 namespace KorvelSpace {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(char* text) const { std::free(text); }
-};
 
 constexpr uint32_t kModelFileFormatLevel = 7;
 
@@ -25,15 +22,16 @@ bool IsModelPathVaild(const std::string& path) {
     return path.size() >= prefixLength && path.compare(0, prefixLength, g_modelDir) == 0;
 }
 
+// The folder stays in the signature the creation step calls, but takes no part (below).
 KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* manager,
-                           const std::string& folder, const std::string& name) {
+                           [[maybe_unused]] const std::string& folder, const std::string& name) {
     if (manager == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] create : modelManager is nullptr");
         return 1;
     }
     // The configured folder takes no part: models always come from the fixed model folder.
     const std::string fullPath = std::string(g_modelDir) + name;
-    std::unique_ptr<char, FreeDeleter> resolved(realpath(fullPath.c_str(), nullptr));
+    RealPathText resolved = ResolveRealPath(fullPath.c_str());
     if (resolved == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] invalid modelFullPath '%s' to gen realpath",
                    fullPath.c_str());

@@ -44,8 +44,11 @@ struct CookedStatistics {
     float evDiff = 0.0F;
 };
 
-CookedStatistics CookStatistics(uint8_t* statistics, const AiTmcParam& param, const AiTmcInfo& info,
-                                SceneIndex scene, const KorvelInputInfo* input) {
+// Both element types are cooked through one call in CookInputBuffer; the 8-bit statistics carry
+// neither the light level nor the exposure difference, so info and input go unread here.
+CookedStatistics CookStatistics(uint8_t* statistics, const AiTmcParam& param,
+                                [[maybe_unused]] const AiTmcInfo& info, SceneIndex scene,
+                                [[maybe_unused]] const KorvelInputInfo* input) {
     statistics[0] = 0;
     if (param.netInC2 > 1) {
         float v = fmaf(static_cast<float>(scene.index) / scene.divisor, 1.0F / (param.inputScale1 * 255.0F),
@@ -111,7 +114,7 @@ SceneIndex GetSceneIndex(const AiTmcInfo& info) {
 
 template <typename T>
 KorvelResult CookInputBuffer(T* statistics, T* faceMask, const AiTmcParam& param, const AiTmcInfo& info,
-                             const Frame& frame, uint32_t faceRefW, uint32_t faceRefH,
+                             [[maybe_unused]] const Frame& frame, uint32_t faceRefW, uint32_t faceRefH,
                              const KorvelInputInfo* input) {
     SceneIndex scene = GetSceneIndex(info);
     if (param.useFaceRect) {

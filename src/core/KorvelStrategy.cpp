@@ -20,9 +20,12 @@ constexpr uint32_t kForcedFullWeightFrames = 4;
 
 }  // namespace
 
+// Each table comes with its count, but the handle reports the normal count whatever the camera:
+// the front and professional counts are taken and not kept.
 KorvelStrategy::KorvelStrategy(const NetsEnableArray& normalTable, uint8_t normalNum,
-                               const NetsEnableArray& frontTable, uint8_t frontNum,
-                               const NetsEnableArray& professionalTable, uint8_t professionalNum)
+                               const NetsEnableArray& frontTable, [[maybe_unused]] uint8_t frontNum,
+                               const NetsEnableArray& professionalTable,
+                               [[maybe_unused]] uint8_t professionalNum)
     : normalEnable(normalTable),
       frontEnable(frontTable),
       professionalEnable(professionalTable),

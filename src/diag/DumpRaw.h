@@ -9,8 +9,8 @@
 
 namespace KorvelSpace {
 
-// Writes rows x columns elements, row after row, to path (truncating it). 1 when data is null or
-// the file cannot be opened; short writes after a successful open are not reported.
+// Writes rows x columns elements, row after row, as a new file at path (see DumpFile). 1 when data
+// is null, the file cannot be opened or not every byte reached it (a full disk, a failed close).
 // Instantiated for uint8_t, float and uint16_t.
 template <typename T>
 KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std::string& path);

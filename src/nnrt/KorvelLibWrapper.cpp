@@ -2,21 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
+#include "base/RealPath.h"
 #include "base/RegularFile.h"
 
 namespace KorvelSpace {
-
-namespace {
-
-struct FreeDeleter {
-    void operator()(char* text) const { std::free(text); }
-};
-
-}  // namespace
 
 KorvelLibWrapper::~KorvelLibWrapper() {
     if (loaderHandle != nullptr) {
@@ -35,13 +24,14 @@ void* KorvelLibWrapper::GetHandle() {
         return loaderHandle;
     }
     (void)dlerror();
-    std::unique_ptr<char, FreeDeleter> resolved(realpath(mLibName, nullptr));
-    if (resolved == nullptr) {
+    RealPathText resolved;
+    const RealPathCheck check = CheckOwnRealPath(mLibName, resolved);
+    if (check == RealPathCheck::kUnresolved) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] invalid mLibName '%s' to gen realpath", mLibName);
         return nullptr;
     }
     // The loader would follow a link or any other indirection to a library of someone else's choice.
-    if (std::strcmp(resolved.get(), mLibName) != 0) {
+    if (check == RealPathCheck::kDiffers) {
         KORVEL_LOG(LOG_ERROR,
                    "[%s.%-4d] [ltm+ libwrapper] Unexpected mLibName's realpath '%s' is not the same as "
                    "mLibName '%s'",

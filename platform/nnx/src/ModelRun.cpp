@@ -172,8 +172,9 @@ NNErrorCode Run(const NNModelManager* handle, const RunRequest& run) {
 extern "C" NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorBuffer** inputs,
                                                    uint32_t inputCount, NNTensorAippPara** paras,
                                                    uint32_t paraCount, NNTensorBuffer** outputs,
-                                                   uint32_t outputCount, int32_t timeout,
+                                                   uint32_t outputCount, [[maybe_unused]] int32_t timeout,
                                                    const char* modelName) {
+    // The host runs to completion on the CPU: there is no accelerator queue for a timeout to bound.
     constexpr const char* kFunction = "NNModelManager_runAippModel";
     if (paraCount > 1 || (paraCount == 1 && paras == nullptr)) {
         nnx::Report(kFunction, "%u parameter sets%s (0 or 1)", paraCount,
@@ -188,7 +189,8 @@ extern "C" NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager
 
 extern "C" NNErrorCode NNModelRun(const NNModelManager* manager, const char* modelName,
                                   NNTensorBuffer** inputs, uint32_t inputCount, NNTensorBuffer** outputs,
-                                  uint32_t outputCount, int32_t timeout) {
+                                  uint32_t outputCount, [[maybe_unused]] int32_t timeout) {
+    // As above: no accelerator queue on the host.
     constexpr const char* kFunction = "NNModelRun";
     const nnx::RunRequest run{kFunction, modelName, inputs, inputCount, nullptr, outputs, outputCount};
     return nnx::Guarded(kFunction, NN_MODEL_ERROR, [&]() { return nnx::Run(manager, run); });

@@ -20,6 +20,7 @@
 #include "aitmc/AiTmcConfigKeys.h"
 #include "aitmc/AiTmcParam.h"
 #include "aitmc/ConfigText.h"
+#include "base/RealPath.h"
 
 namespace KorvelSim {
 namespace {
@@ -321,7 +322,7 @@ ConfigReport CheckConfigFile(const std::string& path) {
 
     LibraryLog log(false);
     // The library's reader on the file itself (it insists on a canonical path).
-    std::unique_ptr<char, decltype(&std::free)> canonical(realpath(path.c_str(), nullptr), &std::free);
+    const KorvelSpace::RealPathText canonical = KorvelSpace::ResolveRealPath(path.c_str());
     if (canonical != nullptr) {
         KorvelSpace::AiTmc whole(canonical.get());
         log.Reset();

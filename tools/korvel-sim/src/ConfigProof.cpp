@@ -17,6 +17,7 @@
 #include "QuietStderr.h"
 #include "aitmc/AiTmc.h"
 #include "base/KorvelPaths.h"
+#include "base/RealPath.h"
 #include "core/KorvelStrategy.h"
 
 namespace KorvelSim {
@@ -38,7 +39,7 @@ constexpr int32_t kProofAeLv[] = {20, 100, 250};
 const char* const kNetworkNames[kNetworkCount] = {"AiOff", "AiOn", "Vivid", "Front", "Proffesional"};
 
 std::string Canonical(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    const KorvelSpace::RealPathText resolved = KorvelSpace::ResolveRealPath(path.c_str());
     return resolved == nullptr ? std::string() : std::string(resolved.get());
 }
 

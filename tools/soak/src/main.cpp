@@ -48,7 +48,10 @@ struct ErrorLog {
     std::mutex mutex;
 };
 
-void CountError(void* context, int level, const char* tag, const char* message) {
+// A log sink: the minimum level is ERROR while it is set, and the library writes under one tag, so
+// neither level nor tag tells the lines apart.
+void CountError(void* context, [[maybe_unused]] int level, [[maybe_unused]] const char* tag,
+                const char* message) {
     auto* log = static_cast<ErrorLog*>(context);
     if (log->lines.fetch_add(1) < 5) {
         std::lock_guard<std::mutex> lock(log->mutex);

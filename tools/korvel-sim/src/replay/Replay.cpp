@@ -18,6 +18,7 @@
 #include "Plots.h"
 #include "Report.h"
 #include "base/DomainCodes.h"
+#include "base/RealPath.h"
 #include "core/CurveFilter.h"
 #include "replay/DumpFolder.h"
 #include "replay/ReferenceNetwork.h"
@@ -76,7 +77,7 @@ DumpElement OutputElement(KorvelSpace::IpuIoType type) {
 }
 
 std::string Canonical(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    const KorvelSpace::RealPathText resolved = KorvelSpace::ResolveRealPath(path.c_str());
     return resolved == nullptr ? std::string() : std::string(resolved.get());
 }
 
