@@ -4,16 +4,24 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ConfigOverride.h"
+#include "Provenance.h"
+
 namespace KorvelSim {
 namespace {
 
 constexpr const char* kStagingPrefix = ".partial-";
 
 bool IsOurOutput(const std::string& name) {
-    for (const char* fixed :
-         {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName, kPeriodNetworkName,
-          kMetadataName, kReportName, kToneVideoName, kIndexName, kAbCurvesName, kAbSummaryName}) {
+    for (const char* fixed : {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName,
+                              kPeriodNetworkName, kMetadataName, kReportName, kToneVideoName, kIndexName,
+                              kAbCurvesName, kAbSummaryName, kProvenanceName, kAbThumbAName, kAbThumbBName}) {
         if (name == fixed) {
+            return true;
+        }
+    }
+    for (uint32_t network = 0; network < kNetworkCount; ++network) {
+        if (name == ConfigCopyName(NetworkConfigName(network))) {
             return true;
         }
     }

@@ -22,6 +22,8 @@ constexpr const char* kAbSummaryName = "ab_summary.txt";
 constexpr const char* kPreviewPrefix = "preview_";       // preview_<frame>.png
 constexpr const char* kToneFramePrefix = "tonemapped_";  // tonemapped_<frame>.png
 constexpr const char* kAbPreviewPrefix = "ab_preview_";  // ab_preview_<frame>.png
+constexpr const char* kAbThumbAName = "ab_thumb_a.png";  // batch A/B: the index's thumbnail pair
+constexpr const char* kAbThumbBName = "ab_thumb_b.png";
 
 class OutputFolder {
 public:

@@ -89,10 +89,18 @@ std::string ReportHtml(const ReportContent& content) {
         "</title>\n<style>body{font-family:sans-serif;margin:1.5em;color:#222;max-width:1700px}"
         "pre{background:#f4f4f4;padding:.8em;overflow-x:auto;font-size:13px}"
         "img{max-width:100%;border:1px solid #ccc}figure{margin:0 0 1.5em 0}"
-        "figcaption{font-size:12px;color:#666}li{margin:.2em 0}.frames a{margin-right:.6em;font-size:12px}"
+        "figcaption{font-size:12px;color:#666}"
+        "table{border-collapse:collapse;font-size:13px;margin-bottom:1.5em}"
+        "td,th{border:1px solid #ccc;padding:.3em .6em;text-align:left;vertical-align:top}"
+        "th{background:#eee}td.bad{color:#b00020;font-weight:bold}td img{max-width:240px;border:0}"
+        ".banner{background:#b00020;color:#fff;padding:.7em "
+        "1em;font-weight:bold;font-size:15px}li{margin:.2em 0}.frames a{margin-right:.6em;font-size:12px}"
         "</style></head><body>\n<h1>" +
-        HtmlEscape(content.title) + "</h1>\n<h2>Command line</h2>\n<pre>" + HtmlEscape(content.commandLine) +
-        "</pre>\n<h2>Summary</h2>\n<pre>" + HtmlEscape(content.summary) + "</pre>\n";
+        HtmlEscape(content.title) + "</h1>\n" +
+        (content.banner.empty() ? std::string()
+                                : "<p class=\"banner\">" + HtmlEscape(content.banner) + "</p>\n") +
+        content.leadHtml + "<h2>Command line</h2>\n<pre>" + HtmlEscape(content.commandLine) +
+        "</pre>\n<h2>Summary</h2>\n<pre>" + HtmlEscape(content.summary) + "</pre>\n" + content.tableHtml;
     if (!content.subpages.empty()) {
         html += "<h2>Runs</h2>\n<ul>\n";
         for (const ReportLink& link : content.subpages) {

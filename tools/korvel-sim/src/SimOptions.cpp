@@ -236,6 +236,10 @@ const OptionRow kOptionTable[] = {
      [](Use, Use value, SimOptions& o, std::string&) { return o.configDirB = value, true; }},
     {"--batch", "DIR", "every clip, picture folder and picture in DIR: one run and folder each",
      [](Use, Use value, SimOptions& o, std::string&) { return o.batch = value, true; }},
+    {"--jobs", "N", "--batch: run up to N inputs side by side (default: one per core)",
+     [](Use name, Use value, SimOptions& o, std::string& error) {
+         return TakeUint32(name, value, 1, o.jobs, error);
+     }},
     {"--tone-video", "avi|png", "before/after of every frame: tonemapped.avi (MJPG) or PNG per frame",
      [](Use, Use value, SimOptions& o, std::string& error) {
          if (value == "avi") {
@@ -256,6 +260,8 @@ const OptionRow kOptionTable[] = {
      [](Use, Use value, SimOptions& o, std::string&) { return o.checkConfig = value, true; }},
     {"--out", "DIR", "output folder (default out)",
      [](Use, Use value, SimOptions& o, std::string&) { return o.outDir = value, true; }},
+    {"--strict", nullptr, "exit 1 if the library refuses any frame (outputs are still written)",
+     [](Use, Use, SimOptions& o, std::string&) { return o.strict = true; }},
     {"--quiet", nullptr, "only errors and the summary",
      [](Use, Use, SimOptions& o, std::string&) { return o.quiet = true; }},
     {"--verbose", nullptr, "the library's log at DEBUG on stderr",
@@ -368,10 +374,6 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
     if (!options.batch.empty() &&
         (!options.input.empty() || !options.image.empty() || !options.meta.empty())) {
         error = "--batch excludes --input, --image and --meta (each clip of the folder is its own input)";
-        return false;
-    }
-    if (!options.batch.empty() && options.IsAb()) {
-        error = "--batch and --b-config exclude each other";
         return false;
     }
     if (options.quiet && options.verbose) {

@@ -49,8 +49,10 @@ struct SimOptions {
     ToneVideo toneVideo = ToneVideo::NONE;
     std::vector<uint32_t> previewFrames;  // empty: the source's own choice
     std::string batch;                    // a folder of clips and pictures, one run each
+    uint32_t jobs = 0;                    // batch runs side by side; 0: one per core
     std::string checkConfig;              // only check this configuration file
     std::string outDir = "out";
+    bool strict = false;  // any refused frame fails the run
     bool quiet = false;
     bool verbose = false;
     bool help = false;

@@ -7,10 +7,15 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "AbCompare.h"
+#include "ChildJobs.h"
 #include "ConfigCheck.h"
+#include "ConfigDiff.h"
+#include "ConfigFolderLock.h"
 #include "ConfigOverride.h"
 #include "CurvesCsv.h"
 #include "LibraryDriver.h"
@@ -21,6 +26,7 @@
 #include "Plots.h"
 #include "Previews.h"
 #include "ProgressBar.h"
+#include "Provenance.h"
 #include "QuietStderr.h"
 #include "RawFileSource.h"
 #include "Report.h"
@@ -58,6 +64,7 @@ struct RunRequest {
     std::string outDir;
     std::string commandLine;
     std::string title;
+    bool progress = true;  // the progress bar (off in batch children, which run side by side)
 };
 
 struct RunOutcome {
@@ -67,6 +74,28 @@ struct RunOutcome {
     uint32_t height = 0;
     std::string summary;
     std::string source;
+    std::string error;                     // the error line of a failed run
+    std::vector<ConfigCopy> configCopies;  // the configurations the handle read
+    bool written = false;                  // the outputs are in place (a refusal may still fail the run)
+
+    int Failed(int code, const std::string& message) {
+        error = message;
+        return Fail(code, message);
+    }
+    size_t Refused() const {
+        return static_cast<size_t>(std::count_if(
+            records.begin(), records.end(), [](const FrameRecord& record) { return record.result != 0; }));
+    }
+    // The first refused frame's number and the library's words for it; empty when none was refused.
+    std::string FirstRefusal() const {
+        for (const FrameRecord& record : records) {
+            if (record.result != 0) {
+                return "frame " + std::to_string(record.frame) + ", result " + std::to_string(record.result) +
+                       ": " + (record.error.empty() ? std::string("no error line logged") : record.error);
+            }
+        }
+        return {};
+    }
 };
 
 std::unique_ptr<FrameSource> OpenSource(const SimOptions& options, std::string& error, int& code) {
@@ -153,7 +182,13 @@ std::string PreviewNote(const FrameRecord& record) {
 
 bool WritePlotsAndPreviews(OutputFolder& folder, const RunOutcome& outcome, std::string& error) {
     const std::vector<FrameRecord>& records = outcome.records;
-    if (!WriteTextFile(folder.Stage(kCurvesCsvName), CurvesCsvText(records), error) ||
+    for (const ConfigCopy& copy : outcome.configCopies) {
+        if (!copy.missing && !WriteTextFile(folder.Stage(ConfigCopyName(copy.name)), copy.content, error)) {
+            return false;
+        }
+    }
+    if (!WriteTextFile(folder.Stage(kProvenanceName), ProvenanceText(outcome.configCopies), error) ||
+        !WriteTextFile(folder.Stage(kCurvesCsvName), CurvesCsvText(records), error) ||
         !WriteToneCurves(folder.Stage(kToneCurvesName), records, error) ||
         !WriteToneMap(folder.Stage(kToneMapName), records, error) ||
         !WriteSaturationCurves(folder.Stage(kSaturationCurvesName), records, error) ||
@@ -170,6 +205,16 @@ bool WritePlotsAndPreviews(OutputFolder& folder, const RunOutcome& outcome, std:
         }
     }
     return true;
+}
+
+ReportContent MakeReport(const std::string& title, const std::string& commandLine, const std::string& summary,
+                         const std::vector<ReportLink>& subpages) {
+    ReportContent content;
+    content.title = title;
+    content.commandLine = commandLine;
+    content.summary = summary;
+    content.subpages = subpages;
+    return content;
 }
 
 // Stages report.html over everything staged so far, then commits the folder.
@@ -282,37 +327,54 @@ private:
     std::vector<Saved> mSaved;
 };
 
+// "every frame (12) was refused" or "3 of 12 frames were refused", with the first refusal.
+std::string RefusalText(const RunOutcome& outcome) {
+    const size_t refused = outcome.Refused();
+    const size_t total = outcome.records.size();
+    const std::string count =
+        refused == total ? "every frame (" + std::to_string(total) + ") was refused"
+                         : std::to_string(refused) + " of " + std::to_string(total) + " frames were refused";
+    return count + "; first " + outcome.FirstRefusal();
+}
+
+std::string RefusalBanner(const RunOutcome& outcome) {
+    return outcome.Refused() == 0 ? std::string() : RefusalText(outcome);
+}
+
 int RunOne(const RunRequest& request, RunOutcome& outcome) {
     const SimOptions& options = request.options;
     std::string error;
     int code = 0;
     std::unique_ptr<FrameSource> source = OpenSource(options, error, code);
     if (!source) {
-        return Fail(code, error);
+        return outcome.Failed(code, error);
     }
     uint32_t frameCount = source->FrameCount();
     MetaFile metaFile;
     if (!options.meta.empty()) {
         if (!metaFile.Read(options.meta, error)) {
-            return Fail(kExitRunError, error);
+            return outcome.Failed(kExitRunError, error);
         }
         if (metaFile.LineCount() < frameCount) {
-            return Fail(kExitRunError, options.meta + " has " + std::to_string(metaFile.LineCount()) +
-                                           " lines for " + std::to_string(frameCount) + " frames");
+            return outcome.Failed(kExitRunError, options.meta + " has " +
+                                                     std::to_string(metaFile.LineCount()) + " lines for " +
+                                                     std::to_string(frameCount) + " frames");
         }
     }
     const size_t configWarnings = WarnAboutConfigs(request.configs, options.quiet);
 
     OutputFolder folder;
     if (!folder.Prepare(request.outDir, error)) {
-        return Fail(kExitRunError, error);
+        return outcome.Failed(kExitRunError, error);
     }
     ConfigOverride::InstallSignalRestore();
+    ConfigFolderLock configLock(DeviceConfigDir(), !request.configs.empty());
+    outcome.configCopies = CopyConfigsInEffect(request.configs);
     ConfigOverride overrides(DeviceConfigDir());
     for (const ConfigChoice& choice : request.configs) {
         std::string note;
         if (!overrides.Apply(choice.network, choice.file, error, note)) {
-            return Fail(kExitRunError, error);
+            return outcome.Failed(kExitRunError, error);
         }
         if (!note.empty()) {
             Note(note);
@@ -332,6 +394,9 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
         const QuietStderr capture(&runtimeText);
         created = driver.Create(init, error);
     }
+    // The handle has read its configurations: the originals go back and other runs may go on.
+    overrides.Restore();
+    configLock.Release();
     if (!created || !options.quiet) {
         std::fputs(runtimeText.c_str(), stderr);
     }
@@ -342,7 +407,7 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
         for (const ConfigChoice& choice : request.configs) {
             what += ", --config " + std::to_string(choice.network) + "=" + choice.file;
         }
-        return Fail(kExitRunError, what + "): " + error);
+        return outcome.Failed(kExitRunError, what + "): " + error);
     }
 
     const MetaDefaults defaults{options.cameraType, options.captureMode, options.singleFrame,
@@ -356,7 +421,7 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     records.reserve(frameCount);
     ToneVideoWriter toneVideo(options.toneVideo, folder);
     {
-        ProgressBar progress(!options.quiet && !options.verbose, frameCount);
+        ProgressBar progress(request.progress && !options.quiet && !options.verbose, frameCount);
         for (uint32_t index = 0; index < frameCount; ++index) {
             FrameMeta meta = DefaultFrameMeta(defaults, index, source->Width(), source->Height());
             if (!source->ReadFrame(index, packed.data(), meta, error)) {
@@ -366,7 +431,7 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
                     frameCount = index;
                     break;
                 }
-                return Fail(kExitRunError, error);
+                return outcome.Failed(kExitRunError, error);
             }
             if (!options.meta.empty()) {
                 metaFile.Apply(index, meta);
@@ -388,11 +453,11 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
             // The folder is made once the library has taken the first frame.
             if (!folder.IsOpen() && !folder.Open(error)) {
                 progress.Finish();
-                return Fail(kExitRunError, error);
+                return outcome.Failed(kExitRunError, error);
             }
             if (!toneVideo.Add(packed.data(), source->Width(), source->Height(), record, error)) {
                 progress.Finish();
-                return Fail(kExitRunError, error);
+                return outcome.Failed(kExitRunError, error);
             }
             records.push_back(record);
             progress.Update(index + 1);
@@ -410,20 +475,29 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     if (!destroyed) {
         Note("the library could not destroy the handle: " + error);
     }
-    overrides.Restore();
     if (!toneVideo.Finish(error) || !WritePlotsAndPreviews(folder, outcome, error)) {
-        return Fail(kExitRunError, error);
+        return outcome.Failed(kExitRunError, error);
     }
     outcome.summary = FormatSummary(records, outcome.source, "", {});
     // The generic summary ends with an empty output list; the report lists the files instead.
     outcome.summary = outcome.summary.substr(0, outcome.summary.rfind("outputs in"));
+    outcome.summary += VersionLine() + "; configurations used and their SHA-256 in " + kProvenanceName + "\n";
     if (configWarnings > 0) {
         outcome.summary += "configuration warnings: " + std::to_string(configWarnings) +
                            " (korvel-sim --check-config FILE lists them)\n";
     }
-    ReportContent report{request.title, request.commandLine, outcome.summary, {}, {}};
+    ReportContent report = MakeReport(request.title, request.commandLine, outcome.summary, {});
+    report.banner = RefusalBanner(outcome);
     if (!CommitWithReport(folder, report, outcome.summary, error)) {
-        return Fail(kExitRunError, error);
+        return outcome.Failed(kExitRunError, error);
+    }
+    // Refusals do not stop the run, and its outputs show them; but a run without a single curve,
+    // or any refusal under --strict, must not pass for a good one.
+    outcome.written = true;
+    const size_t refused = outcome.Refused();
+    if (refused > 0 && (refused == records.size() || options.strict)) {
+        return outcome.Failed(kExitRunError,
+                              RefusalText(outcome) + (refused == records.size() ? "" : " (--strict)"));
     }
     return 0;
 }
@@ -439,36 +513,128 @@ int RunCheckConfig(const std::string& path) {
     return clean ? 0 : kExitRunError;
 }
 
-int RunAb(const SimOptions& options, const std::string& commandLine) {
-    std::string error;
-    RunRequest a{options, {}, (fs::path(options.outDir) / "a").string(), commandLine, "korvel-sim run A"};
-    RunRequest b{options, {}, (fs::path(options.outDir) / "b").string(), commandLine, "korvel-sim run B"};
-    if (!ResolveConfigs(options.configs, options.configDir, a.configs, error) ||
-        !ResolveConfigs(options.configsB, options.configDirB, b.configs, error)) {
-        return Fail(kExitRunError, error);
+// The configuration errors that would make the library refuse a set, found before anything runs,
+// named by the option that gave the file.
+bool ValidateConfigs(const std::vector<ConfigChoice>& configs, const char* option, std::string& error) {
+    for (const ConfigChoice& choice : configs) {
+        const std::string given =
+            std::string(option) + " " + std::to_string(choice.network) + "=" + choice.file;
+        const ConfigReport report = CheckConfigFile(choice.file);
+        if (!report.readable) {
+            error = given + ": cannot read the file";
+            return false;
+        }
+        for (const ConfigFinding& finding : report.findings) {
+            if (finding.severity == ConfigFinding::ERROR) {
+                error = given + ": " + choice.file +
+                        (finding.line > 0 ? ":" + std::to_string(finding.line) : "") + ": " + finding.text;
+                return false;
+            }
+        }
+        if (!report.libraryAccepts) {
+            error = given + ": the library refuses it: " + report.libraryError;
+            return false;
+        }
     }
+    return true;
+}
+
+// What an A/B comparison found, for the batch index.
+struct AbFigures {
+    size_t frames = 0;
+    size_t compared = 0;
+    size_t differing = 0;
+    size_t networksDiffer = 0;
+    double largestGain = 0.0;
+    size_t refusedA = 0;
+    size_t refusedB = 0;
+};
+
+AbFigures SumUp(const RunOutcome& a, const RunOutcome& b, const std::vector<AbFrameDifference>& differences) {
+    AbFigures figures;
+    figures.frames = differences.size();
+    figures.refusedA = a.Refused();
+    figures.refusedB = b.Refused();
+    for (const AbFrameDifference& difference : differences) {
+        figures.networksDiffer += difference.networkDiffers ? 1 : 0;
+        if (!difference.compared) {
+            continue;
+        }
+        ++figures.compared;
+        figures.differing += difference.tms > 0.0 || difference.csp > 0.0 || difference.csn > 0.0 ? 1 : 0;
+        figures.largestGain = std::max(figures.largestGain, difference.tms);
+    }
+    return figures;
+}
+
+// A small before-after pair of the middle preview frame: the batch index shows one per input.
+bool WriteAbThumbnails(OutputFolder& folder, const RunOutcome& a, const RunOutcome& b, std::string& error) {
+    if (a.previews.empty()) {
+        return true;
+    }
+    auto middle = a.previews.begin();
+    std::advance(middle, static_cast<long>(a.previews.size() / 2));
+    const uint32_t frame = middle->first;
+    if (frame >= a.records.size() || frame >= b.records.size()) {
+        return true;
+    }
+    const cv::Size size = ScaleForPreview(PackedToBgr(middle->second.data(), a.width, a.height), 240).size();
+    const FrameRecord& ra = a.records[frame];
+    const FrameRecord& rb = b.records[frame];
+    return SavePicture(folder.Stage(kAbThumbAName),
+                       AfterImage(middle->second.data(), a.width, a.height,
+                                  ra.result == 0 ? &ra.curves : nullptr, size),
+                       error) &&
+           SavePicture(folder.Stage(kAbThumbBName),
+                       AfterImage(middle->second.data(), a.width, a.height,
+                                  rb.result == 0 ? &rb.curves : nullptr, size),
+                       error);
+}
+
+// Runs A into DIR/a and B into DIR/b and writes the comparison into DIR. Both sets are checked
+// before anything runs, so that a B the library would refuse writes nothing.
+int RunAbInto(const SimOptions& options, const std::string& outDir, const std::vector<ConfigChoice>& configsA,
+              const std::vector<ConfigChoice>& configsB, const std::string& commandLine, bool batchItem,
+              AbFigures& figures, std::string& failure) {
+    std::string error;
+    auto failed = [&failure](int code, const std::string& message) {
+        failure = message;
+        return Fail(code, message);
+    };
+    if (!ValidateConfigs(configsA, "--config", error) || !ValidateConfigs(configsB, "--b-config", error)) {
+        return failed(kExitRunError, error);
+    }
+    RunRequest a{options, configsA, (fs::path(outDir) / "a").string(), commandLine, "korvel-sim run A"};
+    RunRequest b{options, configsB, (fs::path(outDir) / "b").string(), commandLine, "korvel-sim run B"};
+    a.progress = b.progress = !batchItem;
     OutputFolder top;
-    if (!top.Prepare(options.outDir, error)) {
-        return Fail(kExitRunError, error);
+    if (!top.Prepare(outDir, error)) {
+        return failed(kExitRunError, error);
     }
     const DeviceDataState start;
     RunOutcome outcomeA;
     RunOutcome outcomeB;
     if (const int code = RunOne(a, outcomeA); code != 0) {
+        failure = "run A: " + outcomeA.error;
         return code;
     }
     start.Restore();
     if (const int code = RunOne(b, outcomeB); code != 0) {
+        failure = "run B: " + outcomeB.error;
         return code;
     }
     if (!top.Open(error)) {
-        return Fail(kExitRunError, error);
+        return failed(kExitRunError, error);
     }
     const std::vector<AbFrameDifference> differences = CompareRuns(outcomeA.records, outcomeB.records);
-    std::string summary = FormatAbSummary(outcomeA.records, outcomeB.records, differences);
+    figures = SumUp(outcomeA, outcomeB, differences);
+    const std::vector<ConfigDiffRow> diff = DiffConfigs(outcomeA.configCopies, outcomeB.configCopies);
+    std::string summary =
+        FormatConfigDiff(diff) + FormatAbSummary(outcomeA.records, outcomeB.records, differences);
     if (!WriteAbCurves(top.Stage(kAbCurvesName), outcomeA.records, outcomeB.records, differences, error) ||
-        !WriteTextFile(top.Stage(kAbSummaryName), summary, error)) {
-        return Fail(kExitRunError, error);
+        !WriteTextFile(top.Stage(kAbSummaryName), summary, error) ||
+        (batchItem && !WriteAbThumbnails(top, outcomeA, outcomeB, error))) {
+        return failed(kExitRunError, error);
     }
     for (const auto& [frame, packed] : outcomeA.previews) {
         if (frame >= outcomeB.records.size()) {
@@ -479,22 +645,37 @@ int RunAb(const SimOptions& options, const std::string& commandLine) {
         if (!WriteAbPreview(top.Stage(FrameFileName(kAbPreviewPrefix, frame)), packed.data(), outcomeA.width,
                             outcomeA.height, frame, ra.result == 0 ? &ra.curves : nullptr,
                             rb.result == 0 ? &rb.curves : nullptr, PreviewNote(ra), PreviewNote(rb), error)) {
-            return Fail(kExitRunError, error);
+            return failed(kExitRunError, error);
         }
     }
-    ReportContent report{"korvel-sim A/B comparison",
-                         commandLine,
-                         summary + "\nrun A:\n" + outcomeA.summary + "\nrun B:\n" + outcomeB.summary,
-                         {},
-                         {{"a/report.html", "run A"}, {"b/report.html", "run B"}}};
+    ReportContent report =
+        MakeReport("korvel-sim A/B comparison", commandLine,
+                   summary + "\nrun A:\n" + outcomeA.summary + "\nrun B:\n" + outcomeB.summary,
+                   {{"a/report.html", "run A"}, {"b/report.html", "run B"}});
+    report.leadHtml = "<h2>Configuration diff</h2>\n" + ConfigDiffHtml(diff);
     std::string printed;
     if (!CommitWithReport(top, report, printed, error)) {
+        return failed(kExitRunError, error);
+    }
+    if (!batchItem) {
+        std::fputs(
+            (summary + "outputs in " + top.Dir() + "/: see " + top.Dir() + "/" + kReportName + "\n").c_str(),
+            stdout);
+    }
+    return 0;
+}
+
+int RunAb(const SimOptions& options, const std::string& commandLine) {
+    std::string error;
+    std::vector<ConfigChoice> configsA;
+    std::vector<ConfigChoice> configsB;
+    if (!ResolveConfigs(options.configs, options.configDir, configsA, error) ||
+        !ResolveConfigs(options.configsB, options.configDirB, configsB, error)) {
         return Fail(kExitRunError, error);
     }
-    std::fputs(
-        (summary + "outputs in " + top.Dir() + "/: see " + top.Dir() + "/" + kReportName + "\n").c_str(),
-        stdout);
-    return 0;
+    AbFigures figures;
+    std::string failure;
+    return RunAbInto(options, options.outDir, configsA, configsB, commandLine, false, figures, failure);
 }
 
 std::string SafeFolderName(const std::string& name) {
@@ -505,25 +686,156 @@ std::string SafeFolderName(const std::string& name) {
     return safe;
 }
 
+// One input of a batch and the folder its run goes to.
+struct BatchItem {
+    fs::path path;
+    std::string folder;
+    bool raw = false;
+};
+
+// What the run of one input gave, handed from the child that ran it to the index.
+struct BatchItemResult {
+    int code = 0;
+    size_t frames = 0;
+    size_t runs = 0;
+    size_t refused = 0;
+    std::string error;         // the error line of a failed run
+    std::string firstRefusal;  // the first refused frame and the library's words for it
+    AbFigures ab;
+};
+
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::string EncodeItemResult(const BatchItemResult& result) {
+    std::ostringstream text;
+    text << result.code << "\n"
+         << result.frames << "\n"
+         << result.runs << "\n"
+         << result.refused << "\n"
+         << result.ab.frames << "\n"
+         << result.ab.compared << "\n"
+         << result.ab.differing << "\n"
+         << result.ab.networksDiffer << "\n"
+         << result.ab.refusedA << "\n"
+         << result.ab.refusedB << "\n";
+    char gain[32];
+    std::snprintf(gain, sizeof(gain), "%.17g", result.ab.largestGain);
+    text << gain << "\n" << OneLine(result.error) << "\n" << OneLine(result.firstRefusal) << "\n";
+    return text.str();
+}
+
+bool DecodeItemResult(const std::string& text, BatchItemResult& result) {
+    std::istringstream in(text);
+    in >> result.code >> result.frames >> result.runs >> result.refused >> result.ab.frames >>
+        result.ab.compared >> result.ab.differing >> result.ab.networksDiffer >> result.ab.refusedA >>
+        result.ab.refusedB >> result.ab.largestGain;
+    if (!in) {
+        return false;
+    }
+    in.ignore(1);
+    std::getline(in, result.error);
+    std::getline(in, result.firstRefusal);
+    return true;
+}
+
+// The inputs of a batch folder, each with a folder name of its own. The output folder is left out
+// when it lies inside the batch folder (it would be a picture folder of the next run), and names
+// that map to one folder ("a b.png", "a_b.png") get a number.
+std::vector<BatchItem> ListBatch(const SimOptions& options) {
+    std::error_code code;
+    const fs::path out = fs::weakly_canonical(fs::absolute(options.outDir, code), code);
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::directory_iterator(options.batch, code)) {
+        const std::string name = entry.path().filename().string();
+        if (!(entry.is_directory(code) || IsVideoName(name) || IsPictureName(name) ||
+              InputKindOf(name) == InputKind::RAW)) {
+            continue;
+        }
+        std::error_code same;
+        if (fs::weakly_canonical(fs::absolute(entry.path(), same), same) == out) {
+            continue;
+        }
+        paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<BatchItem> items;
+    std::set<std::string> taken;
+    for (const fs::path& path : paths) {
+        const std::string base = SafeFolderName(path.filename().string());
+        std::string folder = base;
+        for (int number = 2; taken.count(folder) != 0; ++number) {
+            folder = base + "-" + std::to_string(number);
+        }
+        taken.insert(folder);
+        items.push_back({path, folder, InputKindOf(path.string()) == InputKind::RAW});
+    }
+    return items;
+}
+
+// Runs one input of a batch (in a child process) and says how it went.
+int RunBatchItem(const SimOptions& options, const BatchItem& item, const std::vector<ConfigChoice>& configsA,
+                 const std::vector<ConfigChoice>& configsB, const std::string& commandLine,
+                 BatchItemResult& result) {
+    SimOptions itemOptions = options;
+    itemOptions.batch.clear();
+    std::error_code code;
+    if (fs::is_regular_file(item.path, code) && IsPictureName(item.path.string())) {
+        itemOptions.image = item.path.string();
+    } else {
+        itemOptions.input = item.path.string();
+    }
+    const std::string outDir = (fs::path(options.outDir) / item.folder).string();
+    if (options.IsAb()) {
+        result.code =
+            RunAbInto(itemOptions, outDir, configsA, configsB, commandLine, true, result.ab, result.error);
+        result.frames = result.ab.frames;
+        return result.code;
+    }
+    RunRequest request{itemOptions, configsA, outDir, commandLine,
+                       "korvel-sim: " + item.path.filename().string()};
+    request.progress = false;
+    RunOutcome outcome;
+    result.code = RunOne(request, outcome);
+    result.frames = outcome.records.size();
+    result.refused = outcome.Refused();
+    result.firstRefusal = outcome.FirstRefusal();
+    result.error = outcome.error;
+    for (const FrameRecord& record : outcome.records) {
+        result.runs += record.networkRan ? 1 : 0;
+    }
+    return result.code;
+}
+
+std::string Cell(const std::string& text, bool bad = false) {
+    return std::string(bad ? "<td class=\"bad\">" : "<td>") + HtmlEscape(text) + "</td>";
+}
+
+std::string GainText(double gain) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3f", gain);
+    return text;
+}
+
 int RunBatch(const SimOptions& options, const std::string& commandLine) {
     std::string error;
-    std::vector<ConfigChoice> configs;
-    if (!ResolveConfigs(options.configs, options.configDir, configs, error)) {
+    std::vector<ConfigChoice> configsA;
+    std::vector<ConfigChoice> configsB;
+    if (!ResolveConfigs(options.configs, options.configDir, configsA, error) ||
+        (options.IsAb() && !ResolveConfigs(options.configsB, options.configDirB, configsB, error))) {
+        return Fail(kExitRunError, error);
+    }
+    if (options.IsAb() &&
+        (!ValidateConfigs(configsA, "--config", error) || !ValidateConfigs(configsB, "--b-config", error))) {
         return Fail(kExitRunError, error);
     }
     std::error_code code;
     if (!fs::is_directory(options.batch, code)) {
         return Fail(kExitRunError, "batch folder " + options.batch + " does not exist");
     }
-    std::vector<fs::path> items;
-    for (const auto& entry : fs::directory_iterator(options.batch, code)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_directory(code) || IsVideoName(name) || IsPictureName(name) ||
-            InputKindOf(name) == InputKind::RAW) {
-            items.push_back(entry.path());
-        }
-    }
-    std::sort(items.begin(), items.end());
+    const std::vector<BatchItem> items = ListBatch(options);
     if (items.empty()) {
         return Fail(kExitRunError,
                     "batch folder " + options.batch + " holds no clips, picture folders or pictures");
@@ -532,46 +844,121 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
     if (!top.Prepare(options.outDir, error)) {
         return Fail(kExitRunError, error);
     }
+    std::vector<size_t> toRun;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].raw) {
+            toRun.push_back(i);
+        }
+    }
+    const size_t jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const std::vector<ChildResult> children =
+        RunInChildren(toRun.size(), jobs, [&](size_t index, std::string& text) {
+            BatchItemResult result;
+            const int exitCode =
+                RunBatchItem(options, items[toRun[index]], configsA, configsB, commandLine, result);
+            text = EncodeItemResult(result);
+            return exitCode;
+        });
+
     std::string index = "batch of " + std::to_string(items.size()) + " inputs from " + options.batch + "\n";
+    std::string table = "<h2>Inputs</h2>\n<table>\n";
+    table += options.IsAb() ? "<tr><th>input</th><th>frames</th><th>frames that differ</th><th>largest gain "
+                              "difference</th><th>frames where the networks differ</th><th>refused A / B</th>"
+                              "<th>A</th><th>B</th><th>error</th></tr>\n"
+                            : "<tr><th>input</th><th>frames</th><th>network runs</th><th>refused</th>"
+                              "<th>error</th></tr>\n";
     std::vector<ReportLink> links;
     size_t failed = 0;
-    for (const fs::path& item : items) {
-        const std::string name = SafeFolderName(item.filename().string());
-        RunRequest request{options, configs, (fs::path(options.outDir) / name).string(), commandLine,
-                           "korvel-sim: " + item.filename().string()};
-        request.options.batch.clear();
-        if (fs::is_regular_file(item, code) && IsPictureName(item.string())) {
-            request.options.image = item.string();
-        } else {
-            request.options.input = item.string();
-        }
-        if (InputKindOf(item.string()) == InputKind::RAW) {
-            index += "  " + name + ": skipped (raw frames need --size and are not run in a batch)\n";
+    size_t next = 0;
+    for (const BatchItem& item : items) {
+        const std::string name = item.path.filename().string();
+        const std::string label = item.folder == name ? name : name + " (in " + item.folder + "/)";
+        if (item.raw) {
+            index += "  " + label + ": skipped (raw frames need --size and are not run in a batch)\n";
+            table += "<tr>" + Cell(name) + "<td colspan=\"" + (options.IsAb() ? "8" : "4") +
+                     "\">skipped: raw frames need --size</td></tr>\n";
             continue;
         }
-        RunOutcome outcome;
-        const int result = RunOne(request, outcome);
-        if (result != 0) {
+        const ChildResult& child = children[next++];
+        BatchItemResult result;
+        if (!child.exited || !DecodeItemResult(child.text, result)) {
+            result.code = kExitRunError;
+            result.error = "the run of " + name + " ended without a result (exit " +
+                           std::to_string(child.exitCode) + ")";
+        }
+        const bool written = fs::exists(fs::path(options.outDir) / item.folder / kReportName, code);
+        const std::string link = item.folder + "/" + kReportName;
+        std::string nameCell = "<td>" +
+                               (written ? "<a href=\"" + HtmlEscape(link) + "\">" + HtmlEscape(name) + "</a>"
+                                        : HtmlEscape(name)) +
+                               "</td>";
+        if (result.code != 0) {
             ++failed;
-            index += "  " + name + ": failed (the error line above)\n";
+        }
+        if (written) {
+            links.push_back({link, name});
+        }
+        const std::string errorText = !result.error.empty() ? result.error : result.firstRefusal;
+        if (options.IsAb()) {
+            const AbFigures& ab = result.ab;
+            index += "  " + label + ": " +
+                     (result.code != 0 && ab.frames == 0
+                          ? "failed: " + result.error
+                          : std::to_string(ab.frames) + " frames, " + std::to_string(ab.differing) +
+                                " differ, largest gain difference " + GainText(ab.largestGain) +
+                                ", networks differ on " + std::to_string(ab.networksDiffer) + ", refused " +
+                                std::to_string(ab.refusedA) + " / " + std::to_string(ab.refusedB)) +
+                     "\n";
+            auto thumb = [&](const char* file) {
+                const std::string path = item.folder + "/" + file;
+                return fs::exists(fs::path(options.outDir) / path, code)
+                           ? "<td><img src=\"" + HtmlEscape(path) + "\" alt=\"" + HtmlEscape(path) +
+                                 "\"></td>"
+                           : std::string("<td></td>");
+            };
+            table +=
+                "<tr>" + nameCell + Cell(std::to_string(ab.frames)) + Cell(std::to_string(ab.differing)) +
+                Cell(GainText(ab.largestGain)) + Cell(std::to_string(ab.networksDiffer)) +
+                Cell(std::to_string(ab.refusedA) + " / " + std::to_string(ab.refusedB),
+                     ab.refusedA + ab.refusedB > 0) +
+                thumb(kAbThumbAName) + thumb(kAbThumbBName) + Cell(errorText, result.code != 0) + "</tr>\n";
             continue;
         }
-        size_t runs = 0;
-        for (const FrameRecord& record : outcome.records) {
-            runs += record.networkRan ? 1 : 0;
+        index += "  " + label + ": ";
+        if (result.code != 0 && result.frames == 0) {
+            index += "failed: " + result.error + "\n";
+        } else {
+            index += std::to_string(result.frames) + " frames, " + std::to_string(result.runs) +
+                     " network runs, " + std::to_string(result.refused) + " refused" +
+                     (result.firstRefusal.empty() ? "" : " (first " + result.firstRefusal + ")") +
+                     (result.code == 0     ? ""
+                      : result.refused > 0 ? "; the run fails"
+                                           : "; failed: " + result.error) +
+                     "\n";
         }
-        index += "  " + name + ": " + std::to_string(outcome.records.size()) + " frames, " +
-                 std::to_string(runs) + " network runs\n";
-        links.push_back({name + "/report.html", item.filename().string()});
+        table += "<tr>" + nameCell + Cell(std::to_string(result.frames)) + Cell(std::to_string(result.runs)) +
+                 Cell(std::to_string(result.refused), result.refused > 0) +
+                 Cell(errorText, result.code != 0) + "</tr>\n";
     }
-    if (links.empty()) {
-        std::fputs(index.c_str(), stdout);
-        return kExitRunError;
-    }
+    table += "</table>\n";
     if (!top.Open(error)) {
         return Fail(kExitRunError, error);
     }
-    ReportContent report{"korvel-sim batch", commandLine, index, {}, links};
+    ReportContent report =
+        MakeReport(options.IsAb() ? "korvel-sim batch A/B" : "korvel-sim batch", commandLine, index, links);
+    report.tableHtml = table;
+    if (options.IsAb()) {
+        const ConfigFolderLock lock(DeviceConfigDir(), false);
+        const std::vector<ConfigDiffRow> diff =
+            DiffConfigs(CopyConfigsInEffect(configsA), CopyConfigsInEffect(configsB));
+        report.leadHtml = "<h2>Configuration diff</h2>\n" + ConfigDiffHtml(diff);
+        index = FormatConfigDiff(diff) + index;
+        report.summary = index;
+    }
+    if (failed > 0) {
+        report.banner =
+            std::to_string(failed) + " of " + std::to_string(toRun.size()) + " inputs failed: see the table";
+    }
     std::string printed;
     if (!WriteTextFile(top.Stage(kIndexName), ReportHtml(report), error) ||
         !CommitWithReport(top, report, printed, error)) {
@@ -611,7 +998,7 @@ int RunSimulator(const std::vector<std::string>& args) {
     }
     RunOutcome outcome;
     const int code = RunOne(request, outcome);
-    if (code == 0) {
+    if (code == 0 || outcome.written) {
         std::fputs(outcome.summary.c_str(), stdout);
     }
     return code;

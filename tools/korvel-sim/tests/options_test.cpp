@@ -90,7 +90,6 @@ TEST(Options, BadCommandLinesGiveOneClearLine) {
         {{"--preview-frames", "1,,2"}, "expected frame numbers separated by commas"},
         {{"--tone-video", "mp4"}, "--tone-video 'mp4': expected avi or png"},
         {{"--batch", "d", "--input", "v.mp4"}, "--batch excludes --input"},
-        {{"--batch", "d", "--b-config", "0=x"}, "--batch and --b-config exclude each other"},
         {{"-x"}, "unknown option '-x'; valid options:"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--input", "a.raw"}, "--input needs --size"},
