@@ -23,6 +23,18 @@ void AppendNames(std::string& header, const char* prefix, int count) {
     }
 }
 
+// A picture's name as one CSV field: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (char c : text) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted + "\"";
+}
+
 }  // namespace
 
 std::string CurvesCsvHeader() {
@@ -30,7 +42,10 @@ std::string CurvesCsvHeader() {
     AppendNames(header, "tms", 65);
     AppendNames(header, "csp", 17);
     AppendNames(header, "csn", 17);
-    return header + ",ms";
+    // What the frame was handed, after the library's outputs.
+    return header +
+           ",ms,picture,expo,gain,shortExpo,shortGain,aeLV,luxIndex,cct,faceNum,zoomRatio,motion,stable,"
+           "aiType,cameraType,singleFrame,frameNum";
 }
 
 std::string CurvesCsvRow(const FrameRecord& record) {
@@ -54,7 +69,16 @@ std::string CurvesCsvRow(const FrameRecord& record) {
     AppendCurve(row, record.curves.Csn, known);
     char milliseconds[32];
     std::snprintf(milliseconds, sizeof(milliseconds), ",%.3f", record.milliseconds);
-    return row + milliseconds;
+    row += milliseconds;
+    row += ',' + CsvField(record.name);
+    const HandedMeta& handed = record.handed;
+    char meta[320];
+    std::snprintf(meta, sizeof(meta), ",%u,%u,%u,%u,%d,%g,%d,%u,%g,%d,%d,%d,%u,%u,%u", record.expo,
+                  handed.gain, handed.shortExpo, handed.shortGain, record.aeLV,
+                  static_cast<double>(handed.luxIndex), handed.cct, record.faceNum,
+                  static_cast<double>(record.zoomRatio), handed.motion, handed.stable, handed.aiType,
+                  handed.cameraType, handed.singleFrame, handed.frameNum);
+    return row + meta;
 }
 
 std::string CurvesCsvText(const std::vector<FrameRecord>& records) {

@@ -20,6 +20,10 @@ namespace KorvelSim {
 // to an even number, both sides at most 65534. False when fewer than 2 columns remain.
 bool FitPicture(cv::Mat& picture, uint32_t width, uint32_t height);
 
+// `picture` scaled to fit inside width x height with its aspect ratio kept (each side at least one
+// pixel), centred on black.
+cv::Mat LetterboxPicture(const cv::Mat& picture, int width, int height);
+
 // `bgr` is CV_8UC3 with an even width; `planes` is resized to it.
 void BgrToPlanes(const cv::Mat& bgr, double gain, Yuv422Planes& planes);
 

@@ -419,7 +419,7 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     std::vector<uint8_t> packed(PackedFrameBytes(source->Width(), source->Height()));
     std::vector<FrameRecord>& records = outcome.records;
     records.reserve(frameCount);
-    ToneVideoWriter toneVideo(options.toneVideo, folder);
+    ToneVideoWriter toneVideo(options.toneVideo, folder, source->FrameRate());
     {
         ProgressBar progress(request.progress && !options.quiet && !options.verbose, frameCount);
         for (uint32_t index = 0; index < frameCount; ++index) {
@@ -439,16 +439,16 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
             if (std::find(previewFrames.begin(), previewFrames.end(), index) != previewFrames.end()) {
                 outcome.previews[index] = packed;
             }
-            const uint32_t expo = meta.input.expo;
-            const int32_t aeLV = meta.ae.aeLV;
-            const uint32_t faceNum = meta.faces.faceNum;
-            const float zoomRatio = meta.input.zoomRatio;
+            FrameRecord handed;
+            NoteHandedMeta(meta, handed);
             FrameRecord record =
                 driver.Process(index, packed.data(), source->Width(), source->Height(), meta);
-            record.expo = expo;
-            record.aeLV = aeLV;
-            record.faceNum = faceNum;
-            record.zoomRatio = zoomRatio;
+            record.expo = handed.expo;
+            record.aeLV = handed.aeLV;
+            record.faceNum = handed.faceNum;
+            record.zoomRatio = handed.zoomRatio;
+            record.handed = handed.handed;
+            record.name = source->FrameName(index);
             record.exposureGain = source->ExposureGain(index);
             // The folder is made once the library has taken the first frame.
             if (!folder.IsOpen() && !folder.Open(error)) {
@@ -578,7 +578,7 @@ bool WriteAbThumbnails(OutputFolder& folder, const RunOutcome& a, const RunOutco
     if (frame >= a.records.size() || frame >= b.records.size()) {
         return true;
     }
-    const cv::Size size = ScaleForPreview(PackedToBgr(middle->second.data(), a.width, a.height), 240).size();
+    const cv::Size size = PreviewSize(a.width, a.height, 240);
     const FrameRecord& ra = a.records[frame];
     const FrameRecord& rb = b.records[frame];
     return SavePicture(folder.Stage(kAbThumbAName),

@@ -5,6 +5,7 @@
 #define KORVEL_SIM_TONE_VIDEO_H
 
 #include <memory>
+#include <opencv2/core.hpp>
 #include <string>
 
 #include "LibraryDriver.h"
@@ -18,28 +19,38 @@ class VideoWriter;
 namespace KorvelSim {
 
 constexpr uint32_t kToneVideoHalfWidth = 640;  // each half of a tone-mapped frame at most this wide
-constexpr double kToneVideoFps = 30.0;
 
 // Name of frame `frame` of the PNG sequence.
 std::string ToneFrameName(uint32_t frame);
-// The text drawn on a tone-mapped frame.
-std::string ToneFrameCaption(const FrameRecord& record);
+// The text drawn on a tone-mapped frame: what the library did over "before", what the frame was
+// handed over "after".
+struct ToneCaption {
+    std::string library;
+    std::string handed;
+};
+ToneCaption ToneFrameCaption(const FrameRecord& record);
+// One frame of the tone video: before | after at most kToneVideoHalfWidth wide each, faces drawn.
+cv::Mat ToneFrame(const uint8_t* packed, uint32_t width, uint32_t height, const FrameRecord& record);
 
 class ToneVideoWriter {
 public:
-    ToneVideoWriter(ToneVideo kind, OutputFolder& folder);
+    // `fps`: the source's frame rate, so that the video plays at the clip's speed.
+    ToneVideoWriter(ToneVideo kind, OutputFolder& folder, double fps);
     ~ToneVideoWriter();
     ToneVideoWriter(const ToneVideoWriter&) = delete;
     ToneVideoWriter& operator=(const ToneVideoWriter&) = delete;
 
     bool Add(const uint8_t* packed, uint32_t width, uint32_t height, const FrameRecord& record,
              std::string& error);
+    // A frame made by ToneFrame (for callers that compose frames elsewhere).
+    bool AddComposed(cv::Mat frame, uint32_t index, std::string& error);
     // Closes the video file; false if it could not be written.
     bool Finish(std::string& error);
 
 private:
     ToneVideo mKind;
     OutputFolder& mFolder;
+    double mFps;
     std::unique_ptr<cv::VideoWriter> mVideo;
     std::string mVideoPath;
 };

@@ -61,12 +61,16 @@ std::string WithGainCurve(const std::string& value, size_t* line = nullptr) {
     return text;
 }
 
-// The curves of every frame (the time column left out, as it differs from run to run).
+// The rows of curves.csv without the time column, which differs from run to run.
 std::vector<std::vector<std::string>> CurvesWithoutTime(const fs::path& csv) {
     std::vector<std::vector<std::string>> rows = ReadCsv(csv);
+    if (rows.empty()) {
+        return rows;
+    }
+    const auto ms = std::find(rows[0].begin(), rows[0].end(), "ms") - rows[0].begin();
     for (auto& row : rows) {
-        if (!row.empty()) {
-            row.pop_back();
+        if (static_cast<size_t>(ms) < row.size()) {
+            row.erase(row.begin() + ms);
         }
     }
     return rows;
