@@ -190,8 +190,10 @@ bool WritePlotsAndPreviews(OutputFolder& folder, const RunOutcome& outcome, std:
     if (!WriteTextFile(folder.Stage(kProvenanceName), ProvenanceText(outcome.configCopies), error) ||
         !WriteTextFile(folder.Stage(kCurvesCsvName), CurvesCsvText(records), error) ||
         !WriteToneCurves(folder.Stage(kToneCurvesName), records, error) ||
+        !WriteToneCurvesAuto(folder.Stage(kToneCurvesAutoName), records, error) ||
         !WriteToneMap(folder.Stage(kToneMapName), records, error) ||
         !WriteSaturationCurves(folder.Stage(kSaturationCurvesName), records, error) ||
+        !WriteSaturationCurvesAuto(folder.Stage(kSaturationCurvesAutoName), records, error) ||
         !WritePeriodNetwork(folder.Stage(kPeriodNetworkName), records, error) ||
         !WriteMetadataPlot(folder.Stage(kMetadataName), records, error)) {
         return false;

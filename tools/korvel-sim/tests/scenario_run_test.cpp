@@ -96,7 +96,7 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent) {
         int height;
     } pictures[] = {{"tone_curves.png", 1600, 720},       {"tone_map.png", 1600, 560},
                     {"saturation_curves.png", 1600, 720}, {"period_network.png", 1600, 900},
-                    {"metadata.png", 1600, 900},          {"preview_0020.png", 1928, 694},
+                    {"metadata.png", 1600, 1200},         {"preview_0020.png", 1928, 694},
                     {"preview_0130.png", 1928, 694},      {"preview_0170.png", 1928, 694},
                     {"preview_0295.png", 1928, 694}};  // 36 banner + 540 frame + 8 + 110 histogram
     for (const auto& picture : pictures) {
