@@ -65,6 +65,7 @@ bool OutputFolder::Open(std::string& error) {
 }
 
 std::string OutputFolder::Stage(const std::string& name) {
+    const std::lock_guard<std::mutex> lock(mStageMutex);
     mStaged.push_back(name);
     return mDir + "/" + kStagingPrefix + name;
 }

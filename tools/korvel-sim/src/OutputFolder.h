@@ -3,6 +3,7 @@
 #ifndef KORVEL_SIM_OUTPUT_FOLDER_H
 #define KORVEL_SIM_OUTPUT_FOLDER_H
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ public:
     // once the first frame has gone through, so that a run failing earlier leaves no trace.
     bool Open(std::string& error);
     bool IsOpen() const { return mOpen; }
-    // Where to write `name` now; the file becomes `name` on Commit.
+    // Where to write `name` now; the file becomes `name` on Commit. Safe from several threads.
     std::string Stage(const std::string& name);
     bool Commit(std::string& error);
     // Removes what was staged but not committed.
@@ -50,6 +51,7 @@ public:
 private:
     std::string mDir;
     bool mOpen = false;
+    std::mutex mStageMutex;
     std::vector<std::string> mStaged;
     std::vector<std::string> mCommitted;
 };

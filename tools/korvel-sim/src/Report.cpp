@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "OutputFolder.h"
@@ -83,6 +84,8 @@ std::string ReportHtml(const ReportContent& content) {
             others.push_back(name);
         }
     }
+    // Frames drawn side by side are staged in any order.
+    std::sort(frames.begin(), frames.end());
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" +
         HtmlEscape(content.title) +

@@ -18,6 +18,7 @@
 #include "ConfigFolderLock.h"
 #include "ConfigOverride.h"
 #include "CurvesCsv.h"
+#include "FramePipeline.h"
 #include "LibraryDriver.h"
 #include "MetaReader.h"
 #include "OutputFolder.h"
@@ -65,6 +66,8 @@ struct RunRequest {
     std::string commandLine;
     std::string title;
     bool progress = true;  // the progress bar (off in batch children, which run side by side)
+    // Threads drawing the tone video beside the library's calls; batch children share the cores.
+    size_t drawThreads = std::min<size_t>(6, std::max(2u, std::thread::hardware_concurrency()) - 1);
 };
 
 struct RunOutcome {
@@ -418,33 +421,54 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     outcome.width = source->Width();
     outcome.height = source->Height();
     outcome.source = source->Description();
-    std::vector<uint8_t> packed(PackedFrameBytes(source->Width(), source->Height()));
     std::vector<FrameRecord>& records = outcome.records;
     records.reserve(frameCount);
     ToneVideoWriter toneVideo(options.toneVideo, folder, source->FrameRate());
+    const uint32_t width = source->Width();
+    const uint32_t height = source->Height();
+    FramePipeline::Hooks hooks;
+    hooks.defaults = [&](uint32_t index) { return DefaultFrameMeta(defaults, index, width, height); };
+    hooks.read = [&](uint32_t index, uint8_t* packed, FrameMeta& meta, bool& ended, std::string& readError) {
+        const bool ok = source->ReadFrame(index, packed, meta, readError);
+        ended = !ok && source->Ended();
+        if (ok && !options.meta.empty()) {
+            metaFile.Apply(index, meta);
+        }
+        return ok;
+    };
+    if (options.toneVideo != ToneVideo::NONE) {
+        hooks.draw = [&](const uint8_t* packed, const FrameRecord& record) {
+            return ToneFrame(packed, width, height, record);
+        };
+        hooks.write = [&](const cv::Mat& frame, uint32_t index, std::string& writeError) {
+            return toneVideo.AddComposed(frame, index, writeError);
+        };
+        hooks.writeInOrder = options.toneVideo == ToneVideo::AVI;
+    }
+    hooks.readAhead = !options.verbose;
+    std::string pipelineError;
     {
+        // Stopped before any message of the run is printed (a reader may have stderr muted).
+        FramePipeline pipeline(PackedFrameBytes(width, height), frameCount, request.drawThreads, hooks);
         ProgressBar progress(request.progress && !options.quiet && !options.verbose, frameCount);
-        for (uint32_t index = 0; index < frameCount; ++index) {
-            FrameMeta meta = DefaultFrameMeta(defaults, index, source->Width(), source->Height());
-            if (!source->ReadFrame(index, packed.data(), meta, error)) {
-                progress.Finish();
-                if (source->Ended() && index > 0) {
-                    Note(error + "; the run ends there");
+        PipelineFrame frame;
+        bool ended = false;
+        while (pipeline.Next(frame)) {
+            const uint32_t index = frame.index;
+            if (!frame.ok) {
+                ended = frame.ended && index > 0;
+                pipelineError = frame.error;
+                if (ended) {
                     frameCount = index;
-                    break;
                 }
-                return outcome.Failed(kExitRunError, error);
-            }
-            if (!options.meta.empty()) {
-                metaFile.Apply(index, meta);
+                break;
             }
             if (std::find(previewFrames.begin(), previewFrames.end(), index) != previewFrames.end()) {
-                outcome.previews[index] = packed;
+                outcome.previews[index].assign(frame.packed, frame.packed + PackedFrameBytes(width, height));
             }
             FrameRecord handed;
-            NoteHandedMeta(meta, handed);
-            FrameRecord record =
-                driver.Process(index, packed.data(), source->Width(), source->Height(), meta);
+            NoteHandedMeta(frame.meta, handed);
+            FrameRecord record = driver.Process(index, frame.packed, width, height, frame.meta);
             record.expo = handed.expo;
             record.aeLV = handed.aeLV;
             record.faceNum = handed.faceNum;
@@ -453,17 +477,27 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
             record.name = source->FrameName(index);
             record.exposureGain = source->ExposureGain(index);
             // The folder is made once the library has taken the first frame.
-            if (!folder.IsOpen() && !folder.Open(error)) {
-                progress.Finish();
-                return outcome.Failed(kExitRunError, error);
+            if (!folder.IsOpen() && !folder.Open(pipelineError)) {
+                break;
             }
-            if (!toneVideo.Add(packed.data(), source->Width(), source->Height(), record, error)) {
-                progress.Finish();
-                return outcome.Failed(kExitRunError, error);
+            if (!pipeline.Healthy(pipelineError)) {
+                break;
             }
             records.push_back(record);
+            pipeline.Done(frame, records.back());
             progress.Update(index + 1);
         }
+        if (pipelineError.empty()) {
+            pipeline.Finish(pipelineError);
+        }
+        progress.Finish();
+        if (ended) {
+            Note(pipelineError + "; the run ends there");
+            pipelineError.clear();
+        }
+    }
+    if (!pipelineError.empty()) {
+        return outcome.Failed(kExitRunError, pipelineError);
     }
     std::string destroyText;
     bool destroyed = false;
@@ -609,6 +643,9 @@ int RunAbInto(const SimOptions& options, const std::string& outDir, const std::v
     RunRequest a{options, configsA, (fs::path(outDir) / "a").string(), commandLine, "korvel-sim run A"};
     RunRequest b{options, configsB, (fs::path(outDir) / "b").string(), commandLine, "korvel-sim run B"};
     a.progress = b.progress = !batchItem;
+    if (batchItem) {
+        a.drawThreads = b.drawThreads = 1;
+    }
     OutputFolder top;
     if (!top.Prepare(outDir, error)) {
         return failed(kExitRunError, error);
@@ -799,6 +836,7 @@ int RunBatchItem(const SimOptions& options, const BatchItem& item, const std::ve
     RunRequest request{itemOptions, configsA, outDir, commandLine,
                        "korvel-sim: " + item.path.filename().string()};
     request.progress = false;
+    request.drawThreads = 1;
     RunOutcome outcome;
     result.code = RunOne(request, outcome);
     result.frames = outcome.records.size();
