@@ -78,6 +78,8 @@ std::string ReportHtml(const ReportContent& content) {
             frames.push_back(name);
         } else if (StartsWith(name, kPreviewPrefix) || StartsWith(name, kAbPreviewPrefix)) {
             previews.push_back(name);
+        } else if (name == kToneWebmName || name == kFilmstripName) {
+            continue;  // shown with the tone-mapped frames
         } else if (EndsWith(name, ".png")) {
             plots.push_back(name);
         } else {
@@ -91,7 +93,7 @@ std::string ReportHtml(const ReportContent& content) {
         HtmlEscape(content.title) +
         "</title>\n<style>body{font-family:sans-serif;margin:1.5em;color:#222;max-width:1700px}"
         "pre{background:#f4f4f4;padding:.8em;overflow-x:auto;font-size:13px}"
-        "img{max-width:100%;border:1px solid #ccc}figure{margin:0 0 1.5em 0}"
+        "img,video{max-width:100%;border:1px solid #ccc}figure{margin:0 0 1.5em 0}"
         "figcaption{font-size:12px;color:#666}"
         "table{border-collapse:collapse;font-size:13px;margin-bottom:1.5em}"
         "td,th{border:1px solid #ccc;padding:.3em .6em;text-align:left;vertical-align:top}"
@@ -130,12 +132,27 @@ std::string ReportHtml(const ReportContent& content) {
             AddImage(html, name);
         }
     }
-    if (!frames.empty()) {
-        html += "<h2>Tone-mapped frames</h2>\n<p class=\"frames\">";
-        for (const std::string& name : frames) {
-            html += "<a href=\"" + HtmlEscape(name) + "\">" + HtmlEscape(name) + "</a> ";
+    const bool webm =
+        std::find(content.files.begin(), content.files.end(), kToneWebmName) != content.files.end();
+    const bool strip =
+        std::find(content.files.begin(), content.files.end(), kFilmstripName) != content.files.end();
+    if (webm || strip || !frames.empty()) {
+        html += "<h2>Tone-mapped frames</h2>\n";
+        if (webm) {
+            html += std::string("<video controls loop muted preload=\"metadata\" src=\"") + kToneWebmName +
+                    "\"></video>\n";
         }
-        html += "</p>\n";
+        if (strip) {
+            AddImage(html, kFilmstripName);
+        }
+        if (!frames.empty()) {
+            html += "<details><summary>every frame (" + std::to_string(frames.size()) +
+                    " pictures)</summary><p class=\"frames\">";
+            for (const std::string& name : frames) {
+                html += "<a href=\"" + HtmlEscape(name) + "\">" + HtmlEscape(name) + "</a> ";
+            }
+            html += "</p></details>\n";
+        }
     }
     html += "</body></html>\n";
     return html;

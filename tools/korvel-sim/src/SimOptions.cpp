@@ -240,14 +240,18 @@ const OptionRow kOptionTable[] = {
      [](Use name, Use value, SimOptions& o, std::string& error) {
          return TakeUint32(name, value, 1, o.jobs, error);
      }},
-    {"--tone-video", "avi|png", "before/after of every frame: tonemapped.avi (MJPG) or PNG per frame",
+    {"--tone-video", "avi|webm|png",
+     "before/after of every frame: tonemapped.avi (MJPG), tonemapped.webm (VP8,\n"
+     "plays on the report page) or a PNG per frame",
      [](Use, Use value, SimOptions& o, std::string& error) {
          if (value == "avi") {
              o.toneVideo = ToneVideo::AVI;
+         } else if (value == "webm") {
+             o.toneVideo = ToneVideo::WEBM;
          } else if (value == "png") {
              o.toneVideo = ToneVideo::PNG;
          } else {
-             error = "--tone-video '" + value + "': expected avi or png";
+             error = "--tone-video '" + value + "': expected avi, webm or png";
              return false;
          }
          return true;

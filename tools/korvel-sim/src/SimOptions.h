@@ -19,8 +19,9 @@ struct ConfigChoice {
 enum class InputKind { NONE, RAW, PICTURES, VIDEO };
 InputKind InputKindOf(const std::string& path);
 
-// Tone-mapped output of every frame: none, an MJPG .avi, or a PNG per frame.
-enum class ToneVideo { NONE, AVI, PNG };
+// Tone-mapped output of every frame: none, an MJPG .avi, a VP8 .webm (plays in a browser), or a PNG
+// per frame.
+enum class ToneVideo { NONE, AVI, WEBM, PNG };
 
 // A step of the exposure schedule: `gain` (linear light) from frame `frame` on.
 struct ExposureStep {

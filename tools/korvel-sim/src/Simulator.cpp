@@ -172,6 +172,19 @@ std::vector<uint32_t> PreviewFrames(const SimOptions& options, uint32_t frameCou
     return frames;
 }
 
+// Eight frames spread over the run, first and last included, for the filmstrip.
+std::vector<uint32_t> FilmstripFrames(uint32_t frameCount) {
+    constexpr uint32_t kCells = 8;
+    std::vector<uint32_t> frames;
+    for (uint32_t k = 0; k < kCells && frameCount > 0; ++k) {
+        const uint32_t frame = frameCount <= kCells ? k : k * (frameCount - 1) / (kCells - 1);
+        if (frame < frameCount && (frames.empty() || frames.back() != frame)) {
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+
 std::string FrameFileName(const char* prefix, uint32_t frame) {
     char name[48];
     std::snprintf(name, sizeof(name), "%s%04u.png", prefix, frame);
@@ -443,7 +456,8 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
         hooks.write = [&](const cv::Mat& frame, uint32_t index, std::string& writeError) {
             return toneVideo.AddComposed(frame, index, writeError);
         };
-        hooks.writeInOrder = options.toneVideo == ToneVideo::AVI;
+        hooks.writeInOrder = options.toneVideo != ToneVideo::PNG;
+        toneVideo.SetFilmstripFrames(FilmstripFrames(frameCount));
     }
     hooks.readAhead = !options.verbose;
     std::string pipelineError;
@@ -511,12 +525,18 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     if (!destroyed) {
         Note("the library could not destroy the handle: " + error);
     }
-    if (!toneVideo.Finish(error) || !WritePlotsAndPreviews(folder, outcome, error)) {
+    if (!toneVideo.Finish(error) || !toneVideo.WriteFilmstrip(error) ||
+        !WritePlotsAndPreviews(folder, outcome, error)) {
         return outcome.Failed(kExitRunError, error);
     }
     outcome.summary = FormatSummary(records, outcome.source, "", {});
     // The generic summary ends with an empty output list; the report lists the files instead.
     outcome.summary = outcome.summary.substr(0, outcome.summary.rfind("outputs in"));
+    if (InputKindOf(options.input) == InputKind::PICTURES && !options.singleFrame && records.size() > 1) {
+        outcome.summary +=
+            "note: the library's temporal filter blends each picture into the next, as frames of "
+            "one clip; --single-frame gives every picture its own curves\n";
+    }
     outcome.summary += VersionLine() + "; configurations used and their SHA-256 in " + kProvenanceName + "\n";
     if (configWarnings > 0) {
         outcome.summary += "configuration warnings: " + std::to_string(configWarnings) +

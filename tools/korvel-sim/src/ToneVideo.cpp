@@ -1,5 +1,6 @@
 #include "ToneVideo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -81,24 +82,81 @@ bool ToneVideoWriter::Add(const uint8_t* packed, uint32_t width, uint32_t height
     return AddComposed(ToneFrame(packed, width, height, record), record.frame, error);
 }
 
+void ToneVideoWriter::SetFilmstripFrames(const std::vector<uint32_t>& frames) {
+    const std::lock_guard<std::mutex> lock(mFilmstripMutex);
+    for (uint32_t frame : frames) {
+        mFilmstrip[frame] = cv::Mat();
+    }
+}
+
+bool ToneVideoWriter::WriteFilmstrip(std::string& error) {
+    const std::lock_guard<std::mutex> lock(mFilmstripMutex);
+    std::vector<std::pair<uint32_t, cv::Mat>> cells;
+    for (const auto& [frame, picture] : mFilmstrip) {
+        if (!picture.empty()) {
+            cells.emplace_back(frame, picture);
+        }
+    }
+    if (cells.empty()) {
+        return true;
+    }
+    constexpr int kColumns = 4;
+    constexpr int kLabel = 34;
+    constexpr int kGap = 10;
+    int cellWidth = 0;
+    int cellHeight = 0;
+    for (const auto& cell : cells) {
+        cellWidth = std::max(cellWidth, cell.second.cols);
+        cellHeight = std::max(cellHeight, cell.second.rows);
+    }
+    const int columns = std::min<int>(kColumns, static_cast<int>(cells.size()));
+    const int rows = (static_cast<int>(cells.size()) + columns - 1) / columns;
+    cv::Mat strip(rows * (cellHeight + kLabel + kGap), columns * (cellWidth + kGap) - kGap, CV_8UC3,
+                  cv::Scalar(255, 255, 255));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int x = static_cast<int>(i % columns) * (cellWidth + kGap);
+        const int y = static_cast<int>(i / columns) * (cellHeight + kLabel + kGap);
+        PutLabel(strip, "frame " + std::to_string(cells[i].first), {x + 4, y + kLabel - 10}, 0.75);
+        cells[i].second.copyTo(strip(cv::Rect(x, y + kLabel, cells[i].second.cols, cells[i].second.rows)));
+    }
+    return SavePicture(mFolder.Stage(kFilmstripName), strip, error);
+}
+
 bool ToneVideoWriter::AddComposed(cv::Mat frame, uint32_t index, std::string& error) {
+    {
+        const std::lock_guard<std::mutex> lock(mFilmstripMutex);
+        const auto kept = mFilmstrip.find(index);
+        if (kept != mFilmstrip.end()) {
+            // Before | after at 400 pixels wide: the captions of the frame stay readable.
+            cv::resize(frame, kept->second, cv::Size(), 400.0 / frame.cols, 400.0 / frame.cols,
+                       cv::INTER_AREA);
+        }
+    }
     if (mKind == ToneVideo::PNG) {
         return SavePicture(mFolder.Stage(ToneFrameName(index)), frame, error);
     }
-    // MJPG wants even sizes on some players; the canvas is cut to them.
+    // MJPG and VP8 want even sizes on some players; the canvas is cut to them.
     frame = frame(cv::Rect(0, 0, frame.cols & ~1, frame.rows & ~1));
     if (!mVideo) {
-        mVideoPath = mFolder.Stage(kToneVideoName);
+        const bool webm = mKind == ToneVideo::WEBM;
+        mVideoPath = mFolder.Stage(webm ? kToneWebmName : kToneVideoName);
         const QuietStderr quiet;
         mVideo = std::make_unique<cv::VideoWriter>();
         try {
-            mVideo->open(mVideoPath, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), mFps,
-                         frame.size(), true);
+            if (webm) {
+                mVideo->open(mVideoPath, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('V', 'P', '8', '0'), mFps,
+                             frame.size(), true);
+            } else {
+                mVideo->open(mVideoPath, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'),
+                             mFps, frame.size(), true);
+            }
         } catch (const cv::Exception&) {
             mVideo->release();
         }
         if (!mVideo->isOpened()) {
-            error = "cannot write " + mVideoPath + " (the MJPG writer did not open)";
+            error = "cannot write " + mVideoPath +
+                    (webm ? " (this OpenCV's FFmpeg has no VP8 encoder; --tone-video avi always works)"
+                          : " (the MJPG writer did not open)");
             return false;
         }
     }

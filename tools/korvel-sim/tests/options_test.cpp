@@ -88,7 +88,7 @@ TEST(Options, BadCommandLinesGiveOneClearLine) {
         {{"--exposure-schedule", "5:1,5:2", "--input", "v.mp4"}, "the frames must rise (5 after 5)"},
         {{"--exposure-schedule", "0:100", "--input", "v.mp4"}, "gains from 1/64 to 64"},
         {{"--preview-frames", "1,,2"}, "expected frame numbers separated by commas"},
-        {{"--tone-video", "mp4"}, "--tone-video 'mp4': expected avi or png"},
+        {{"--tone-video", "mp4"}, "--tone-video 'mp4': expected avi, webm or png"},
         {{"--batch", "d", "--input", "v.mp4"}, "--batch excludes --input"},
         {{"-x"}, "unknown option '-x'; valid options:"},
         {{"stray"}, "unexpected argument 'stray'"},

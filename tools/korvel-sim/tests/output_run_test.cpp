@@ -56,6 +56,35 @@ TEST_F(SimOutputs, ToneVideoPlaysAtTheClipsOwnRate) {
     }
 }
 
+// The page shows a filmstrip of the tone-mapped frames (and plays the .webm), not a list of links.
+TEST_F(SimOutputs, ReportShowsAFilmstripAndPlaysTheWebm) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
+    for (const std::string kind : {"avi", "webm", "png"}) {
+        const fs::path out = mDir / ("out-" + kind);
+        const SimResult result = RunSim(
+            {"--size", "320x180", "--frames", "12", "--tone-video", kind, "--quiet", "--out", out.string()},
+            mDir / "run");
+        ASSERT_EQ(result.exitCode, 0) << kind << ": " << result.err;
+        const std::string html = ReadText(out / "report.html");
+        const cv::Mat strip = cv::imread((out / "filmstrip.png").string());
+        EXPECT_GT(strip.cols, 3 * 400) << kind;  // four frames a row
+        EXPECT_NE(html.find("<img src=\"filmstrip.png\""), std::string::npos) << kind;
+        EXPECT_EQ(html.find("<video") != std::string::npos, kind == "webm") << kind;
+        if (kind == "webm") {
+            cv::VideoCapture video((out / "tonemapped.webm").string(), cv::CAP_FFMPEG);
+            ASSERT_TRUE(video.isOpened());
+            int frames = 0;
+            for (cv::Mat frame; video.read(frame);) {
+                ++frames;
+            }
+            EXPECT_EQ(frames, 12);
+        }
+        if (kind == "png") {
+            EXPECT_NE(html.find("<details><summary>every frame (12 pictures)</summary>"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(SimOutputs, PictureFoldersKeepEachPicturesShapeAndName) {
     KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
     const fs::path pictures = mDir / "pictures";
@@ -73,6 +102,7 @@ TEST_F(SimOutputs, PictureFoldersKeepEachPicturesShapeAndName) {
     const int row = 36 + 90;  // the middle of the "before" half, under its label
     EXPECT_LT(cv::norm(frame.at<cv::Vec3b>(row, 10)), 10.0);
     EXPECT_GT(cv::norm(frame.at<cv::Vec3b>(row, 160)), 100.0);
+    EXPECT_NE(result.out.find("blends each picture into the next"), std::string::npos) << result.out;
     const std::string csv = ReadText(out / "curves.csv");
     EXPECT_NE(csv.find(",a landscape.png,10000,256,"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",\"b, portrait.png\",10000,256,"), std::string::npos) << csv;
