@@ -48,13 +48,14 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 std::vector<ChildResult> RunInChildren(size_t count, size_t jobs,
-                                       const std::function<int(size_t index, std::string& text)>& work) {
+                                       const std::function<int(size_t index, std::string& text)>& work,
+                                       const std::function<bool()>& stop) {
     std::vector<ChildResult> results(count);
     std::map<pid_t, Running> running;
     size_t next = 0;
     jobs = std::max<size_t>(1, jobs);
-    while (next < count || !running.empty()) {
-        while (next < count && running.size() < jobs) {
+    while ((next < count && !stop()) || !running.empty()) {
+        while (next < count && running.size() < jobs && !stop()) {
             int fds[2];
             if (pipe(fds) != 0) {
                 ++next;

@@ -21,8 +21,10 @@ struct ChildResult {
 
 // Runs work(0) .. work(count - 1), each in its own child; results in job order. `work` runs in the
 // child only: it must not rely on threads of the parent (fork copies the calling thread alone).
+// Once `stop` says so, no further child is started (those running are waited for).
 std::vector<ChildResult> RunInChildren(size_t count, size_t jobs,
-                                       const std::function<int(size_t index, std::string& text)>& work);
+                                       const std::function<int(size_t index, std::string& text)>& work,
+                                       const std::function<bool()>& stop);
 
 }  // namespace KorvelSim
 

@@ -41,7 +41,8 @@ public:
     // Where to write `name` now; the file becomes `name` on Commit. Safe from several threads.
     std::string Stage(const std::string& name);
     bool Commit(std::string& error);
-    // Removes what was staged but not committed.
+    // Removes what was staged but not committed, and, if nothing was committed, the folders that
+    // Open made (when they are empty).
     void Discard();
     ~OutputFolder() { Discard(); }
 
@@ -56,6 +57,7 @@ private:
     std::mutex mStageMutex;
     std::vector<std::string> mStaged;
     std::vector<std::string> mCommitted;
+    std::vector<std::string> mMadeFolders;  // by Open, the deepest first
 };
 
 }  // namespace KorvelSim

@@ -7,16 +7,7 @@
 #include <sstream>
 
 #include "ConfigOverride.h"
-
-#if __has_include("KorvelBuildInfo.h")
 #include "KorvelBuildInfo.h"
-#endif
-#ifndef KORVEL_VERSION_TEXT
-#define KORVEL_VERSION_TEXT "unknown"
-#endif
-#ifndef KORVEL_COMMIT_TEXT
-#define KORVEL_COMMIT_TEXT "unknown"
-#endif
 
 namespace KorvelSim {
 

@@ -260,8 +260,26 @@ const OptionRow kOptionTable[] = {
      [](Use, Use value, SimOptions& o, std::string& error) {
          return ParseFrameList(value, o.previewFrames, error);
      }},
-    {"--check-config", "FILE", "check a network configuration file and exit",
+    {"--check-config", "FILE|DIR", "check a configuration file (or a folder's set), prove it runs, exit",
      [](Use, Use value, SimOptions& o, std::string&) { return o.checkConfig = value, true; }},
+    {"--notes", nullptr, "--check-config: also the notes (keys out of order, keys not given)",
+     [](Use, Use, SimOptions& o, std::string&) { return o.notes = true; }},
+    {"--json", nullptr, "--check-config: the findings as one JSON object",
+     [](Use, Use, SimOptions& o, std::string&) { return o.json = true; }},
+    {"--aelv", "N", "aeLV of frames without metadata (default 250: daylight, no darkening)",
+     [](Use name, Use value, SimOptions& o, std::string& error) {
+         uint32_t level = 0;
+         if (!TakeUint32(name, value, 0, level, error)) {
+             return false;
+         }
+         if (level > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+             error = "option " + name + " '" + value + "': expected a whole number from 0 to 2147483647";
+             return false;
+         }
+         o.aeLV = static_cast<int32_t>(level);
+         o.aeLVGiven = true;
+         return true;
+     }},
     {"--out", "DIR", "output folder (default out)",
      [](Use, Use value, SimOptions& o, std::string&) { return o.outDir = value, true; }},
     {"--strict", nullptr, "exit 1 if the library refuses any frame (outputs are still written)",
@@ -270,6 +288,8 @@ const OptionRow kOptionTable[] = {
      [](Use, Use, SimOptions& o, std::string&) { return o.quiet = true; }},
     {"--verbose", nullptr, "the library's log at DEBUG on stderr",
      [](Use, Use, SimOptions& o, std::string&) { return o.verbose = true; }},
+    {"--version", nullptr, "the version and commit this program was built from",
+     [](Use, Use, SimOptions& o, std::string&) { return o.version = true; }},
     {"--help", nullptr, "this text", [](Use, Use, SimOptions& o, std::string&) { return o.help = true; }},
 };
 

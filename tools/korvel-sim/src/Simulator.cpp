@@ -15,10 +15,13 @@
 #include "ChildJobs.h"
 #include "ConfigCheck.h"
 #include "ConfigDiff.h"
-#include "ConfigFolderLock.h"
 #include "ConfigOverride.h"
+#include "ConfigProof.h"
 #include "CurvesCsv.h"
+#include "DeviceConfigLock.h"
 #include "FramePipeline.h"
+#include "InputPaths.h"
+#include "Interrupt.h"
 #include "LibraryDriver.h"
 #include "MetaReader.h"
 #include "OutputFolder.h"
@@ -68,6 +71,8 @@ struct RunRequest {
     bool progress = true;  // the progress bar (off in batch children, which run side by side)
     // Threads drawing the tone video beside the library's calls; batch children share the cores.
     size_t drawThreads = std::min<size_t>(6, std::max(2u, std::thread::hardware_concurrency()) - 1);
+    size_t configWarnings = 0;              // found by the check before the run
+    const char* configOption = "--config";  // where the configurations came from, for messages
 };
 
 struct RunOutcome {
@@ -256,24 +261,90 @@ bool CommitWithReport(OutputFolder& folder, const ReportContent& base, std::stri
     return WriteTextFile(folder.Stage(kReportName), ReportHtml(content), error) && folder.Commit(error);
 }
 
-// Warnings about the configuration files of a run, before it starts.
-size_t WarnAboutConfigs(const std::vector<ConfigChoice>& configs, bool quiet) {
-    size_t count = 0;
+// The full check of every configuration of a run, before anything is written: errors stop the
+// run with a line that names the option the file came from; warnings are printed and counted.
+bool PrecheckConfigs(const std::vector<ConfigChoice>& configs, const std::vector<ConfigChoice>& singles,
+                     const char* option, bool quiet, size_t& warnings, std::string& error) {
+    warnings = 0;
     for (const ConfigChoice& choice : configs) {
-        const ConfigReport report = CheckConfigFile(choice.file);
+        const bool single = std::any_of(singles.begin(), singles.end(), [&](const ConfigChoice& given) {
+            return given.network == choice.network && given.file == choice.file;
+        });
+        const std::string named =
+            single ? std::string(option) + " " + std::to_string(choice.network) + "=" + choice.file
+                   : std::string(option) + "-dir: " + choice.file;
+        const ConfigReport report = CheckConfigFully(choice.file, static_cast<int>(choice.network), configs);
+        if (!report.readable) {
+            error = named + ": cannot read the file";
+            return false;
+        }
+        std::string firstError;
         for (const ConfigFinding& finding : report.findings) {
+            const std::string where = finding.line > 0 ? ":" + std::to_string(finding.line) : std::string();
             if (finding.severity == ConfigFinding::NOTE) {
                 continue;
             }
-            ++count;
+            if (finding.severity == ConfigFinding::ERROR && firstError.empty()) {
+                firstError = named + where + ": " + finding.text;
+            }
+            ++warnings;
             if (!quiet) {
-                std::fprintf(stderr, "korvel-sim: warning: %s%s: %s\n", choice.file.c_str(),
-                             finding.line > 0 ? (":" + std::to_string(finding.line)).c_str() : "",
+                std::fprintf(stderr, "korvel-sim: warning: %s%s: %s\n", choice.file.c_str(), where.c_str(),
                              finding.text.c_str());
             }
         }
+        if (!firstError.empty()) {
+            error = firstError;
+            return false;
+        }
     }
-    return count;
+    return true;
+}
+
+void Warn(const SimOptions& options, const std::string& message) {
+    if (!options.quiet) {
+        std::fprintf(stderr, "korvel-sim: warning: %s\n", message.c_str());
+    }
+}
+
+// Settings that the run would take in silence although they change nothing.
+void WarnAboutIneffectiveSettings(const SimOptions& options, const std::vector<ConfigChoice>& configs) {
+    const std::vector<uint32_t> created = NetworksOfHandle(options.cameraType, options.captureMode);
+    std::string createdText;
+    for (uint32_t network : created) {
+        createdText += (createdText.empty() ? "" : ", ") + std::to_string(network);
+    }
+    for (const ConfigChoice& choice : configs) {
+        if (std::find(created.begin(), created.end(), choice.network) == created.end()) {
+            Warn(options, "configuration of network " + std::to_string(choice.network) + " (" + choice.file +
+                              ") takes no effect: a handle of camera type " +
+                              std::to_string(options.cameraType) + " and capture mode " +
+                              std::to_string(options.captureMode) + " creates networks " + createdText);
+        }
+    }
+    const uint32_t camera = options.cameraType;
+    if (camera > 6) {
+        Warn(options,
+             "--camera " + std::to_string(camera) +
+                 ": no camera type the library knows (0 main, 1 wide, 2 tele, 4 and 5 front; 3 and 6 "
+                 "are refused); it gets no camera-specific treatment");
+    }
+    const uint32_t mode = options.captureMode;
+    if (mode != 0 && mode != 2 && mode != 8 && mode != 47) {
+        Warn(options,
+             "--mode " + std::to_string(mode) +
+                 ": no capture mode the library treats apart (2 professional, 8 network 0 only, 47 faces "
+                 "ignored); it runs as mode 0");
+    }
+    if (options.aeLVGiven && options.input.empty() && options.image.empty() && options.batch.empty()) {
+        Warn(options, "--aelv takes no effect: the built-in scenario sets its own aeLV");
+    } else if (options.aeLVGiven && !options.meta.empty()) {
+        Warn(options, "--aelv applies only to frames whose --meta line has no aeLV");
+    }
+    if ((options.notes || options.json) && options.checkConfig.empty()) {
+        Warn(options,
+             std::string(options.notes ? "--notes" : "--json") + " takes no effect without --check-config");
+    }
 }
 
 // --config and --config-dir into one set; a --config entry wins over the folder's file.
@@ -285,7 +356,8 @@ bool ResolveConfigs(const std::vector<ConfigChoice>& single, const std::string& 
     }
     std::error_code code;
     if (!fs::is_directory(dir, code)) {
-        error = "configuration folder " + dir + " does not exist";
+        error = "configuration folder " + dir +
+                (fs::exists(dir, code) ? " is a file, not a folder" : " does not exist");
         return false;
     }
     // A device tree (such as another build's BUILD_DIR/device) holds its files in the fixed folder.
@@ -359,7 +431,17 @@ std::string RefusalBanner(const RunOutcome& outcome) {
     return outcome.Refused() == 0 ? std::string() : RefusalText(outcome);
 }
 
+// A run stopped by a signal: everything it staged and the folders it made go with the objects
+// that own them, on the way out.
+int Interrupted(uint32_t framesDone, uint32_t frameCount) {
+    const int signalNumber = PendingInterrupt();
+    std::fprintf(stderr, "korvel-sim: interrupted by %s after %u of %u frames: no outputs written\n",
+                 SignalName(signalNumber), framesDone, frameCount);
+    return 128 + signalNumber;
+}
+
 int RunOne(const RunRequest& request, RunOutcome& outcome) {
+    const InterruptibleRun interruptible;
     const SimOptions& options = request.options;
     std::string error;
     int code = 0;
@@ -379,14 +461,19 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
                                                      std::to_string(frameCount) + " frames");
         }
     }
-    const size_t configWarnings = WarnAboutConfigs(request.configs, options.quiet);
+    const size_t configWarnings = request.configWarnings;
 
     OutputFolder folder;
     if (!folder.Prepare(request.outDir, error)) {
         return outcome.Failed(kExitRunError, error);
     }
     ConfigOverride::InstallSignalRestore();
-    ConfigFolderLock configLock(DeviceConfigDir(), !request.configs.empty());
+    DeviceConfigLock configLock;
+    const DeviceConfigLock::Mode lockMode =
+        request.configs.empty() ? DeviceConfigLock::Mode::SHARED : DeviceConfigLock::Mode::EXCLUSIVE;
+    if (!configLock.Acquire(DeviceConfigDir(), lockMode, error)) {
+        return outcome.Failed(kExitRunError, error);
+    }
     outcome.configCopies = CopyConfigsInEffect(request.configs);
     ConfigOverride overrides(DeviceConfigDir());
     for (const ConfigChoice& choice : request.configs) {
@@ -412,7 +499,7 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
         const QuietStderr capture(&runtimeText);
         created = driver.Create(init, error);
     }
-    // The handle has read its configurations: the originals go back and other runs may go on.
+    // The networks have read their files: the originals go back before another run may look.
     overrides.Restore();
     configLock.Release();
     if (!created || !options.quiet) {
@@ -423,13 +510,14 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
                            std::to_string(options.cameraType) + ", capture mode " +
                            std::to_string(options.captureMode);
         for (const ConfigChoice& choice : request.configs) {
-            what += ", --config " + std::to_string(choice.network) + "=" + choice.file;
+            what += ", " + std::string(request.configOption) + " " + std::to_string(choice.network) + "=" +
+                    choice.file;
         }
         return outcome.Failed(kExitRunError, what + "): " + error);
     }
 
     const MetaDefaults defaults{options.cameraType, options.captureMode, options.singleFrame,
-                                options.manualExposureFrom};
+                                options.manualExposureFrom, options.aeLV};
     const std::vector<uint32_t> previewFrames = PreviewFrames(options, frameCount);
     outcome.width = source->Width();
     outcome.height = source->Height();
@@ -500,8 +588,11 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
             records.push_back(record);
             pipeline.Done(frame, records.back());
             progress.Update(index + 1);
+            if (PendingInterrupt() != 0) {
+                break;
+            }
         }
-        if (pipelineError.empty()) {
+        if (pipelineError.empty() && PendingInterrupt() == 0) {
             pipeline.Finish(pipelineError);
         }
         progress.Finish();
@@ -509,6 +600,9 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
             Note(pipelineError + "; the run ends there");
             pipelineError.clear();
         }
+    }
+    if (PendingInterrupt() != 0) {
+        return Interrupted(static_cast<uint32_t>(records.size()), frameCount);
     }
     if (!pipelineError.empty()) {
         return outcome.Failed(kExitRunError, pipelineError);
@@ -528,6 +622,9 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     if (!toneVideo.Finish(error) || !toneVideo.WriteFilmstrip(error) ||
         !WritePlotsAndPreviews(folder, outcome, error)) {
         return outcome.Failed(kExitRunError, error);
+    }
+    if (PendingInterrupt() != 0) {
+        return Interrupted(frameCount, frameCount);
     }
     outcome.summary = FormatSummary(records, outcome.source, "", {});
     // The generic summary ends with an empty output list; the report lists the files instead.
@@ -558,41 +655,59 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     return 0;
 }
 
-int RunCheckConfig(const std::string& path) {
-    const ConfigReport report = CheckConfigFile(path);
-    if (!report.readable) {
-        return Fail(kExitRunError, "cannot read configuration file " + path);
+// --check-config FILE, or every NetConfigLtm*.txt of a folder (or device tree) with the rules
+// that span them.
+int RunCheckConfig(const SimOptions& options) {
+    const std::string& path = options.checkConfig;
+    std::vector<ConfigChoice> files{{static_cast<uint32_t>(kNetworkCount), path}};
+    std::vector<ConfigChoice> set;
+    std::error_code code;
+    if (fs::is_directory(path, code)) {
+        std::string error;
+        if (!ResolveConfigs({}, path, set, error)) {
+            return Fail(kExitRunError, error);
+        }
+        files = set;
     }
-    std::fputs(FormatConfigReport(path, report).c_str(), stdout);
-    const bool clean = report.Count(ConfigFinding::ERROR) == 0 && report.Count(ConfigFinding::WARNING) == 0 &&
-                       report.libraryAccepts;
+    bool clean = true;
+    for (const ConfigChoice& file : files) {
+        const int network = file.network < kNetworkCount ? static_cast<int>(file.network) : kUnknownNetwork;
+        const ConfigReport report = CheckConfigFully(file.file, network, set);
+        if (!report.readable) {
+            return Fail(kExitRunError, "cannot read configuration file " + file.file);
+        }
+        const std::string text = options.json ? ConfigReportJson(file.file, report)
+                                              : FormatConfigReport(file.file, report, options.notes);
+        std::fputs(text.c_str(), stdout);
+        clean = clean && report.Count(ConfigFinding::ERROR) == 0 &&
+                report.Count(ConfigFinding::WARNING) == 0 && report.libraryAccepts && report.proven;
+    }
     return clean ? 0 : kExitRunError;
 }
 
-// The configuration errors that would make the library refuse a set, found before anything runs,
-// named by the option that gave the file.
-bool ValidateConfigs(const std::vector<ConfigChoice>& configs, const char* option, std::string& error) {
-    for (const ConfigChoice& choice : configs) {
-        const std::string given =
-            std::string(option) + " " + std::to_string(choice.network) + "=" + choice.file;
-        const ConfigReport report = CheckConfigFile(choice.file);
-        if (!report.readable) {
-            error = given + ": cannot read the file";
-            return false;
-        }
-        for (const ConfigFinding& finding : report.findings) {
-            if (finding.severity == ConfigFinding::ERROR) {
-                error = given + ": " + choice.file +
-                        (finding.line > 0 ? ":" + std::to_string(finding.line) : "") + ": " + finding.text;
-                return false;
-            }
-        }
-        if (!report.libraryAccepts) {
-            error = given + ": the library refuses it: " + report.libraryError;
-            return false;
-        }
+// The resolved configuration sets of a run (B empty unless A/B), each checked before anything runs.
+struct ConfigSets {
+    std::vector<ConfigChoice> a;
+    std::vector<ConfigChoice> b;
+    size_t warningsA = 0;
+    size_t warningsB = 0;
+};
+
+// Resolves --config/--config-dir (and the B set), warns about settings that take no effect and
+// runs the full check of every file: both sides before anything is written, so that a B the
+// library would refuse writes nothing.
+bool PrepareConfigSets(const SimOptions& options, ConfigSets& sets, std::string& error) {
+    if (!ResolveConfigs(options.configs, options.configDir, sets.a, error) ||
+        (options.IsAb() && !ResolveConfigs(options.configsB, options.configDirB, sets.b, error))) {
+        return false;
     }
-    return true;
+    WarnAboutIneffectiveSettings(options, sets.a);
+    if (options.IsAb()) {
+        WarnAboutIneffectiveSettings(options, sets.b);
+    }
+    return PrecheckConfigs(sets.a, options.configs, "--config", options.quiet, sets.warningsA, error) &&
+           (!options.IsAb() ||
+            PrecheckConfigs(sets.b, options.configsB, "--b-config", options.quiet, sets.warningsB, error));
 }
 
 // What an A/B comparison found, for the batch index.
@@ -647,21 +762,19 @@ bool WriteAbThumbnails(OutputFolder& folder, const RunOutcome& a, const RunOutco
                        error);
 }
 
-// Runs A into DIR/a and B into DIR/b and writes the comparison into DIR. Both sets are checked
-// before anything runs, so that a B the library would refuse writes nothing.
-int RunAbInto(const SimOptions& options, const std::string& outDir, const std::vector<ConfigChoice>& configsA,
-              const std::vector<ConfigChoice>& configsB, const std::string& commandLine, bool batchItem,
-              AbFigures& figures, std::string& failure) {
+// Runs A into DIR/a and B into DIR/b and writes the comparison into DIR; the sets are checked.
+int RunAbInto(const SimOptions& options, const std::string& outDir, const ConfigSets& sets,
+              const std::string& commandLine, bool batchItem, AbFigures& figures, std::string& failure) {
     std::string error;
     auto failed = [&failure](int code, const std::string& message) {
         failure = message;
         return Fail(code, message);
     };
-    if (!ValidateConfigs(configsA, "--config", error) || !ValidateConfigs(configsB, "--b-config", error)) {
-        return failed(kExitRunError, error);
-    }
-    RunRequest a{options, configsA, (fs::path(outDir) / "a").string(), commandLine, "korvel-sim run A"};
-    RunRequest b{options, configsB, (fs::path(outDir) / "b").string(), commandLine, "korvel-sim run B"};
+    RunRequest a{options, sets.a, (fs::path(outDir) / "a").string(), commandLine, "korvel-sim run A"};
+    RunRequest b{options, sets.b, (fs::path(outDir) / "b").string(), commandLine, "korvel-sim run B"};
+    a.configWarnings = sets.warningsA;
+    b.configWarnings = sets.warningsB;
+    b.configOption = "--b-config";
     a.progress = b.progress = !batchItem;
     if (batchItem) {
         a.drawThreads = b.drawThreads = 1;
@@ -726,15 +839,13 @@ int RunAbInto(const SimOptions& options, const std::string& outDir, const std::v
 
 int RunAb(const SimOptions& options, const std::string& commandLine) {
     std::string error;
-    std::vector<ConfigChoice> configsA;
-    std::vector<ConfigChoice> configsB;
-    if (!ResolveConfigs(options.configs, options.configDir, configsA, error) ||
-        !ResolveConfigs(options.configsB, options.configDirB, configsB, error)) {
+    ConfigSets sets;
+    if (!PrepareConfigSets(options, sets, error)) {
         return Fail(kExitRunError, error);
     }
     AbFigures figures;
     std::string failure;
-    return RunAbInto(options, options.outDir, configsA, configsB, commandLine, false, figures, failure);
+    return RunAbInto(options, options.outDir, sets, commandLine, false, figures, failure);
 }
 
 std::string SafeFolderName(const std::string& name) {
@@ -835,9 +946,8 @@ std::vector<BatchItem> ListBatch(const SimOptions& options) {
 }
 
 // Runs one input of a batch (in a child process) and says how it went.
-int RunBatchItem(const SimOptions& options, const BatchItem& item, const std::vector<ConfigChoice>& configsA,
-                 const std::vector<ConfigChoice>& configsB, const std::string& commandLine,
-                 BatchItemResult& result) {
+int RunBatchItem(const SimOptions& options, const BatchItem& item, const ConfigSets& sets,
+                 const std::string& commandLine, BatchItemResult& result) {
     SimOptions itemOptions = options;
     itemOptions.batch.clear();
     std::error_code code;
@@ -848,13 +958,13 @@ int RunBatchItem(const SimOptions& options, const BatchItem& item, const std::ve
     }
     const std::string outDir = (fs::path(options.outDir) / item.folder).string();
     if (options.IsAb()) {
-        result.code =
-            RunAbInto(itemOptions, outDir, configsA, configsB, commandLine, true, result.ab, result.error);
+        result.code = RunAbInto(itemOptions, outDir, sets, commandLine, true, result.ab, result.error);
         result.frames = result.ab.frames;
         return result.code;
     }
-    RunRequest request{itemOptions, configsA, outDir, commandLine,
+    RunRequest request{itemOptions, sets.a, outDir, commandLine,
                        "korvel-sim: " + item.path.filename().string()};
+    request.configWarnings = sets.warningsA;
     request.progress = false;
     request.drawThreads = 1;
     RunOutcome outcome;
@@ -881,19 +991,9 @@ std::string GainText(double gain) {
 
 int RunBatch(const SimOptions& options, const std::string& commandLine) {
     std::string error;
-    std::vector<ConfigChoice> configsA;
-    std::vector<ConfigChoice> configsB;
-    if (!ResolveConfigs(options.configs, options.configDir, configsA, error) ||
-        (options.IsAb() && !ResolveConfigs(options.configsB, options.configDirB, configsB, error))) {
+    ConfigSets sets;
+    if (!PrepareConfigSets(options, sets, error)) {
         return Fail(kExitRunError, error);
-    }
-    if (options.IsAb() &&
-        (!ValidateConfigs(configsA, "--config", error) || !ValidateConfigs(configsB, "--b-config", error))) {
-        return Fail(kExitRunError, error);
-    }
-    std::error_code code;
-    if (!fs::is_directory(options.batch, code)) {
-        return Fail(kExitRunError, "batch folder " + options.batch + " does not exist");
     }
     const std::vector<BatchItem> items = ListBatch(options);
     if (items.empty()) {
@@ -904,6 +1004,7 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
     if (!top.Prepare(options.outDir, error)) {
         return Fail(kExitRunError, error);
     }
+    std::error_code code;
     std::vector<size_t> toRun;
     for (size_t i = 0; i < items.size(); ++i) {
         if (!items[i].raw) {
@@ -911,14 +1012,23 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
         }
     }
     const size_t jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    const std::vector<ChildResult> children =
-        RunInChildren(toRun.size(), jobs, [&](size_t index, std::string& text) {
+    // Ctrl-C reaches the children too: each stops cleanly; no further input starts, no index.
+    ConfigOverride::InstallSignalRestore();
+    const InterruptibleRun interruptible;
+    const std::vector<ChildResult> children = RunInChildren(
+        toRun.size(), jobs,
+        [&](size_t index, std::string& text) {
             BatchItemResult result;
-            const int exitCode =
-                RunBatchItem(options, items[toRun[index]], configsA, configsB, commandLine, result);
+            const int exitCode = RunBatchItem(options, items[toRun[index]], sets, commandLine, result);
             text = EncodeItemResult(result);
             return exitCode;
-        });
+        },
+        [] { return PendingInterrupt() != 0; });
+    if (PendingInterrupt() != 0) {
+        std::fprintf(stderr, "korvel-sim: interrupted by %s: the batch stopped, no index written\n",
+                     SignalName(PendingInterrupt()));
+        return 128 + PendingInterrupt();
+    }
 
     std::string index = "batch of " + std::to_string(items.size()) + " inputs from " + options.batch + "\n";
     std::string table = "<h2>Inputs</h2>\n<table>\n";
@@ -1008,9 +1118,11 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
         MakeReport(options.IsAb() ? "korvel-sim batch A/B" : "korvel-sim batch", commandLine, index, links);
     report.tableHtml = table;
     if (options.IsAb()) {
-        const ConfigFolderLock lock(DeviceConfigDir(), false);
+        DeviceConfigLock lock;
+        std::string ignored;  // the copies are read either way; the lock keeps overrides out
+        lock.Acquire(DeviceConfigDir(), DeviceConfigLock::Mode::SHARED, ignored);
         const std::vector<ConfigDiffRow> diff =
-            DiffConfigs(CopyConfigsInEffect(configsA), CopyConfigsInEffect(configsB));
+            DiffConfigs(CopyConfigsInEffect(sets.a), CopyConfigsInEffect(sets.b));
         report.leadHtml = "<h2>Configuration diff</h2>\n" + ConfigDiffHtml(diff);
         index = FormatConfigDiff(diff) + index;
         report.summary = index;
@@ -1042,8 +1154,21 @@ int RunSimulator(const std::vector<std::string>& args) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("%s\n", VersionLine().c_str());
+        return 0;
+    }
+    if (!CheckInputPaths(options, error)) {
+        return Fail(kExitRunError, error);
+    }
     if (!options.checkConfig.empty()) {
-        return RunCheckConfig(options.checkConfig);
+        if (!options.input.empty() || !options.image.empty() || !options.meta.empty() ||
+            !options.batch.empty() || !options.configs.empty() || !options.configDir.empty() ||
+            options.IsAb() || options.width != 0 || options.frames != 0 ||
+            options.toneVideo != ToneVideo::NONE || options.outDir != "out") {
+            Warn(options, "--check-config checks the file and exits: the options of a run take no effect");
+        }
+        return RunCheckConfig(options);
     }
     const std::string commandLine = CommandLineText(args);
     if (!options.batch.empty()) {
@@ -1054,6 +1179,11 @@ int RunSimulator(const std::vector<std::string>& args) {
     }
     RunRequest request{options, {}, options.outDir, commandLine, "korvel-sim run"};
     if (!ResolveConfigs(options.configs, options.configDir, request.configs, error)) {
+        return Fail(kExitRunError, error);
+    }
+    WarnAboutIneffectiveSettings(options, request.configs);
+    if (!PrecheckConfigs(request.configs, options.configs, "--config", options.quiet, request.configWarnings,
+                         error)) {
         return Fail(kExitRunError, error);
     }
     RunOutcome outcome;

@@ -207,8 +207,9 @@ TEST_F(SimBatch, AbBatchWithABadBSideWritesNothingAndNamesTheBOption) {
                                      "0=" + configB.string(), "--out", out.string()},
                                     mDir / "run");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("korvel-sim: error: --b-config 0=" + configB.string() + ": "),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("korvel-sim: error: --b-config 0=" + configB.string() + ":1: the library refuses"),
+        std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(out));
     // Nothing ran: no runtime lines of a created handle.

@@ -59,9 +59,10 @@ TEST(Options, EveryOptionInBothSpellings) {
     EXPECT_EQ(options.outDir, "o");
     EXPECT_TRUE(options.quiet);
 
-    ASSERT_TRUE(ParseOptions({"--image=p.jpg", "--config-dir", "d", "--b-config=2=z.txt", "--b-config-dir=e",
-                              "--check-config", "c.txt", "--verbose", "-h"},
-                             options, error))
+    ASSERT_TRUE(ParseOptions(
+        {"--image=p.jpg", "--config-dir", "d", "--b-config=2=z.txt", "--b-config-dir=e", "--check-config",
+         "c.txt", "--verbose", "-h", "--version", "--notes", "--json", "--aelv=40"},
+        options, error))
         << error;
     EXPECT_EQ(options.image, "p.jpg");
     EXPECT_EQ(options.configDir, "d");
@@ -72,6 +73,10 @@ TEST(Options, EveryOptionInBothSpellings) {
     EXPECT_EQ(options.checkConfig, "c.txt");
     EXPECT_TRUE(options.verbose);
     EXPECT_TRUE(options.help);
+    EXPECT_TRUE(options.version);
+    EXPECT_TRUE(options.notes);
+    EXPECT_TRUE(options.json);
+    EXPECT_EQ(options.aeLV, 40);
 }
 
 TEST(Options, BadCommandLinesGiveOneClearLine) {
@@ -108,6 +113,9 @@ TEST(Options, BadCommandLinesGiveOneClearLine) {
         {{"--out="}, "option --out needs a value"},
         {{"--batch", ""}, "option --batch needs a value"},
         {{"--help=yes"}, "option --help takes no value"},
+        {{"--aelv", "-1"}, "option --aelv '-1': expected a whole number from 0"},
+        {{"--aelv", "2147483648"},
+         "option --aelv '2147483648': expected a whole number from 0 to 2147483647"},
         {{"--dump=1"}, "takes no value"},
         {{"--quiet", "--verbose"}, "exclude each other"},
     };
@@ -146,7 +154,11 @@ TEST(Options, ValidListNamesEveryOptionOfTheUsage) {
                              "--batch",
                              "--tone-video",
                              "--preview-frames",
-                             "--check-config"}) {
+                             "--check-config",
+                             "--notes",
+                             "--json",
+                             "--aelv",
+                             "--version"}) {
         EXPECT_NE(valid.find(name), std::string::npos) << name;
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
