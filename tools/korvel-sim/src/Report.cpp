@@ -97,7 +97,7 @@ std::string ReportHtml(const ReportContent& content) {
         "figcaption{font-size:12px;color:#666}"
         "table{border-collapse:collapse;font-size:13px;margin-bottom:1.5em}"
         "td,th{border:1px solid #ccc;padding:.3em .6em;text-align:left;vertical-align:top}"
-        "th{background:#eee}td.bad{color:#b00020;font-weight:bold}td img{max-width:240px;border:0}"
+        "th{background:#eee}td.bad{color:#b00020;font-weight:bold}td img{max-width:140px;border:0}"
         ".banner{background:#b00020;color:#fff;padding:.7em "
         "1em;font-weight:bold;font-size:15px}li{margin:.2em 0}.frames a{margin-right:.6em;font-size:12px}"
         "</style></head><body>\n<h1>" +
