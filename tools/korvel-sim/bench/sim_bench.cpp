@@ -3,6 +3,7 @@
 // The program is started as a process per run (as from a shell), on clips made here once. The
 // machine's core count is printed in the context and as a counter, since figures scale with it.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -74,9 +75,17 @@ const fs::path& BatchFolder() {
     return folder;
 }
 
-void SetCores(benchmark::State& state) {
-    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+// The cores this process may run on (taskset narrows them), which the runs it starts inherit.
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) {
+        return static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return CPU_COUNT(&set);
 }
+
+void SetCores(benchmark::State& state) { state.counters["cores"] = UsableCores(); }
 
 // state.range(0): 1 with the tone video (MJPG .avi), 0 without.
 void Clip1080p(benchmark::State& state) {
@@ -119,7 +128,7 @@ BENCHMARK(Batch)->ArgName("jobs")->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Use
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
+    benchmark::AddCustomContext("cores", std::to_string(UsableCores()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fs::remove_all(WorkDir());

@@ -72,14 +72,14 @@ ScaledYuv UnpackScaled(const uint8_t* packed, uint32_t width, uint32_t height, c
     const cv::Mat u16(rows, static_cast<int>(width / 2), CV_16U, planes.u.data());
     const cv::Mat v16(rows, static_cast<int>(width / 2), CV_16U, planes.v.data());
     ScaledYuv yuv;
+    // Shrunk while still 16-bit codes, then made real: the full-size planes are never converted.
     auto scale = [&size](const cv::Mat& plane, double offset, cv::Mat& out) {
-        cv::Mat real;
-        plane.convertTo(real, CV_32F, 1.0 / 1023.0, offset);
-        if (real.size() == size) {
-            out = real;
-        } else {
-            cv::resize(real, out, size, 0, 0, real.cols > size.width ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::Mat shrunk = plane;
+        if (plane.size() != size) {
+            cv::resize(plane, shrunk, size, 0, 0,
+                       plane.cols > size.width ? cv::INTER_AREA : cv::INTER_LINEAR);
         }
+        shrunk.convertTo(out, CV_32F, 1.0 / 1023.0, offset);
     };
     scale(y16, 0.0, yuv.y);
     scale(u16, -0.5, yuv.cb);
