@@ -567,7 +567,14 @@ void ExpectRowsWithinTheirLength(const UnpackYuvForm& yuvForm, const UnpackYForm
 }
 
 TEST(Unpack10Bit, ReferenceWritesNoRowPastItsLength) {
-    ExpectRowsWithinTheirLength(UYUV10BitTo8bitYUVReference, UYUV10BitTo8bitYReference);
+    // Called through lambdas, not taken by address, so that a library without the references
+    // (the GN build) still loads this program and runs its other cases.
+    ExpectRowsWithinTheirLength(
+        [](const uint8_t* src, uint8_t* dst, uint16_t w, uint16_t h, uint16_t in, uint8_t dw, uint8_t dh) {
+            UYUV10BitTo8bitYUVReference(src, dst, w, h, in, dw, dh);
+        },
+        [](const uint8_t* src, uint8_t* dst, uint16_t w, uint16_t h, uint16_t in, float& ratio, uint8_t dw,
+           uint8_t dh) { UYUV10BitTo8bitYReference(src, dst, w, h, in, ratio, dw, dh); });
 }
 
 TEST_P(UnpackTierTest, WritesNoRowPastItsLength) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "KorvelBuildInfo.h"
 #include "OutputFolder.h"
 
 namespace KorvelSim {
@@ -101,7 +102,8 @@ std::string ReportHtml(const ReportContent& content) {
         ".banner{background:#b00020;color:#fff;padding:.7em "
         "1em;font-weight:bold;font-size:15px}li{margin:.2em 0}.frames a{margin-right:.6em;font-size:12px}"
         "</style></head><body>\n<h1>" +
-        HtmlEscape(content.title) + "</h1>\n" +
+        HtmlEscape(content.title) + "</h1>\n<p>korvel-sim " + HtmlEscape(KORVEL_VERSION_TEXT) + " (commit " +
+        HtmlEscape(KORVEL_COMMIT_TEXT) + ")</p>\n" +
         (content.banner.empty() ? std::string()
                                 : "<p class=\"banner\">" + HtmlEscape(content.banner) + "</p>\n") +
         content.leadHtml + "<h2>Command line</h2>\n<pre>" + HtmlEscape(content.commandLine) +
