@@ -42,10 +42,12 @@ std::string CurvesCsvHeader() {
     AppendNames(header, "tms", 65);
     AppendNames(header, "csp", 17);
     AppendNames(header, "csn", 17);
-    // What the frame was handed, after the library's outputs.
-    return header +
-           ",ms,picture,expo,gain,shortExpo,shortGain,aeLV,luxIndex,cct,faceNum,zoomRatio,motion,stable,"
-           "aiType,cameraType,singleFrame,frameNum";
+    return header + ",ms";
+}
+
+std::string HandedCsvHeader() {
+    return "picture,expo,gain,shortExpo,shortGain,aeLV,luxIndex,cct,faceNum,zoomRatio,motion,stable,aiType,"
+           "cameraType,singleFrame,frameNum";
 }
 
 std::string CurvesCsvRow(const FrameRecord& record) {
@@ -69,8 +71,11 @@ std::string CurvesCsvRow(const FrameRecord& record) {
     AppendCurve(row, record.curves.Csn, known);
     char milliseconds[32];
     std::snprintf(milliseconds, sizeof(milliseconds), ",%.3f", record.milliseconds);
-    row += milliseconds;
-    row += ',' + CsvField(record.name);
+    return row + milliseconds;
+}
+
+std::string HandedCsvFields(const FrameRecord& record) {
+    std::string row = CsvField(record.name);
     const HandedMeta& handed = record.handed;
     char meta[320];
     std::snprintf(meta, sizeof(meta), ",%u,%u,%u,%u,%d,%g,%d,%u,%g,%d,%d,%d,%u,%u,%u", record.expo,
@@ -82,9 +87,9 @@ std::string CurvesCsvRow(const FrameRecord& record) {
 }
 
 std::string CurvesCsvText(const std::vector<FrameRecord>& records) {
-    std::string text = CurvesCsvHeader() + '\n';
+    std::string text = CurvesCsvHeader() + ',' + HandedCsvHeader() + '\n';
     for (const FrameRecord& record : records) {
-        text += CurvesCsvRow(record) + '\n';
+        text += CurvesCsvRow(record) + ',' + HandedCsvFields(record) + '\n';
     }
     return text;
 }

@@ -52,6 +52,7 @@ struct SimOptions {
     std::string batch;                    // a folder of clips and pictures, one run each
     uint32_t jobs = 0;                    // batch runs side by side; 0: one per core
     std::string checkConfig;              // only check this configuration file
+    std::string replay;                   // a device's debug-dump folder to replay
     bool notes = false;                   // --check-config: also the notes (key order, defaults)
     bool json = false;                    // --check-config: one JSON object instead of lines
     int32_t aeLV = 250;                   // aeLV of frames without metadata: daylight, no darkening
