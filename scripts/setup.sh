@@ -12,6 +12,7 @@ packages=(
   libopencv-dnn-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libopencv-videoio-dev
   libyuv-dev nlohmann-json3-dev
+  libssl-dev
   python3 python3-numpy python3-onnx
   clang
   libclang-rt-14-dev

@@ -8,10 +8,21 @@
 namespace KorvelSim {
 namespace {
 
-constexpr int kLeftMargin = 70;
+// Sizes for a 1600-pixel canvas shown in a 900-pixel window: text stays at about 8 pixels there.
+constexpr int kLeftMargin = 112;
 constexpr int kRightMargin = 20;
-constexpr int kTopMargin = 36;
-constexpr int kBottomMargin = 50;
+constexpr int kTopMargin = 52;
+constexpr int kBottomMargin = 78;
+constexpr double kTickScale = 0.75;
+constexpr double kTitleScale = 0.9;
+constexpr double kAxisLabelScale = 0.75;
+constexpr double kMarkerScale = 0.7;
+constexpr double kLegendScale = 0.75;
+
+int TextWidth(const std::string& text, double scale) {
+    int baseline = 0;
+    return cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 2, &baseline).width;
+}
 
 std::string TickText(double value) {
     char text[32];
@@ -45,6 +56,15 @@ std::vector<double> NiceTicks(double low, double high, int target) {
     return ticks;
 }
 
+std::vector<double> WholeTicks(double low, double high, int target) {
+    const double step = std::max(1.0, NiceStep(high - low, target));
+    std::vector<double> ticks;
+    for (double k = std::ceil(low / step - 1e-9); k * step <= high + 1e-9; k += 1.0) {
+        ticks.push_back(k * step == 0.0 ? 0.0 : k * step);
+    }
+    return ticks;
+}
+
 cv::Scalar SeriesColor(size_t index) {
     static const cv::Scalar kColors[] = {
         {180, 119, 31}, {14, 127, 255},  {44, 160, 44},   {40, 39, 214},  {189, 103, 148},
@@ -55,8 +75,12 @@ cv::Scalar SeriesColor(size_t index) {
 
 void PutLabel(cv::Mat& canvas, const std::string& text, cv::Point origin, double scale,
               const cv::Scalar& color) {
-    cv::putText(canvas, text, origin, cv::FONT_HERSHEY_SIMPLEX, scale, color, 1, cv::LINE_AA);
+    // Strokes of two pixels from a middle size on, so that text survives the page's downscaling.
+    cv::putText(canvas, text, origin, cv::FONT_HERSHEY_SIMPLEX, scale, color, scale >= 0.7 ? 2 : 1,
+                cv::LINE_AA);
 }
+
+int LabelWidth(const std::string& text, double scale) { return TextWidth(text, scale); }
 
 Chart::Chart(cv::Mat& canvas, cv::Rect frame, double xMin, double xMax, double yMin, double yMax)
     : mCanvas(canvas),
@@ -74,47 +98,57 @@ cv::Point Chart::ToPixel(cv::Point2d point) const {
 }
 
 void Chart::DrawAxes(const std::string& title, const std::string& xLabel, const std::string& yLabel,
-                     int xTicks, int yTicks) {
+                     int xTicks, int yTicks, bool wholeX, bool wholeY) {
     const cv::Scalar grid(225, 225, 225);
     const cv::Scalar axis(60, 60, 60);
-    for (double value : NiceTicks(mXMin, mXMax, xTicks)) {
+    for (double value : wholeX ? WholeTicks(mXMin, mXMax, xTicks) : NiceTicks(mXMin, mXMax, xTicks)) {
         const cv::Point bottom = ToPixel({value, mYMin});
         cv::line(mCanvas, bottom, {bottom.x, mPlot.y}, grid, 1);
-        PutLabel(mCanvas, TickText(value), {bottom.x - 12, bottom.y + 20}, 0.42);
+        const std::string text = TickText(value);
+        PutLabel(mCanvas, text, {bottom.x - TextWidth(text, kTickScale) / 2, bottom.y + 28}, kTickScale);
     }
-    for (double value : NiceTicks(mYMin, mYMax, yTicks)) {
+    for (double value : wholeY ? WholeTicks(mYMin, mYMax, yTicks) : NiceTicks(mYMin, mYMax, yTicks)) {
         const cv::Point left = ToPixel({mXMin, value});
         cv::line(mCanvas, left, {mPlot.x + mPlot.width, left.y}, grid, 1);
-        PutLabel(mCanvas, TickText(value), {left.x - 58, left.y + 5}, 0.42);
+        const std::string text = TickText(value);
+        PutLabel(mCanvas, text, {left.x - 8 - TextWidth(text, kTickScale), left.y + 8}, kTickScale);
     }
     cv::rectangle(mCanvas, mPlot, axis, 1);
     // The y label sits above the tick numbers; a long one pushes the title to the right.
-    int baseline = 0;
-    const int yLabelEnd =
-        mPlot.x - 64 + cv::getTextSize(yLabel, cv::FONT_HERSHEY_SIMPLEX, 0.45, 1, &baseline).width;
-    PutLabel(mCanvas, title, {std::max(mPlot.x, yLabelEnd + 16), mPlot.y - 12}, 0.6, cv::Scalar(0, 0, 0));
-    PutLabel(mCanvas, xLabel, {mPlot.x + mPlot.width / 2 - 40, mPlot.y + mPlot.height + 42}, 0.5);
-    PutLabel(mCanvas, yLabel, {mPlot.x - 64, mPlot.y - 12}, 0.45);
+    const int yLabelStart = mPlot.x - kLeftMargin + 6;
+    const int yLabelEnd = yLabelStart + TextWidth(yLabel, kAxisLabelScale);
+    PutLabel(mCanvas, title, {std::max(mPlot.x, yLabelEnd + 20), mPlot.y - 16}, kTitleScale,
+             cv::Scalar(0, 0, 0));
+    PutLabel(
+        mCanvas, xLabel,
+        {mPlot.x + mPlot.width / 2 - TextWidth(xLabel, kAxisLabelScale) / 2, mPlot.y + mPlot.height + 62},
+        kAxisLabelScale);
+    PutLabel(mCanvas, yLabel, {yLabelStart, mPlot.y - 16}, kAxisLabelScale);
 }
 
-void Chart::VLine(double x, const cv::Scalar& color, const std::string& label) {
+void Chart::VLine(double x, const cv::Scalar& color, const std::string& label, int row) {
     const cv::Point bottom = ToPixel({x, mYMin});
     cv::line(mCanvas, bottom, {bottom.x, mPlot.y}, color, 1, cv::LINE_AA);
     if (!label.empty()) {
-        PutLabel(mCanvas, label, {bottom.x + 2, mPlot.y + 12}, 0.35, color);
+        const int height = MarkerLabelHeight();
+        const cv::Rect box(bottom.x + 2, mPlot.y + 2 + row * height, TextWidth(label, kMarkerScale) + 6,
+                           height - 2);
+        cv::rectangle(mCanvas, box, cv::Scalar(255, 255, 255), cv::FILLED);
+        PutLabel(mCanvas, label, {box.x + 3, box.y + height - 7}, kMarkerScale, color);
     }
 }
+
+int Chart::MarkerLabelWidth(const std::string& label) { return TextWidth(label, kMarkerScale) + 8; }
 
 void Chart::HLine(double y, const cv::Scalar& color, const std::string& label) {
     const cv::Point left = ToPixel({mXMin, y});
     cv::line(mCanvas, left, {mPlot.x + mPlot.width, left.y}, color, 1, cv::LINE_AA);
     if (!label.empty()) {
-        int baseline = 0;
-        const int width = cv::getTextSize(label, cv::FONT_HERSHEY_SIMPLEX, 0.42, 1, &baseline).width;
+        const int width = TextWidth(label, kLegendScale);
         // On a white box at the left end, so that curves crossing it do not hide it.
-        const cv::Rect box(mPlot.x + 4, left.y - 19, width + 8, 16);
+        const cv::Rect box(mPlot.x + 4, left.y - 28, width + 10, 24);
         cv::rectangle(mCanvas, box, cv::Scalar(255, 255, 255), cv::FILLED);
-        PutLabel(mCanvas, label, {box.x + 4, left.y - 6}, 0.42, color);
+        PutLabel(mCanvas, label, {box.x + 5, left.y - 9}, kLegendScale, color);
     }
 }
 
@@ -138,18 +172,28 @@ void Chart::Dot(cv::Point2d point, const cv::Scalar& color, int radius, bool fil
     cv::circle(mCanvas, ToPixel(point), radius, color, filled ? cv::FILLED : 1, cv::LINE_AA);
 }
 
-void Chart::Legend(const std::vector<std::pair<std::string, cv::Scalar>>& entries) {
-    const int rowHeight = 18;
-    const int width = 150;
-    const cv::Rect box(mPlot.x + mPlot.width - width - 8, mPlot.y + 8, width,
-                       rowHeight * static_cast<int>(entries.size()) + 8);
+void Chart::Legend(const std::vector<std::pair<std::string, cv::Scalar>>& entries, bool bottom) {
+    if (entries.empty()) {
+        return;
+    }
+    const int rowHeight = 28;
+    int textWidth = 0;
+    for (const auto& entry : entries) {
+        textWidth = std::max(textWidth, TextWidth(entry.first, kLegendScale));
+    }
+    // The box fits its longest entry: swatch, gap, text, margins.
+    const int width = 8 + 28 + 8 + textWidth + 10;
+    const int height = rowHeight * static_cast<int>(entries.size()) + 10;
+    const cv::Rect box(mPlot.x + mPlot.width - width - 8,
+                       bottom ? mPlot.y + mPlot.height - height - 8 : mPlot.y + 8, width, height);
     cv::rectangle(mCanvas, box, cv::Scalar(255, 255, 255), cv::FILLED);
     cv::rectangle(mCanvas, box, cv::Scalar(180, 180, 180), 1);
     for (size_t i = 0; i < entries.size(); ++i) {
-        const int y = box.y + 16 + rowHeight * static_cast<int>(i);
-        cv::line(mCanvas, {box.x + 8, y - 5}, {box.x + 30, y - 5}, entries[i].second, 2, cv::LINE_AA);
-        PutLabel(mCanvas, entries[i].first, {box.x + 36, y}, 0.42);
+        const int y = box.y + 26 + rowHeight * static_cast<int>(i);
+        cv::line(mCanvas, {box.x + 8, y - 8}, {box.x + 36, y - 8}, entries[i].second, 3, cv::LINE_AA);
+        PutLabel(mCanvas, entries[i].first, {box.x + 44, y}, kLegendScale);
     }
+    mLegendBox = box;
 }
 
 }  // namespace KorvelSim

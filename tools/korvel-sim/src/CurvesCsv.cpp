@@ -23,6 +23,18 @@ void AppendNames(std::string& header, const char* prefix, int count) {
     }
 }
 
+// A picture's name as one CSV field: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (char c : text) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted + "\"";
+}
+
 }  // namespace
 
 std::string CurvesCsvHeader() {
@@ -31,6 +43,11 @@ std::string CurvesCsvHeader() {
     AppendNames(header, "csp", 17);
     AppendNames(header, "csn", 17);
     return header + ",ms";
+}
+
+std::string HandedCsvHeader() {
+    return "picture,expo,gain,shortExpo,shortGain,aeLV,luxIndex,cct,faceNum,zoomRatio,motion,stable,aiType,"
+           "cameraType,singleFrame,frameNum";
 }
 
 std::string CurvesCsvRow(const FrameRecord& record) {
@@ -57,10 +74,22 @@ std::string CurvesCsvRow(const FrameRecord& record) {
     return row + milliseconds;
 }
 
+std::string HandedCsvFields(const FrameRecord& record) {
+    std::string row = CsvField(record.name);
+    const HandedMeta& handed = record.handed;
+    char meta[320];
+    std::snprintf(meta, sizeof(meta), ",%u,%u,%u,%u,%d,%g,%d,%u,%g,%d,%d,%d,%u,%u,%u", record.expo,
+                  handed.gain, handed.shortExpo, handed.shortGain, record.aeLV,
+                  static_cast<double>(handed.luxIndex), handed.cct, record.faceNum,
+                  static_cast<double>(record.zoomRatio), handed.motion, handed.stable, handed.aiType,
+                  handed.cameraType, handed.singleFrame, handed.frameNum);
+    return row + meta;
+}
+
 std::string CurvesCsvText(const std::vector<FrameRecord>& records) {
-    std::string text = CurvesCsvHeader() + '\n';
+    std::string text = CurvesCsvHeader() + ',' + HandedCsvHeader() + '\n';
     for (const FrameRecord& record : records) {
-        text += CurvesCsvRow(record) + '\n';
+        text += CurvesCsvRow(record) + ',' + HandedCsvFields(record) + '\n';
     }
     return text;
 }

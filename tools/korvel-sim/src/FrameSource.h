@@ -25,6 +25,13 @@ public:
 
     // True once ReadFrame failed because a clip ended before the frame count its header gave.
     virtual bool Ended() const { return false; }
+    // Frames per second of the material (a video's own rate; 30 for the others).
+    virtual double FrameRate() const { return 30.0; }
+    // The name of the picture frame `index` came from (picture folders); empty for the others.
+    virtual std::string FrameName(uint32_t index) const {
+        (void)index;
+        return {};
+    }
     // Gain in linear light that the source applied to frame `index` (1: the material as it is).
     virtual double ExposureGain(uint32_t index) const {
         (void)index;

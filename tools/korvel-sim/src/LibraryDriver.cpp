@@ -12,6 +12,28 @@ std::string DescribeFailure(KorvelResult result, const std::string& logLine) {
 
 }  // namespace
 
+void NoteHandedMeta(const FrameMeta& meta, FrameRecord& record) {
+    record.expo = meta.input.expo;
+    record.aeLV = meta.ae.aeLV;
+    record.faceNum = meta.faces.faceNum;
+    record.zoomRatio = meta.input.zoomRatio;
+    HandedMeta& handed = record.handed;
+    handed.gain = meta.input.gain;
+    handed.shortExpo = meta.input.shortExpo;
+    handed.shortGain = meta.input.shortGain;
+    handed.luxIndex = meta.ae.luxIndex;
+    handed.cct = meta.ae.cct;
+    handed.motion = meta.input.motion;
+    handed.stable = meta.input.stable;
+    handed.aiType = meta.ae.aiType;
+    handed.cameraType = meta.input.cameraType;
+    handed.singleFrame = meta.ae.singleFrame;
+    handed.frameNum = meta.ae.frameNum;
+    for (uint32_t i = 0; i < KORVEL_MAX_FACES && i < meta.faces.faceNum; ++i) {
+        handed.faces[i] = meta.faces.faceRect[i];
+    }
+}
+
 LibraryDriver::~LibraryDriver() {
     std::string ignored;
     Destroy(ignored);

@@ -4,16 +4,24 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ConfigOverride.h"
+#include "Provenance.h"
+
 namespace KorvelSim {
 namespace {
 
 constexpr const char* kStagingPrefix = ".partial-";
 
 bool IsOurOutput(const std::string& name) {
-    for (const char* fixed :
-         {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName, kPeriodNetworkName,
-          kMetadataName, kReportName, kToneVideoName, kIndexName, kAbCurvesName, kAbSummaryName}) {
+    for (const char* fixed : {kCurvesCsvName, kToneCurvesName, kToneMapName, kSaturationCurvesName,
+                              kPeriodNetworkName, kMetadataName, kReportName, kToneVideoName, kIndexName,
+                              kAbCurvesName, kAbSummaryName, kProvenanceName, kAbThumbAName, kAbThumbBName}) {
         if (name == fixed) {
+            return true;
+        }
+    }
+    for (uint32_t network = 0; network < kNetworkCount; ++network) {
+        if (name == ConfigCopyName(NetworkConfigName(network))) {
             return true;
         }
     }
@@ -65,6 +73,7 @@ bool OutputFolder::Open(std::string& error) {
 }
 
 std::string OutputFolder::Stage(const std::string& name) {
+    const std::lock_guard<std::mutex> lock(mStageMutex);
     mStaged.push_back(name);
     return mDir + "/" + kStagingPrefix + name;
 }

@@ -3,6 +3,7 @@
 #ifndef KORVEL_SIM_OUTPUT_FOLDER_H
 #define KORVEL_SIM_OUTPUT_FOLDER_H
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,22 @@ constexpr const char* kCurvesCsvName = "curves.csv";
 constexpr const char* kToneCurvesName = "tone_curves.png";
 constexpr const char* kToneMapName = "tone_map.png";
 constexpr const char* kSaturationCurvesName = "saturation_curves.png";
+constexpr const char* kToneCurvesAutoName = "tone_curves_auto.png";
+constexpr const char* kSaturationCurvesAutoName = "saturation_curves_auto.png";
 constexpr const char* kPeriodNetworkName = "period_network.png";
 constexpr const char* kMetadataName = "metadata.png";
 constexpr const char* kReportName = "report.html";
 constexpr const char* kToneVideoName = "tonemapped.avi";
+constexpr const char* kToneWebmName = "tonemapped.webm";
+constexpr const char* kFilmstripName = "filmstrip.png";
 constexpr const char* kIndexName = "index.html";
 constexpr const char* kAbCurvesName = "ab_curves.png";
 constexpr const char* kAbSummaryName = "ab_summary.txt";
 constexpr const char* kPreviewPrefix = "preview_";       // preview_<frame>.png
 constexpr const char* kToneFramePrefix = "tonemapped_";  // tonemapped_<frame>.png
 constexpr const char* kAbPreviewPrefix = "ab_preview_";  // ab_preview_<frame>.png
+constexpr const char* kAbThumbAName = "ab_thumb_a.png";  // batch A/B: the index's thumbnail pair
+constexpr const char* kAbThumbBName = "ab_thumb_b.png";
 
 class OutputFolder {
 public:
@@ -31,7 +38,7 @@ public:
     // once the first frame has gone through, so that a run failing earlier leaves no trace.
     bool Open(std::string& error);
     bool IsOpen() const { return mOpen; }
-    // Where to write `name` now; the file becomes `name` on Commit.
+    // Where to write `name` now; the file becomes `name` on Commit. Safe from several threads.
     std::string Stage(const std::string& name);
     bool Commit(std::string& error);
     // Removes what was staged but not committed, and, if nothing was committed, the folders that
@@ -47,6 +54,7 @@ public:
 private:
     std::string mDir;
     bool mOpen = false;
+    std::mutex mStageMutex;
     std::vector<std::string> mStaged;
     std::vector<std::string> mCommitted;
     std::vector<std::string> mMadeFolders;  // by Open, the deepest first

@@ -31,6 +31,21 @@ bool FitPicture(cv::Mat& picture, uint32_t width, uint32_t height) {
     return true;
 }
 
+cv::Mat LetterboxPicture(const cv::Mat& picture, int width, int height) {
+    if (picture.cols == width && picture.rows == height) {
+        return picture;
+    }
+    const double scale =
+        std::min(static_cast<double>(width) / picture.cols, static_cast<double>(height) / picture.rows);
+    const int fitWidth = std::min(width, std::max(1, static_cast<int>(std::lround(picture.cols * scale))));
+    const int fitHeight = std::min(height, std::max(1, static_cast<int>(std::lround(picture.rows * scale))));
+    cv::Mat canvas(height, width, picture.type(), cv::Scalar::all(0));
+    cv::Mat fitted;
+    cv::resize(picture, fitted, cv::Size(fitWidth, fitHeight), 0, 0, cv::INTER_AREA);
+    fitted.copyTo(canvas(cv::Rect((width - fitWidth) / 2, (height - fitHeight) / 2, fitWidth, fitHeight)));
+    return canvas;
+}
+
 void BgrToPlanes(const cv::Mat& bgr, double gain, Yuv422Planes& planes) {
     // One table per call: 8-bit code -> exposed, re-encoded value in 0..1.
     float encoded[256];

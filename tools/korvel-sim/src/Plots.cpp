@@ -1,6 +1,7 @@
 #include "Plots.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <opencv2/imgcodecs.hpp>
@@ -15,17 +16,34 @@ constexpr size_t kCurveFrames = 8;
 const cv::Scalar kWhite(255, 255, 255);
 const cv::Scalar kNetworkMarker(160, 60, 150);
 const cv::Scalar kPeriodMarker(20, 140, 230);
-const cv::Scalar kExposureMarker(40, 40, 200);
+// Teal: red is kept for refused frames.
+const cv::Scalar kExposureMarker(150, 120, 0);
 // Time plots share this width, so that their frame axes line up one above the other; the rest of
 // the canvas holds colour bars.
 constexpr int kTimeChartWidth = 1480;
 
 void DrawMarkers(Chart& chart, const std::vector<ChangeMarker>& markers, bool labels) {
+    // Labels go into the first of three rows where they clear the one before; a label that fits
+    // in none is left out (its line stays), so that labels never print over each other.
+    constexpr int kRows = 3;
+    int rowEnd[kRows] = {INT_MIN, INT_MIN, INT_MIN};
     for (const ChangeMarker& marker : markers) {
         const cv::Scalar color = marker.kind == ChangeMarker::NETWORK  ? kNetworkMarker
                                  : marker.kind == ChangeMarker::PERIOD ? kPeriodMarker
                                                                        : kExposureMarker;
-        chart.VLine(marker.frame, color, labels ? marker.label : std::string());
+        int row = -1;
+        const int x = chart.ToPixel({static_cast<double>(marker.frame), 0.0}).x;
+        if (labels) {
+            for (int r = 0; r < kRows && row < 0; ++r) {
+                if (x > rowEnd[r]) {
+                    row = r;
+                }
+            }
+        }
+        if (row >= 0) {
+            rowEnd[row] = x + Chart::MarkerLabelWidth(marker.label);
+        }
+        chart.VLine(marker.frame, color, row >= 0 ? marker.label : std::string(), std::max(0, row));
     }
 }
 
@@ -89,7 +107,7 @@ void DrawCurvePanel(cv::Mat& canvas, cv::Rect frame, const std::vector<FrameReco
     } else if (!transfer) {
         chart.HLine(1.0, cv::Scalar(150, 150, 150), "gain 1");
     }
-    chart.Legend(FrameLegend(records, chosen));
+    chart.Legend(FrameLegend(records, chosen), transfer);
 }
 
 }  // namespace
@@ -115,10 +133,14 @@ std::vector<ChangeMarker> ChangeMarkers(const std::vector<FrameRecord>& records)
         }
         if (i > 0) {
             const FrameRecord& before = records[i - 1];
-            const double ratio = before.expo > 0 && record.expo > 0
-                                     ? std::fabs(std::log2(static_cast<double>(record.expo) / before.expo))
-                                     : 0.0;
-            if (ratio > kExposureJumpEv || record.exposureGain != before.exposureGain) {
+            // Only jumps: a sweep that moves the exposure a little every frame is steady.
+            const double expoStep = before.expo > 0 && record.expo > 0
+                                        ? std::fabs(std::log2(static_cast<double>(record.expo) / before.expo))
+                                        : 0.0;
+            const double gainStep = before.exposureGain > 0.0 && record.exposureGain > 0.0
+                                        ? std::fabs(std::log2(record.exposureGain / before.exposureGain))
+                                        : 0.0;
+            if (expoStep > kExposureJumpEv || gainStep > kExposureJumpEv) {
                 markers.push_back({record.frame, ChangeMarker::EXPOSURE, "exp"});
             }
         }
@@ -150,6 +172,54 @@ bool WriteToneCurves(const std::string& path, const std::vector<FrameRecord>& re
                    kGainAxisMax, "tone curve: gain (Tms / 4095.875)", "gain");
     DrawCurvePanel(canvas, {800, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, true, 0.0,
                    kTransferAxisMax, "transfer: output = input x gain", "output");
+    return Save(path, canvas, error);
+}
+
+// The range of the chosen frames' curve values (transfer: input x gain), with a margin, so that
+// small differences fill the panel.
+template <size_t N>
+std::pair<double, double> CurveRange(const std::vector<FrameRecord>& records,
+                                     const std::vector<size_t>& chosen,
+                                     const uint32_t (KorvelLtmCurves::*curve)[N], double scale,
+                                     bool transfer) {
+    double low = 1e300;
+    double high = -1e300;
+    for (size_t index : chosen) {
+        for (const cv::Point2d& point : CurvePoints(records[index].curves.*curve, scale, transfer)) {
+            low = std::min(low, point.y);
+            high = std::max(high, point.y);
+        }
+    }
+    if (low > high) {
+        return {0.0, 1.0};
+    }
+    const double margin = std::max(0.02, 0.08 * (high - low));
+    return {low - margin, high + margin};
+}
+
+bool WriteToneCurvesAuto(const std::string& path, const std::vector<FrameRecord>& records,
+                         std::string& error) {
+    cv::Mat canvas(720, 1600, CV_8UC3, kWhite);
+    const std::vector<size_t> chosen = SelectCurveFrames(records, kCurveFrames);
+    const auto gain = CurveRange(records, chosen, &KorvelLtmCurves::Tms, kTmsScale, false);
+    const auto transfer = CurveRange(records, chosen, &KorvelLtmCurves::Tms, kTmsScale, true);
+    DrawCurvePanel(canvas, {0, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, false,
+                   gain.first, gain.second, "gain, auto-scaled", "gain");
+    DrawCurvePanel(canvas, {800, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Tms, kTmsScale, true,
+                   transfer.first, transfer.second, "transfer, auto-scaled", "output");
+    return Save(path, canvas, error);
+}
+
+bool WriteSaturationCurvesAuto(const std::string& path, const std::vector<FrameRecord>& records,
+                               std::string& error) {
+    cv::Mat canvas(720, 1600, CV_8UC3, kWhite);
+    const std::vector<size_t> chosen = SelectCurveFrames(records, kCurveFrames);
+    const auto csp = CurveRange(records, chosen, &KorvelLtmCurves::Csp, kColourScale, false);
+    const auto csn = CurveRange(records, chosen, &KorvelLtmCurves::Csn, kColourScale, false);
+    DrawCurvePanel(canvas, {0, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Csp, kColourScale, false,
+                   csp.first, csp.second, "Csp, auto-scaled", "value");
+    DrawCurvePanel(canvas, {800, 0, 800, 720}, records, chosen, &KorvelLtmCurves::Csn, kColourScale, false,
+                   csn.first, csn.second, "Csn, auto-scaled", "value");
     return Save(path, canvas, error);
 }
 
@@ -189,13 +259,12 @@ bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& recor
     cv::Mat resized;
     cv::resize(colored, resized, chart.PlotArea().size(), 0, 0, cv::INTER_NEAREST);
     resized.copyTo(canvas(chart.PlotArea()));
-    chart.DrawAxes(
-        "tone curve gain over time (grey: refused frames; lines: changes of network, period, exposure)",
-        "frame", "input level", 10, 4);
+    chart.DrawAxes("tone gain over time (grey: refused; lines: network, period, exposure changes)", "frame",
+                   "input level", 10, 4, true);
     DrawMarkers(chart, ChangeMarkers(records), false);
 
     // Colour bar with the gain range.
-    const cv::Rect bar(1500, chart.PlotArea().y, 24, chart.PlotArea().height);
+    const cv::Rect bar(1500, chart.PlotArea().y, 24, chart.PlotArea().height);  // labels end by 1600
     cv::Mat ramp(256, 1, CV_8UC1);
     for (int i = 0; i < 256; ++i) {
         ramp.at<uint8_t>(i, 0) = static_cast<uint8_t>(255 - i);
@@ -210,9 +279,9 @@ bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& recor
         const int y =
             bar.y + bar.height - static_cast<int>(std::lround((tick - low) / (high - low) * bar.height));
         cv::line(canvas, {bar.x + bar.width, y}, {bar.x + bar.width + 4, y}, cv::Scalar(60, 60, 60), 1);
-        PutLabel(canvas, text, {bar.x + 30, y + 5}, 0.42);
+        PutLabel(canvas, text, {bar.x + 30, y + 8}, 0.7);
     }
-    PutLabel(canvas, "gain", {bar.x - 4, bar.y - 12}, 0.45);
+    PutLabel(canvas, "gain", {bar.x - 4, bar.y - 16}, 0.7);
     return Save(path, canvas, error);
 }
 
@@ -223,11 +292,11 @@ bool WritePeriodNetwork(const std::string& path, const std::vector<FrameRecord>&
 
     Chart network(canvas, {0, 0, kTimeChartWidth, 300}, 0.0, frames, -0.5, 4.5);
     network.DrawAxes("network per frame (filled: the network ran; red: refused frame)", "frame", "network",
-                     10, 5);
+                     10, 5, true, true);
     Chart period(canvas, {0, 300, kTimeChartWidth, 300}, 0.0, frames, 0.0, 9.0);
-    period.DrawAxes("run period (frames)", "frame", "period", 10, 5);
+    period.DrawAxes("run period (frames)", "frame", "period", 10, 5, true, true);
     Chart weight(canvas, {0, 600, kTimeChartWidth, 300}, 0.0, frames, 0.0, 1.0);
-    weight.DrawAxes("filter weight", "frame", "weight", 10, 5);
+    weight.DrawAxes("filter weight", "frame", "weight", 10, 5, true);
     const std::vector<ChangeMarker> markers = ChangeMarkers(records);
     DrawMarkers(network, markers, true);
     DrawMarkers(period, markers, false);
@@ -272,17 +341,17 @@ bool WriteMetadataPlot(const std::string& path, const std::vector<FrameRecord>& 
         zoomMax = std::max(zoomMax, static_cast<double>(record.zoomRatio));
         facesMax = std::max(facesMax, record.faceNum <= 10 ? static_cast<double>(record.faceNum) : 0.0);
     }
-    constexpr int kPanel = 225;
+    constexpr int kPanel = 300;
     cv::Mat canvas(4 * kPanel, 1600, CV_8UC3, kWhite);
     Chart expo(canvas, {0, 0, kTimeChartWidth, kPanel}, 0.0, frames, 0.0, NiceCeiling(expoMax));
-    expo.DrawAxes("expo (exposure handed to the library)", "frame", "expo", 10, 4);
+    expo.DrawAxes("expo (exposure handed to the library)", "frame", "expo", 10, 4, true);
     Chart aeLv(canvas, {0, kPanel, kTimeChartWidth, kPanel}, 0.0, frames, -NiceCeiling(-aeLvMin),
                NiceCeiling(aeLvMax));
-    aeLv.DrawAxes("aeLV", "frame", "aeLV", 10, 4);
+    aeLv.DrawAxes("aeLV", "frame", "aeLV", 10, 4, true);
     Chart faces(canvas, {0, 2 * kPanel, kTimeChartWidth, kPanel}, 0.0, frames, 0.0, NiceCeiling(facesMax));
-    faces.DrawAxes("faces (faceNum; red: the detector gave no result)", "frame", "faces", 10, 4);
+    faces.DrawAxes("faces (faceNum; red: the detector gave no result)", "frame", "faces", 10, 4, true, true);
     Chart zoom(canvas, {0, 3 * kPanel, kTimeChartWidth, kPanel}, 0.0, frames, 0.0, NiceCeiling(zoomMax));
-    zoom.DrawAxes("zoomRatio (faces count below 20)", "frame", "zoom", 10, 4);
+    zoom.DrawAxes("zoomRatio (faces count below 20)", "frame", "zoom", 10, 4, true);
     if (zoomMax >= 20.0) {
         zoom.HLine(20.0, cv::Scalar(120, 120, 120), "20");
     }

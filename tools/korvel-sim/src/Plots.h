@@ -36,6 +36,11 @@ std::vector<size_t> SelectCurveFrames(const std::vector<FrameRecord>& records, s
 
 bool WriteToneCurves(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);
 bool WriteToneMap(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);
+// The same curves with each panel's scale fitted to them, beside the fixed-scale plots.
+bool WriteToneCurvesAuto(const std::string& path, const std::vector<FrameRecord>& records,
+                         std::string& error);
+bool WriteSaturationCurvesAuto(const std::string& path, const std::vector<FrameRecord>& records,
+                               std::string& error);
 bool WriteSaturationCurves(const std::string& path, const std::vector<FrameRecord>& records,
                            std::string& error);
 bool WritePeriodNetwork(const std::string& path, const std::vector<FrameRecord>& records, std::string& error);

@@ -13,46 +13,122 @@
 namespace KorvelSim {
 namespace {
 
-// Pixel of the frame as RGB 0..1 and its luma, in BT.601 full range.
-struct PixelRgb {
-    float r;
-    float g;
-    float b;
-    float luma;
-};
+// Linear interpolation of `points` evenly spaced values over 0..1, divided by `scale`.
+template <size_t N>
+float CurveAt(const uint32_t (&curve)[N], float level, float scale) {
+    const float position = std::min(1.0f, std::max(0.0f, level)) * static_cast<float>(N - 1);
+    const int below = std::min(static_cast<int>(N) - 2, static_cast<int>(position));
+    const float t = position - static_cast<float>(below);
+    return ((1.0f - t) * static_cast<float>(curve[below]) + t * static_cast<float>(curve[below + 1])) / scale;
+}
 
-template <typename PerPixel>
-cv::Mat Render(const uint8_t* packed, uint32_t width, uint32_t height, PerPixel perPixel) {
+// RGB of (Y, Cb, Cr), BT.601 full range, into an 8-bit BGR pixel.
+cv::Vec3b ToBgr(float y, float cb, float cr) {
+    return cv::Vec3b(cv::saturate_cast<uint8_t>(255.0f * (y + 1.772f * cb)),
+                     cv::saturate_cast<uint8_t>(255.0f * (y - 0.344136f * cb - 0.714136f * cr)),
+                     cv::saturate_cast<uint8_t>(255.0f * (y + 1.402f * cr)));
+}
+
+// The largest k in 0..1 for which Y + k * d stays in 0..1 for each channel's chroma part d.
+float GamutFactor(float y, float cb, float cr) {
+    float k = 1.0f;
+    for (const float d : {1.772f * cb, -0.344136f * cb - 0.714136f * cr, 1.402f * cr}) {
+        if (d > 0.0f && y + d > 1.0f) {
+            k = std::min(k, (1.0f - y) / d);
+        } else if (d < 0.0f && y + d < 0.0f) {
+            k = std::min(k, y / -d);
+        }
+    }
+    return std::max(0.0f, k);
+}
+
+}  // namespace
+
+cv::Size PreviewSize(uint32_t width, uint32_t height, uint32_t maxWidth) {
+    if (width <= maxWidth) {
+        return cv::Size(static_cast<int>(width), static_cast<int>(height));
+    }
+    // At least one row: a 4000 x 2 picture is 960 x 1, not 960 x 0.
+    const long rows = std::lround(static_cast<double>(height) * maxWidth / width);
+    return cv::Size(static_cast<int>(maxWidth), static_cast<int>(std::max(1L, rows)));
+}
+
+cv::Mat ScaleForPreview(const cv::Mat& image, uint32_t maxWidth) {
+    const cv::Size size =
+        PreviewSize(static_cast<uint32_t>(image.cols), static_cast<uint32_t>(image.rows), maxWidth);
+    if (size == image.size()) {
+        return image;
+    }
+    cv::Mat scaled;
+    cv::resize(image, scaled, size, 0, 0, cv::INTER_AREA);
+    return scaled;
+}
+
+ScaledYuv UnpackScaled(const uint8_t* packed, uint32_t width, uint32_t height, cv::Size size) {
     Yuv422Planes planes;
     UnpackYuv422From10Bit(packed, width, height, planes);
-    cv::Mat image(static_cast<int>(height), static_cast<int>(width), CV_8UC3);
-    const uint32_t pairs = width / 2;
-    for (uint32_t row = 0; row < height; ++row) {
-        cv::Vec3b* out = image.ptr<cv::Vec3b>(static_cast<int>(row));
-        for (uint32_t col = 0; col < width; ++col) {
-            const float y = planes.y[static_cast<size_t>(row) * width + col] / 1023.0f;
-            const float u = planes.u[static_cast<size_t>(row) * pairs + col / 2] / 1023.0f - 0.5f;
-            const float v = planes.v[static_cast<size_t>(row) * pairs + col / 2] / 1023.0f - 0.5f;
-            PixelRgb pixel{y + 1.402f * v, y - 0.344136f * u - 0.714136f * v, y + 1.772f * u, y};
-            perPixel(pixel);
-            out[col] = cv::Vec3b(cv::saturate_cast<uint8_t>(255.0f * pixel.b),
-                                 cv::saturate_cast<uint8_t>(255.0f * pixel.g),
-                                 cv::saturate_cast<uint8_t>(255.0f * pixel.r));
+    const int rows = static_cast<int>(height);
+    const cv::Mat y16(rows, static_cast<int>(width), CV_16U, planes.y.data());
+    const cv::Mat u16(rows, static_cast<int>(width / 2), CV_16U, planes.u.data());
+    const cv::Mat v16(rows, static_cast<int>(width / 2), CV_16U, planes.v.data());
+    ScaledYuv yuv;
+    // Shrunk while still 16-bit codes, then made real: the full-size planes are never converted.
+    auto scale = [&size](const cv::Mat& plane, double offset, cv::Mat& out) {
+        cv::Mat shrunk = plane;
+        if (plane.size() != size) {
+            cv::resize(plane, shrunk, size, 0, 0,
+                       plane.cols > size.width ? cv::INTER_AREA : cv::INTER_LINEAR);
+        }
+        shrunk.convertTo(out, CV_32F, 1.0 / 1023.0, offset);
+    };
+    scale(y16, 0.0, yuv.y);
+    scale(u16, -0.5, yuv.cb);
+    scale(v16, -0.5, yuv.cr);
+    return yuv;
+}
+
+cv::Mat YuvToBgr(const ScaledYuv& yuv) {
+    cv::Mat image(yuv.y.size(), CV_8UC3);
+    for (int row = 0; row < image.rows; ++row) {
+        const float* y = yuv.y.ptr<float>(row);
+        const float* cb = yuv.cb.ptr<float>(row);
+        const float* cr = yuv.cr.ptr<float>(row);
+        cv::Vec3b* out = image.ptr<cv::Vec3b>(row);
+        for (int col = 0; col < image.cols; ++col) {
+            out[col] = ToBgr(y[col], cb[col], cr[col]);
         }
     }
     return image;
 }
 
-}  // namespace
-
-cv::Mat ScaleForPreview(const cv::Mat& image, uint32_t maxWidth) {
-    if (image.cols <= static_cast<int>(maxWidth)) {
-        return image;
+cv::Mat ApplyCurves(const ScaledYuv& yuv, const KorvelLtmCurves& curves) {
+    // The pipeline reads the curves at a local luma: here the luma smoothed over about 1/64 of the
+    // picture's width, at whatever size the picture is shown.
+    cv::Mat local;
+    const double sigma = std::max(1.0, yuv.y.cols / 64.0);
+    cv::GaussianBlur(yuv.y, local, cv::Size(0, 0), sigma, sigma, cv::BORDER_REFLECT);
+    cv::Mat image(yuv.y.size(), CV_8UC3);
+    for (int row = 0; row < image.rows; ++row) {
+        const float* y = yuv.y.ptr<float>(row);
+        const float* level = local.ptr<float>(row);
+        const float* cb = yuv.cb.ptr<float>(row);
+        const float* cr = yuv.cr.ptr<float>(row);
+        cv::Vec3b* out = image.ptr<cv::Vec3b>(row);
+        for (int col = 0; col < image.cols; ++col) {
+            const float gain = CurveAt(curves.Tms, level[col], static_cast<float>(kTmsScale));
+            const float positive = CurveAt(curves.Csp, level[col], static_cast<float>(kColourScale));
+            const float negative = CurveAt(curves.Csn, level[col], static_cast<float>(kColourScale));
+            const float toned = std::min(1.0f, std::max(0.0f, y[col]) * gain);
+            // 1.5 is neutral: chroma follows the tone gain, so colourfulness keeps its relation to luma.
+            float cbOut = cb[col] * gain * (cb[col] >= 0.0f ? positive : negative) / 1.5f;
+            float crOut = cr[col] * gain * (cr[col] >= 0.0f ? positive : negative) / 1.5f;
+            const float fit = GamutFactor(toned, cbOut, crOut);
+            cbOut *= fit;
+            crOut *= fit;
+            out[col] = ToBgr(toned, cbOut, crOut);
+        }
     }
-    const double scale = static_cast<double>(maxWidth) / image.cols;
-    cv::Mat scaled;
-    cv::resize(image, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
-    return scaled;
+    return image;
 }
 
 double ToneGainAt(const uint32_t (&tms)[65], double level) {
@@ -63,22 +139,8 @@ double ToneGainAt(const uint32_t (&tms)[65], double level) {
 }
 
 cv::Mat PackedToBgr(const uint8_t* packed, uint32_t width, uint32_t height) {
-    return Render(packed, width, height, [](PixelRgb&) {});
-}
-
-cv::Mat ApplyToneCurve(const uint8_t* packed, uint32_t width, uint32_t height, const uint32_t (&tms)[65]) {
-    // Gain per 10-bit luma code, so the per-pixel work is one lookup.
-    std::vector<float> gains(1024);
-    for (int code = 0; code < 1024; ++code) {
-        gains[code] = static_cast<float>(ToneGainAt(tms, code / 1023.0));
-    }
-    return Render(packed, width, height, [&gains](PixelRgb& pixel) {
-        const int code = std::min(1023, std::max(0, static_cast<int>(pixel.luma * 1023.0f + 0.5f)));
-        const float gain = gains[code];
-        pixel.r *= gain;
-        pixel.g *= gain;
-        pixel.b *= gain;
-    });
+    return YuvToBgr(
+        UnpackScaled(packed, width, height, cv::Size(static_cast<int>(width), static_cast<int>(height))));
 }
 
 cv::Mat ComposeSideBySide(const cv::Mat& left, const cv::Mat& right, const std::string& leftLabel,
@@ -147,20 +209,16 @@ cv::Mat AfterImage(const uint8_t* packed, uint32_t width, uint32_t height, const
     if (curves == nullptr) {
         return cv::Mat(size, CV_8UC3, cv::Scalar(160, 160, 160));
     }
-    const cv::Mat after = ApplyToneCurve(packed, width, height, curves->Tms);
-    if (after.size() == size) {
-        return after;
-    }
-    cv::Mat scaled;
-    cv::resize(after, scaled, size, 0, 0, cv::INTER_AREA);
-    return scaled;
+    return ApplyCurves(UnpackScaled(packed, width, height, size), *curves);
 }
 
 bool WritePreview(const std::string& path, const uint8_t* packed, uint32_t width, uint32_t height,
                   uint32_t frame, const KorvelLtmCurves* curves, const std::string& note,
                   std::string& error) {
-    const cv::Mat before = ScaleForPreview(PackedToBgr(packed, width, height));
-    const cv::Mat after = AfterImage(packed, width, height, curves, before.size());
+    const ScaledYuv yuv = UnpackScaled(packed, width, height, PreviewSize(width, height, kPreviewWidth));
+    const cv::Mat before = YuvToBgr(yuv);
+    const cv::Mat after = curves != nullptr ? ApplyCurves(yuv, *curves)
+                                            : cv::Mat(before.size(), CV_8UC3, cv::Scalar(160, 160, 160));
     return SavePicture(path,
                        ComposeSideBySide(before, after, "frame " + std::to_string(frame) + ": before",
                                          "after (" + note + ")", true),
@@ -170,7 +228,7 @@ bool WritePreview(const std::string& path, const uint8_t* packed, uint32_t width
 bool WriteAbPreview(const std::string& path, const uint8_t* packed, uint32_t width, uint32_t height,
                     uint32_t frame, const KorvelLtmCurves* curvesA, const KorvelLtmCurves* curvesB,
                     const std::string& noteA, const std::string& noteB, std::string& error) {
-    const cv::Size size = ScaleForPreview(PackedToBgr(packed, width, height)).size();
+    const cv::Size size = PreviewSize(width, height, kPreviewWidth);
     const cv::Mat a = AfterImage(packed, width, height, curvesA, size);
     const cv::Mat b = AfterImage(packed, width, height, curvesB, size);
     return SavePicture(path,

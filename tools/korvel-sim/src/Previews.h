@@ -1,11 +1,10 @@
-// Before/after previews of single frames with the frame's output tone curve applied.
+// Before/after previews of single frames with the frame's output curves applied.
 //
-// The preview approximates the image pipeline: the frame is unpacked to 10-bit YUV and converted
-// to RGB (BT.601, full range); "after" multiplies all three channels of each pixel by the gain
-// that the 65-point Tms curve gives at that pixel's own luma (linear interpolation between the
-// points, gain = Tms / 4095.875), then clips. The pipeline instead applies the curve to a local
-// luma estimate and the saturation curves Csp/Csn to the chroma; neither is modelled here, so
-// fine local contrast and saturation changes will differ from the device.
+// "After" follows the image pipeline's rule for the three curves: at each pixel the tone gain g
+// (Tms / 4095.875) and the saturation s (Csp / 255.75 for a chroma component >= 0, Csn / 255.75
+// for one < 0) are read at the smoothed local luma; Y' = min(1, Y g), C' = C g s / 1.5 for Cb and
+// Cr (1.5 neutral), and a colour that leaves the RGB cube has both chroma components scaled down
+// together until it fits. Pictures are shrunk first and tone-mapped at the size they are shown.
 #ifndef KORVEL_SIM_PREVIEWS_H
 #define KORVEL_SIM_PREVIEWS_H
 
@@ -21,6 +20,20 @@ namespace KorvelSim {
 constexpr uint32_t kPreviewWidth = 960;  // each half of a preview is scaled to at most this width
 constexpr int kHistogramHeight = 110;    // the luma histogram under each half
 
+// A frame unpacked and scaled: luma in 0..1 and Cb, Cr as signed offsets from grey, CV_32F each.
+struct ScaledYuv {
+    cv::Mat y;
+    cv::Mat cb;
+    cv::Mat cr;
+};
+
+// The size of a width x height frame shown at most `maxWidth` wide: the aspect kept, at least 1 row.
+cv::Size PreviewSize(uint32_t width, uint32_t height, uint32_t maxWidth);
+ScaledYuv UnpackScaled(const uint8_t* packed, uint32_t width, uint32_t height, cv::Size size);
+cv::Mat YuvToBgr(const ScaledYuv& yuv);
+// `yuv` with the three curves applied as described above, in 8-bit BGR.
+cv::Mat ApplyCurves(const ScaledYuv& yuv, const KorvelLtmCurves& curves);
+
 // `image` scaled down to at most `maxWidth` columns (kept as it is when narrower).
 cv::Mat ScaleForPreview(const cv::Mat& image, uint32_t maxWidth = kPreviewWidth);
 // Two equally sized images side by side under their labels, with a luma histogram under each.
@@ -35,8 +48,6 @@ bool SavePicture(const std::string& path, const cv::Mat& picture, std::string& e
 
 // BGR 8-bit of the packed frame.
 cv::Mat PackedToBgr(const uint8_t* packed, uint32_t width, uint32_t height);
-// BGR 8-bit of the packed frame with the luma gain of `tms` applied.
-cv::Mat ApplyToneCurve(const uint8_t* packed, uint32_t width, uint32_t height, const uint32_t (&tms)[65]);
 // Gain of the Tms curve at `level` in 0..1.
 double ToneGainAt(const uint32_t (&tms)[65], double level);
 

@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "KorvelBuildInfo.h"
@@ -78,24 +79,35 @@ std::string ReportHtml(const ReportContent& content) {
             frames.push_back(name);
         } else if (StartsWith(name, kPreviewPrefix) || StartsWith(name, kAbPreviewPrefix)) {
             previews.push_back(name);
+        } else if (name == kToneWebmName || name == kFilmstripName) {
+            continue;  // shown with the tone-mapped frames
         } else if (EndsWith(name, ".png")) {
             plots.push_back(name);
         } else {
             others.push_back(name);
         }
     }
+    // Frames drawn side by side are staged in any order.
+    std::sort(frames.begin(), frames.end());
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" +
         HtmlEscape(content.title) +
         "</title>\n<style>body{font-family:sans-serif;margin:1.5em;color:#222;max-width:1700px}"
         "pre{background:#f4f4f4;padding:.8em;overflow-x:auto;font-size:13px}"
-        "img{max-width:100%;border:1px solid #ccc}figure{margin:0 0 1.5em 0}"
-        "figcaption{font-size:12px;color:#666}li{margin:.2em 0}.frames a{margin-right:.6em;font-size:12px}"
+        "img,video{max-width:100%;border:1px solid #ccc}figure{margin:0 0 1.5em 0}"
+        "figcaption{font-size:12px;color:#666}"
+        "table{border-collapse:collapse;font-size:13px;margin-bottom:1.5em}"
+        "td,th{border:1px solid #ccc;padding:.3em .6em;text-align:left;vertical-align:top}"
+        "th{background:#eee}td.bad{color:#b00020;font-weight:bold}td img{max-width:140px;border:0}"
+        ".banner{background:#b00020;color:#fff;padding:.7em "
+        "1em;font-weight:bold;font-size:15px}li{margin:.2em 0}.frames a{margin-right:.6em;font-size:12px}"
         "</style></head><body>\n<h1>" +
         HtmlEscape(content.title) + "</h1>\n<p>korvel-sim " + HtmlEscape(KORVEL_VERSION_TEXT) + " (commit " +
-        HtmlEscape(KORVEL_COMMIT_TEXT) + ")</p>\n<h2>Command line</h2>\n<pre>" +
-        HtmlEscape(content.commandLine) + "</pre>\n<h2>Summary</h2>\n<pre>" + HtmlEscape(content.summary) +
-        "</pre>\n";
+        HtmlEscape(KORVEL_COMMIT_TEXT) + ")</p>\n" +
+        (content.banner.empty() ? std::string()
+                                : "<p class=\"banner\">" + HtmlEscape(content.banner) + "</p>\n") +
+        content.leadHtml + "<h2>Command line</h2>\n<pre>" + HtmlEscape(content.commandLine) +
+        "</pre>\n<h2>Summary</h2>\n<pre>" + HtmlEscape(content.summary) + "</pre>\n" + content.tableHtml;
     if (!content.subpages.empty()) {
         html += "<h2>Runs</h2>\n<ul>\n";
         for (const ReportLink& link : content.subpages) {
@@ -122,12 +134,27 @@ std::string ReportHtml(const ReportContent& content) {
             AddImage(html, name);
         }
     }
-    if (!frames.empty()) {
-        html += "<h2>Tone-mapped frames</h2>\n<p class=\"frames\">";
-        for (const std::string& name : frames) {
-            html += "<a href=\"" + HtmlEscape(name) + "\">" + HtmlEscape(name) + "</a> ";
+    const bool webm =
+        std::find(content.files.begin(), content.files.end(), kToneWebmName) != content.files.end();
+    const bool strip =
+        std::find(content.files.begin(), content.files.end(), kFilmstripName) != content.files.end();
+    if (webm || strip || !frames.empty()) {
+        html += "<h2>Tone-mapped frames</h2>\n";
+        if (webm) {
+            html += std::string("<video controls loop muted preload=\"metadata\" src=\"") + kToneWebmName +
+                    "\"></video>\n";
         }
-        html += "</p>\n";
+        if (strip) {
+            AddImage(html, kFilmstripName);
+        }
+        if (!frames.empty()) {
+            html += "<details><summary>every frame (" + std::to_string(frames.size()) +
+                    " pictures)</summary><p class=\"frames\">";
+            for (const std::string& name : frames) {
+                html += "<a href=\"" + HtmlEscape(name) + "\">" + HtmlEscape(name) + "</a> ";
+            }
+            html += "</p></details>\n";
+        }
     }
     html += "</body></html>\n";
     return html;

@@ -20,6 +20,9 @@ struct ReportContent {
     std::string summary;               // preformatted text
     std::vector<std::string> files;    // the run's files in the page's folder
     std::vector<ReportLink> subpages;  // reports of the runs below this folder
+    std::string banner;                // a warning in red at the top (refused frames); empty: none
+    std::string leadHtml;              // an HTML section right under the title (A/B: the configuration diff)
+    std::string tableHtml;             // an HTML section under the summary (batch: a table per input)
 };
 
 std::string HtmlEscape(const std::string& text);

@@ -236,14 +236,22 @@ const OptionRow kOptionTable[] = {
      [](Use, Use value, SimOptions& o, std::string&) { return o.configDirB = value, true; }},
     {"--batch", "DIR", "every clip, picture folder and picture in DIR: one run and folder each",
      [](Use, Use value, SimOptions& o, std::string&) { return o.batch = value, true; }},
-    {"--tone-video", "avi|png", "before/after of every frame: tonemapped.avi (MJPG) or PNG per frame",
+    {"--jobs", "N", "--batch: run up to N inputs side by side (default: one per core)",
+     [](Use name, Use value, SimOptions& o, std::string& error) {
+         return TakeUint32(name, value, 1, o.jobs, error);
+     }},
+    {"--tone-video", "avi|webm|png",
+     "before/after of every frame: tonemapped.avi (MJPG), tonemapped.webm (VP8,\n"
+     "plays on the report page) or a PNG per frame",
      [](Use, Use value, SimOptions& o, std::string& error) {
          if (value == "avi") {
              o.toneVideo = ToneVideo::AVI;
+         } else if (value == "webm") {
+             o.toneVideo = ToneVideo::WEBM;
          } else if (value == "png") {
              o.toneVideo = ToneVideo::PNG;
          } else {
-             error = "--tone-video '" + value + "': expected avi or png";
+             error = "--tone-video '" + value + "': expected avi, webm or png";
              return false;
          }
          return true;
@@ -276,6 +284,8 @@ const OptionRow kOptionTable[] = {
      }},
     {"--out", "DIR", "output folder (default out)",
      [](Use, Use value, SimOptions& o, std::string&) { return o.outDir = value, true; }},
+    {"--strict", nullptr, "exit 1 if the library refuses any frame (outputs are still written)",
+     [](Use, Use, SimOptions& o, std::string&) { return o.strict = true; }},
     {"--quiet", nullptr, "only errors and the summary",
      [](Use, Use, SimOptions& o, std::string&) { return o.quiet = true; }},
     {"--verbose", nullptr, "the library's log at DEBUG on stderr",
@@ -390,10 +400,6 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
     if (!options.batch.empty() &&
         (!options.input.empty() || !options.image.empty() || !options.meta.empty())) {
         error = "--batch excludes --input, --image and --meta (each clip of the folder is its own input)";
-        return false;
-    }
-    if (!options.batch.empty() && options.IsAb()) {
-        error = "--batch and --b-config exclude each other";
         return false;
     }
     if (options.quiet && options.verbose) {

@@ -19,8 +19,9 @@ struct ConfigChoice {
 enum class InputKind { NONE, RAW, PICTURES, VIDEO };
 InputKind InputKindOf(const std::string& path);
 
-// Tone-mapped output of every frame: none, an MJPG .avi, or a PNG per frame.
-enum class ToneVideo { NONE, AVI, PNG };
+// Tone-mapped output of every frame: none, an MJPG .avi, a VP8 .webm (plays in a browser), or a PNG
+// per frame.
+enum class ToneVideo { NONE, AVI, WEBM, PNG };
 
 // A step of the exposure schedule: `gain` (linear light) from frame `frame` on.
 struct ExposureStep {
@@ -49,6 +50,7 @@ struct SimOptions {
     ToneVideo toneVideo = ToneVideo::NONE;
     std::vector<uint32_t> previewFrames;  // empty: the source's own choice
     std::string batch;                    // a folder of clips and pictures, one run each
+    uint32_t jobs = 0;                    // batch runs side by side; 0: one per core
     std::string checkConfig;              // only check this configuration file
     std::string replay;                   // a device's debug-dump folder to replay
     bool notes = false;                   // --check-config: also the notes (key order, defaults)
@@ -56,6 +58,7 @@ struct SimOptions {
     int32_t aeLV = 250;                   // aeLV of frames without metadata: daylight, no darkening
     bool aeLVGiven = false;
     std::string outDir = "out";
+    bool strict = false;  // any refused frame fails the run
     bool quiet = false;
     bool verbose = false;
     bool help = false;

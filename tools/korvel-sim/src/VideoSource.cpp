@@ -97,6 +97,11 @@ bool PictureStreamSource::OpenVideo(const SimOptions& options, std::string& erro
         count = options.frames != 0 ? options.frames : 1;
     }
     mFrameCount = options.frames != 0 ? std::min(count, options.frames) : count;
+    // A container without a usable rate keeps the default.
+    const double rate = mVideo->get(cv::CAP_PROP_FPS);
+    if (std::isfinite(rate) && rate >= 1.0 && rate <= 1000.0) {
+        mFrameRate = rate;
+    }
     return TakeSize(first, "video " + path, error);
 }
 
@@ -130,7 +135,15 @@ bool PictureStreamSource::OpenFolder(const SimOptions& options, std::string& err
         error = "cannot decode picture " + mPictures.front() + " (damaged or not a picture)";
         return false;
     }
+    if (options.width != 0) {
+        first = LetterboxPicture(first, static_cast<int>(options.width), static_cast<int>(options.height));
+    }
     return TakeSize(first, "picture " + mPictures.front(), error);
+}
+
+std::string PictureStreamSource::FrameName(uint32_t index) const {
+    return index < mPictures.size() ? std::filesystem::path(mPictures[index]).filename().string()
+                                    : std::string();
 }
 
 bool PictureStreamSource::NextPicture(uint32_t index, cv::Mat& picture, std::string& error) {
@@ -164,8 +177,12 @@ bool PictureStreamSource::NextPicture(uint32_t index, cv::Mat& picture, std::str
         error = mDescription + ": frame " + std::to_string(index) + " is not 8-bit colour";
         return false;
     }
-    // Every frame takes the first one's size.
-    FitPicture(picture, mWidth, mHeight);
+    // Every frame takes the first one's size; a picture keeps its own shape inside it.
+    if (mVideo) {
+        FitPicture(picture, mWidth, mHeight);
+    } else {
+        picture = LetterboxPicture(picture, static_cast<int>(mWidth), static_cast<int>(mHeight));
+    }
     return true;
 }
 

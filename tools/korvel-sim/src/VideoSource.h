@@ -41,6 +41,8 @@ public:
     bool ReadFrame(uint32_t index, uint8_t* packed, FrameMeta& meta, std::string& error) override;
     bool Ended() const override { return mEnded; }
     double ExposureGain(uint32_t index) const override { return ExposureGainAt(mOptions, index); }
+    double FrameRate() const override { return mFrameRate; }
+    std::string FrameName(uint32_t index) const override;
 
 private:
     bool NextPicture(uint32_t index, cv::Mat& picture, std::string& error);
@@ -54,6 +56,7 @@ private:
     uint32_t mWidth = 0;
     uint32_t mHeight = 0;
     uint32_t mFrameCount = 0;
+    double mFrameRate = 30.0;
     bool mEnded = false;
     Yuv422Planes mPlanes;
 };

@@ -166,6 +166,47 @@ TEST_F(SimErrors, RefusedFramesAreCountedAndTheRunGoesOn) {
     }
 }
 
+// A run without a single curve, or with any refusal under --strict, exits 1 but keeps its outputs,
+// and its page opens with a red banner quoting the library's words for the first refused frame.
+TEST_F(SimErrors, EveryFrameRefusedOrStrictFailsWithABannerOnThePage) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
+    const struct {
+        uint32_t firstRefused;
+        bool strict;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {0, false, 1, "error: every frame (12) was refused; first frame 0, result 1: "},
+        {9, true, 1, "error: 3 of 12 frames were refused; first frame 9, result 1: "},
+        {9, false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            text += (i >= c.firstRefused ? std::string("{\"cameraType\": 3}") : mMetaLines[i]) + "\n";
+        }
+        std::vector<std::string> args = RawArgs(mRaw);
+        args.insert(args.end(), {"--meta", WriteFile("refused.jsonl", text).string()});
+        if (c.strict) {
+            args.push_back("--strict");
+        }
+        const SimResult result = RunSim(args, mDir);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        if (!c.message.empty()) {
+            EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("cameraType=3"), std::string::npos) << result.err;
+        }
+        EXPECT_NE(result.out.find("failures:"), std::string::npos) << "no summary: " << result.out;
+        const std::string html = ReadText(mOut / "report.html");
+        const size_t banner = html.find("<p class=\"banner\">");
+        ASSERT_NE(banner, std::string::npos) << "first refused " << c.firstRefused;
+        EXPECT_NE(html.find("first frame " + std::to_string(c.firstRefused) + ", result 1: ", banner),
+                  std::string::npos);
+        EXPECT_NE(html.find("cameraType=3", banner), std::string::npos);
+        EXPECT_EQ(ReadCsv(mOut / "curves.csv").size(), kFrames + 1);
+    }
+}
+
 }  // namespace
 }  // namespace KorvelSimTest
 

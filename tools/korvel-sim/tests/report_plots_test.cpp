@@ -55,6 +55,45 @@ TEST(Plots, MarkersWhereNetworkPeriodOrExposureChange) {
     EXPECT_EQ(markers[2].kind, ChangeMarker::EXPOSURE);
 }
 
+TEST(Plots, ExposureMarkersOnlyWhereTheExposureJumps) {
+    // A 90-frame sweep moves about 0.09 EV a frame: steady, no marker. A schedule's step of one
+    // stop and a five-frame sweep's 2 EV steps are jumps.
+    const struct {
+        std::vector<double> gains;
+        std::vector<uint32_t> marked;
+    } cases[] = {
+        {{1.0, 1.064, 1.132, 1.205, 1.282, 1.364}, {}},
+        {{1.0, 1.0, 2.0, 2.0, 2.0, 1.9}, {2}},
+        {{0.25, 1.0, 4.0, 1.0, 0.25}, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        std::vector<FrameRecord> records(c.gains.size());
+        for (uint32_t i = 0; i < records.size(); ++i) {
+            records[i].frame = i;
+            records[i].exposureGain = c.gains[i];
+            records[i].expo = static_cast<uint32_t>(10000 * c.gains[i]);
+        }
+        std::vector<uint32_t> marked;
+        for (const ChangeMarker& marker : ChangeMarkers(records)) {
+            EXPECT_EQ(marker.kind, ChangeMarker::EXPOSURE);
+            marked.push_back(marker.frame);
+        }
+        EXPECT_EQ(marked, c.marked) << "from gain " << c.gains.front();
+    }
+}
+
+TEST(Plots, FrameAxesTickWholeNumbersAndLegendsFitTheirText) {
+    EXPECT_EQ(WholeTicks(0.0, 5.0, 10), (std::vector<double>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(WholeTicks(0.0, 1.0, 4), (std::vector<double>{0, 1}));
+    EXPECT_EQ(WholeTicks(0.0, 300.0, 10), (std::vector<double>{0, 50, 100, 150, 200, 250, 300}));
+    cv::Mat canvas(400, 800, CV_8UC3, cv::Scalar::all(255));
+    Chart chart(canvas, {0, 0, 800, 400}, 0.0, 1.0, 0.0, 1.0);
+    const std::string longest = "frame 12345 net 4 (a long legend entry)";
+    chart.Legend({{"frame 1 net 0", SeriesColor(0)}, {longest, SeriesColor(1)}});
+    EXPECT_GT(chart.LegendBox().width, LabelWidth(longest, 0.75) + 36);
+    EXPECT_LE(chart.LegendBox().br().x, chart.PlotArea().br().x);
+}
+
 TEST(Progress, LineShowsFramesPerSecondAndTimeLeft) {
     EXPECT_NE(ProgressBar::Line(0, 300, 0.0).find("0/300 frames"), std::string::npos);
     const std::string line = ProgressBar::Line(100, 300, 4.0);

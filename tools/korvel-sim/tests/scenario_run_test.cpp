@@ -23,7 +23,8 @@ constexpr int kRanColumn = 3;
 constexpr int kPeriodColumn = 4;
 constexpr int kWeightColumn = 5;
 constexpr int kTmsColumn = 6;
-constexpr int kColumns = 6 + 65 + 17 + 17 + 1;  // the last one is the time of the call
+constexpr int kMsColumn = 6 + 65 + 17 + 17;   // the time of the call
+constexpr int kColumns = kMsColumn + 1 + 16;  // then the picture and 15 fields handed in
 constexpr const char* kSize = "960x540";
 
 class ScenarioRun : public ::testing::Test {
@@ -85,7 +86,7 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent) {
         ASSERT_EQ(row.size(), static_cast<size_t>(kColumns)) << "frame " << frame;
         EXPECT_EQ(row[kFrameColumn], std::to_string(frame));
         EXPECT_EQ(row[kResultColumn], "0") << "frame " << frame;
-        for (int column = kTmsColumn; column < kColumns - 1; ++column) {
+        for (int column = kTmsColumn; column <= kMsColumn; ++column) {
             ASSERT_FALSE(row[column].empty()) << "frame " << frame << " column " << column;
         }
     }
@@ -95,7 +96,7 @@ TEST_F(ScenarioRun, WritesEveryOutputWithPlausibleContent) {
         int height;
     } pictures[] = {{"tone_curves.png", 1600, 720},       {"tone_map.png", 1600, 560},
                     {"saturation_curves.png", 1600, 720}, {"period_network.png", 1600, 900},
-                    {"metadata.png", 1600, 900},          {"preview_0020.png", 1928, 694},
+                    {"metadata.png", 1600, 1200},         {"preview_0020.png", 1928, 694},
                     {"preview_0130.png", 1928, 694},      {"preview_0170.png", 1928, 694},
                     {"preview_0295.png", 1928, 694}};  // 36 banner + 540 frame + 8 + 110 histogram
     for (const auto& picture : pictures) {
@@ -185,9 +186,11 @@ TEST_F(ScenarioRun, RawInputWithMetadataGivesTheSameCurves) {
     for (uint32_t i = 0; i <= kFrames; ++i) {
         // Everything but the time of the call.
         ASSERT_EQ(rows[i].size(), sRows[i].size()) << "row " << i;
-        EXPECT_EQ(std::vector<std::string>(rows[i].begin(), rows[i].end() - 1),
-                  std::vector<std::string>(sRows[i].begin(), sRows[i].end() - 1))
-            << "row " << i;
+        std::vector<std::string> fromRaw = rows[i];
+        std::vector<std::string> scenario = sRows[i];
+        fromRaw.erase(fromRaw.begin() + kMsColumn);
+        scenario.erase(scenario.begin() + kMsColumn);
+        EXPECT_EQ(fromRaw, scenario) << "row " << i;
     }
     EXPECT_NE(result.out.find("40 frames from raw file"), std::string::npos) << result.out;
 }

@@ -60,10 +60,12 @@ TEST(Summary, CountsRunsPerNetworkTimesAndFailuresByCode) {
 
 TEST(Summary, CsvRowsHaveEveryColumnAndBlanksWhereTheLibraryStopped) {
     const size_t columns = 6 + 65 + 17 + 17 + 1;  // ... csn16, ms
+    const size_t handedColumns = 16;              // picture and 15 fields handed in
     auto count = [](const std::string& row) {
         return static_cast<size_t>(std::count(row.begin(), row.end(), ',')) + 1;
     };
     EXPECT_EQ(count(CurvesCsvHeader()), columns);
+    EXPECT_EQ(count(HandedCsvHeader()), handedColumns);
 
     FrameRecord good = SampleRun()[0];
     good.curves.Tms[64] = 4096;
@@ -75,12 +77,24 @@ TEST(Summary, CsvRowsHaveEveryColumnAndBlanksWhereTheLibraryStopped) {
     EXPECT_NE(goodRow.find(",4096,"), std::string::npos);
     EXPECT_EQ(goodRow.substr(goodRow.size() - 10), ",256,3.250");
 
+    // The handed metadata and the picture's name, quoted where it holds a comma, follow in the file.
+    good.name = "shot \"7\", dusk.png";
+    good.expo = 20000;
+    good.aeLV = 35;
+    good.handed.gain = 512;
+    good.handed.frameNum = 41;
+    const std::string text = CurvesCsvText({good});
+    EXPECT_EQ(text.substr(0, text.find('\n')), CurvesCsvHeader() + "," + HandedCsvHeader());
+    EXPECT_NE(text.find(",256,3.250,\"shot \"\"7\"\", dusk.png\",20000,512,"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 4), ",41\n");
+
     FrameRecord refused;
     refused.frame = 9;
     refused.result = 1;
     const std::string refusedRow = CurvesCsvRow(refused);
     EXPECT_EQ(count(refusedRow), columns);
     EXPECT_EQ(refusedRow, "9,1,,0,," + std::string(99, ',') + ",0.000");
+    EXPECT_EQ(count(HandedCsvFields(refused)), handedColumns);
 }
 
 }  // namespace
