@@ -16,7 +16,7 @@
 #include "aitmc/AiTmcInterface.h"
 #include "aitmc/AiTmcParam.h"
 #include "base/DomainCodes.h"
-#include "core/KorvelCalcCurves.h"
+#include "base/KorvelCalcCurves.h"
 #include "nnrt/NNModelInterface.h"
 #include "nnrt/NNRuntimeTypes.h"
 

@@ -4,7 +4,7 @@
 #include "aitmc/AiTmcVariant.h"
 #include "aitmc/NetInputCook.h"
 #include "base/KorvelLog.h"
-#include "core/UsableFace.h"
+#include "base/UsableFace.h"
 #include "diag/DumpText.h"
 
 namespace KorvelSpace {

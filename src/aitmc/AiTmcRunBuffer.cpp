@@ -4,7 +4,7 @@
 #include "aitmc/AiTmc.h"
 #include "base/KorvelLog.h"
 #include "base/SafeMem.h"
-#include "core/UsableFace.h"
+#include "base/UsableFace.h"
 
 namespace KorvelSpace {
 

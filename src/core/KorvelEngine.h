@@ -16,8 +16,8 @@
 #include "Korvel.h"
 #include "aitmc/AiTmcInterface.h"
 #include "base/DomainCodes.h"
+#include "base/KorvelCalcCurves.h"
 #include "base/KorvelPaths.h"
-#include "core/KorvelCalcCurves.h"
 #include "core/KorvelStrategy.h"
 
 namespace KorvelSpace {
