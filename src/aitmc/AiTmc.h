@@ -15,6 +15,7 @@
 #include "aitmc/AiTmcInfo.h"
 #include "aitmc/AiTmcInterface.h"
 #include "aitmc/AiTmcParam.h"
+#include "aitmc/Darkening.h"
 #include "base/DomainCodes.h"
 #include "base/KorvelCalcCurves.h"
 #include "nnrt/NNModelInterface.h"
@@ -92,22 +93,6 @@ public:
                          const float (&cspAmp)[kDarkenTableLen], const float (&csnAmp)[kDarkenTableLen]);
 
 private:
-    // What cooking one frame changes of the darkening: the factors, the working table and the
-    // moon decision. A frame that fails puts it back.
-    struct DarkenState {
-        float gainTms;
-        float gainCsp;
-        float gainCsn;
-        float knee;
-        float thd[kDarkenTableLen];
-        float darkRatio[kDarkenTableLen];
-        float cspAmp[kDarkenTableLen];
-        float csnAmp[kDarkenTableLen];
-        float tmsKnee[kDarkenTableLen];
-        int8_t moonMode;
-    };
-    DarkenState SaveDarkenState() const;
-    void RestoreDarkenState(const DarkenState& state);
     // Makes the pre-processing parameter set; raw is its raw block when READY, else null.
     AippRawBlock NewAippRawBlock(uint8_t*& raw);
     // Writes the set-up into the raw block and keeps the addresses of its frame-size fields.
@@ -153,24 +138,11 @@ protected:
     // from then on frames are refused instead of reaching released runtime objects.
     bool teardownBegun = false;
 
-    // Over-exposure and darkening state of the current frame.
-    float oeRatio = 0.0F;
-    float oeGain = 1.0F;
-    float oeGainBase = 1.0F;
-    float oe_gain_target = 1.0F;
-    float gain_tms = 1.0F;
-    float gain_csp = 1.0F;
-    float gain_csn = 1.0F;
-    float knee = 0.0F;
-    // Working darkening table, filled from one of the configured tables.
-    float curAELVThd[kDarkenTableLen] = {200.0F};
-    float curDarkRatio[kDarkenTableLen] = {1.0F};
-    float curCspAmp[kDarkenTableLen] = {1.0F};
-    float curCsnAmp[kDarkenTableLen] = {1.0F};
-    float curTmsKnee[kDarkenTableLen] = {};
+    // Over-exposure gain and darkening that the previous frame left.
+    OeGainState oe;
+    DarkenState darken;
 
     AiTmcInfo aiTmcInfo;
-    int8_t moonMode = -1;  // -1 undecided, then 0 or 1 for the instance's life
 };
 
 // 0 for the four supported pairs of input and output element types.

@@ -42,8 +42,8 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
     run.cropTop = info.cropTop;
     run.cropWidth = info.cropWidth;
     run.cropHeight = info.cropHeight;
-    run.oeRatio = oeRatio;
-    run.oeGain = oeGain;
+    run.oeRatio = oe.oeRatio;
+    run.oeGain = oe.oeGain;
     run.modelName = p.modelName;
     run.nnInputNum = p.nnInputNum;
     run.nnAccuracy = p.nnAccuracy;

@@ -40,24 +40,9 @@ public:
     using AiTmc::srcBufAipp;
     using AiTmc::srcBufAippC;
     using AiTmc::srcBufAippData;
-    // Over-exposure and darkening state.
-    using AiTmc::curDarkRatio;
-    using AiTmc::curTmsKnee;
-    using AiTmc::gain_csn;
-    using AiTmc::gain_csp;
-    using AiTmc::gain_tms;
-    using AiTmc::knee;
-    using AiTmc::moonMode;
-    using AiTmc::oe_gain_target;
-    using AiTmc::oeGain;
-    using AiTmc::oeGainBase;
-
-    void SetDarkFactors(float tms, float csp, float csn, float newKnee) {
-        gain_tms = tms;
-        gain_csp = csp;
-        gain_csn = csn;
-        knee = newKnee;
-    }
+    // Over-exposure gain and darkening.
+    using AiTmc::darken;
+    using AiTmc::oe;
 };
 
 }  // namespace KorvelTest

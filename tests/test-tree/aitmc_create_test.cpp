@@ -722,7 +722,7 @@ TEST(AiTmcConstruction, TouchesNothingAndStartsUndecided) {
     AiTmcProbe net("/no/such/config.txt");
     EXPECT_EQ(net.createState, 0U);
     EXPECT_EQ(net.modelManager, nullptr);
-    EXPECT_EQ(net.moonMode, -1);
+    EXPECT_EQ(net.darken.moonMode, -1);
     EXPECT_EQ(net.aiTmcInfo.cameraType, 999U);
     EXPECT_EQ(net.aiTmcInfo.netTimeStamp, "???");
     EXPECT_FLOAT_EQ(net.aiTmcInfo.luxIndex, 9999.99F);
