@@ -16,6 +16,7 @@
 #include "aitmc/AiTmcInterface.h"
 #include "aitmc/AiTmcParam.h"
 #include "aitmc/Darkening.h"
+#include "aitmc/RuntimeSession.h"
 #include "base/DomainCodes.h"
 #include "base/KorvelCalcCurves.h"
 #include "nnrt/NNModelInterface.h"
@@ -107,29 +108,8 @@ protected:
     // ipuIoType as parsed at creation; every typed step follows it.
     IpuIoType ioType = IpuIoType::kUnknown;
     NNModelInterface nnModel;
-    NNModelManager* modelManager = nullptr;    // "modelManager" in messages
-    NNTensorBuffer* runImgTensor = nullptr;    // not owned: inputImgTensor or srcBufAipp, chosen per frame
-    NNTensorBuffer* inputImgTensor = nullptr;  // only without aippEnable
-    NNTensorBuffer* srcBufAipp = nullptr;      // only with aippEnable
-    // Frame size srcBufAipp was last made for.
-    int32_t srcBufAippC = 0;
-    int32_t his_w = 0;
-    int32_t his_h = 0;
-    NNTensorBuffer* inputStatTensor = nullptr;  // "Ipu_TmcIn2"
-    NNTensorBuffer* inputFaceTensor = nullptr;  // "Ipu_TmcInFace"
-    NNTensorBuffer* outputTensor = nullptr;     // "Ipu_TmcOut"
-    // Storage of the tensors above, valid until the tensor is destroyed.
-    void* inputImgData = nullptr;  // inputImgTensor's, or srcBufAipp's after the first pre-processed frame
-    void* srcBufAippData = nullptr;
-    void* inputStatData = nullptr;
-    void* inputFaceData = nullptr;
-    void* outputData = nullptr;
-    NNTensorAippPara* aippPara = nullptr;
-    // Fields inside the pre-processing raw block that follow the frame size.
-    int32_t* aippSrcW = nullptr;      // common source width
-    int32_t* aippBatchInW = nullptr;  // batch 0 input width
-    int32_t* aippSrcH = nullptr;
-    int32_t* aippBatchInH = nullptr;
+    // Declared after the call layer it releases through.
+    RuntimeSession session{nnModel};
     // Face rectangles arrive in coordinates of this size (four times the frame).
     uint32_t faceRefW = 0;
     uint32_t faceRefH = 0;

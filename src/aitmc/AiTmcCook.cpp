@@ -16,7 +16,7 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
             return dumped;
         }
     }
-    return KorvelSpace::CookNetResult<Out>(static_cast<const Out*>(outputData), aiTmcParam, aiTmcInfo,
+    return KorvelSpace::CookNetResult<Out>(static_cast<const Out*>(session.outputData), aiTmcParam, aiTmcInfo,
                                            oe.oeGain, darken, curves);
 }
 

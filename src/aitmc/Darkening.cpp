@@ -168,6 +168,8 @@ void SuppressTmsBaseOnDrLevel(const AiTmcParam& p, const AiTmcInfo& info, Korvel
             clip[j] = clip2[j];
         }
     }
+    // Not always true: a NaN first level from the file fails both tests, and then no band applies.
+    // cppcheck-suppress knownConditionTrueFalse ; false for a NaN d[0]
     if (d[0] <= level && level < d[1]) {
         for (uint32_t j = 0; j < kTmsClipNum; ++j) {
             clip[j] =
