@@ -2,7 +2,9 @@
 # Sets up, checks that the sources are formatted, builds from scratch and runs every test: once in a
 # normal build (then clang-tidy and cppcheck on its compile commands), once under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then the thread test under ThreadSanitizer and a short run of
-# every fuzz target, then the library's unit and test-tree tests built for aarch64 under emulation.
+# every fuzz target, then the library's unit and test-tree tests built for aarch64 under emulation,
+# then the workstation packages built, installed on this machine, run and purged
+# (scripts/package.sh --check; needs root).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -35,4 +37,6 @@ KORVEL_FUZZ_BUILD_JOBS=$(nproc) "$root/scripts/fuzz.sh" --smoke 30
 "$root/scripts/test-aarch64.sh"
 # The device's build once more through the analysis: the NEON tier is compiled only there.
 "$root/scripts/static-analysis.sh" "$root/build/aarch64"
+# The workstation packages: built, installed on this machine, run, purged (needs root).
+KORVEL_PACKAGE_BUILD_JOBS=$(nproc) "$root/scripts/package.sh" --check
 echo "== all tests passed"

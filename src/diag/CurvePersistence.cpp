@@ -35,6 +35,8 @@ KorvelCalcCurves MakeDefaultCurves() noexcept {
 const KorvelCalcCurves g_defaultCurves = MakeDefaultCurves();
 
 KorvelResult Korvel::StroeCurves() {
+    // The temporaries of writers killed before their rename go with the next write of the file.
+    RemoveStaleTemporaries(g_curveFileName);
     AtomicFile file(g_curveFileName);
     if (!file.IsOpen()) {
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");

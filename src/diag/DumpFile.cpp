@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace KorvelSpace {
 namespace {
@@ -21,12 +22,14 @@ int CreateFresh(const char* path) {
 
 }  // namespace
 
-DumpFile::DumpFile(const std::string& path) {
-    fd = CreateFresh(path.c_str());
+DumpFile::DumpFile(const std::string& path)
+    : target(path), fresh(path + "." + std::to_string(getpid()) + "." + std::to_string(gettid()) + ".tmp") {
+    // The fresh name is this thread's alone while it dumps; one left by a killed writer whose
+    // process and thread numbers came round again is removed, a link as the link.
+    fd = CreateFresh(fresh.c_str());
     if (fd < 0 && errno == EEXIST) {
-        // An earlier dump of this name or something planted there: removed, a link as the link.
-        (void)unlink(path.c_str());
-        fd = CreateFresh(path.c_str());
+        (void)unlink(fresh.c_str());
+        fd = CreateFresh(fresh.c_str());
     }
     if (fd < 0) {
         return;
@@ -36,11 +39,17 @@ DumpFile::DumpFile(const std::string& path) {
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || openFlags < 0 ||
         fcntl(fd, F_SETFL, openFlags & ~O_NONBLOCK) != 0) {
         (void)close(fd);
+        (void)unlink(fresh.c_str());
         fd = -1;
     }
 }
 
-DumpFile::~DumpFile() { (void)Close(); }
+DumpFile::~DumpFile() {
+    if (fd >= 0) {
+        (void)close(fd);
+        (void)unlink(fresh.c_str());
+    }
+}
 
 bool DumpFile::Write(const void* data, size_t size) {
     if (fd < 0) {
@@ -68,7 +77,12 @@ bool DumpFile::Close() {
     }
     const bool closed = close(fd) == 0;
     fd = -1;
-    return closed && !failed;
+    // rename replaces whatever stands at the path, a link or a FIFO as itself.
+    if (!closed || failed || rename(fresh.c_str(), target.c_str()) != 0) {
+        (void)unlink(fresh.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace KorvelSpace

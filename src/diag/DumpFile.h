@@ -1,8 +1,10 @@
 // A debug dump file, made anew at its path. The dump folder is writable by other services and the
 // names are predictable (time to the second and frame number), so whatever already stands at the
-// path (an earlier dump, a link, a FIFO) is removed, never written into or through: the file is
-// created exclusively, no link followed, without waiting on a FIFO, and used only when it is a
-// regular file.
+// path (an earlier dump, a link, a FIFO) is replaced, never written into or through: the bytes go
+// to a fresh file of this process and thread beside it (created exclusively, no link followed,
+// without waiting on a FIFO, used only when it is a regular file), which Close renames over the
+// path. Two handles that dump the same frame number in the same second share the name: the last
+// to close wins, and neither fails.
 #ifndef KORVEL_DIAG_DUMP_FILE_H
 #define KORVEL_DIAG_DUMP_FILE_H
 
@@ -21,10 +23,13 @@ public:
     bool IsOpen() const { return fd >= 0; }
     // False when the file is not open or a write fails (a full disk).
     bool Write(const void* data, size_t size);
-    // Closes the file; false when it was not open or a write or the close failed.
+    // Closes the file and puts it at its path; false when it was not open or a write, the close or
+    // the rename failed (the fresh file is then removed and the path left as it was).
     bool Close();
 
 private:
+    std::string target;
+    std::string fresh;
     int fd = -1;
     bool failed = false;
 };
