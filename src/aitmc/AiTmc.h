@@ -16,6 +16,7 @@
 #include "aitmc/AiTmcInterface.h"
 #include "aitmc/AiTmcParam.h"
 #include "aitmc/Darkening.h"
+#include "aitmc/OeGain.h"
 #include "aitmc/RuntimeSession.h"
 #include "base/DomainCodes.h"
 #include "base/KorvelCalcCurves.h"

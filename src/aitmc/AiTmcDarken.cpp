@@ -2,6 +2,7 @@
 // the instance's configuration, run information and state through the functions of Darkening.h.
 #include "aitmc/AiTmc.h"
 #include "aitmc/Darkening.h"
+#include "aitmc/OeGain.h"
 
 namespace KorvelSpace {
 

@@ -1,5 +1,5 @@
-// Scene darkening, moon ramp, dynamic-range clip and over-exposure gain as functions of their
-// inputs: the configuration, the frame's run information and the state the previous frame left.
+// Scene darkening, moon ramp and dynamic-range clip as functions of their inputs: the
+// configuration, the frame's run information and the darkening the previous frame left.
 #ifndef KORVEL_AITMC_DARKENING_H
 #define KORVEL_AITMC_DARKENING_H
 
@@ -27,14 +27,6 @@ struct DarkenState {
     int8_t moonMode = -1;  // -1 undecided, then 0 or 1 for the instance's life
 };
 
-// The over-exposure gain of the front cameras, stepped once per frame.
-struct OeGainState {
-    float oeRatio = 0.0F;
-    float oeGain = 1.0F;
-    float oeGainBase = 1.0F;
-    float oe_gain_target = 1.0F;
-};
-
 // Copies one configured darkening table (ten entries per array) into the working table.
 void CopyDarkenTable(const float (&thd)[kDarkenTableLen], const float (&darkRatio)[kDarkenTableLen],
                      const float (&cspAmp)[kDarkenTableLen], const float (&csnAmp)[kDarkenTableLen],
@@ -59,9 +51,6 @@ void AiMoon(const AiTmcInfo& info, const DarkenState& state, KorvelCalcCurves& c
 
 // Lowers the four darkest tone points by the frame's dynamic-range level.
 void SuppressTmsBaseOnDrLevel(const AiTmcParam& p, const AiTmcInfo& info, KorvelCalcCurves& curves);
-
-// Steps the over-exposure gain by the frame's ratio and light level lv.
-void SetInputOeRatio(const AiTmcParam& p, float ratio, int32_t lv, OeGainState& state);
 
 }  // namespace KorvelSpace
 

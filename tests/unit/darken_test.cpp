@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "aitmc/Darkening.h"
+#include "aitmc/OeGain.h"
 
 using KorvelSpace::kDarkenTableLen;
 using KorvelSpace::KorvelCalcCurves;

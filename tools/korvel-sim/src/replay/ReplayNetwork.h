@@ -12,6 +12,7 @@
 #include "aitmc/AiTmcInfo.h"
 #include "aitmc/AiTmcParam.h"
 #include "aitmc/Darkening.h"
+#include "aitmc/OeGain.h"
 #include "base/DomainCodes.h"
 #include "base/KorvelCalcCurves.h"
 
