@@ -3,6 +3,7 @@
 #ifndef KORVEL_AITMC_DARKENING_H
 #define KORVEL_AITMC_DARKENING_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "aitmc/AiTmcInfo.h"
@@ -26,6 +27,9 @@ struct DarkenState {
     float curTmsKnee[kDarkenTableLen] = {};
     int8_t moonMode = -1;  // -1 undecided, then 0 or 1 for the instance's life
 };
+static_assert(offsetof(DarkenState, curTmsKnee) ==
+                  offsetof(DarkenState, curAELVThd) + 4 * sizeof(float[kDarkenTableLen]),
+              "the working table's five arrays follow each other");
 
 // Copies one configured darkening table (ten entries per array) into the working table.
 void CopyDarkenTable(const float (&thd)[kDarkenTableLen], const float (&darkRatio)[kDarkenTableLen],
