@@ -1,6 +1,7 @@
-// One AI tone-curve network instance: its configuration, its own runtime call layer and every
-// runtime object it creates (model manager, tensors, pre-processing parameters), the run
-// information of the latest frame and the darkening state.
+// One AI tone-curve network instance: its configuration (aitmc/NetConfig.h), its own runtime call
+// layer and the session holding every runtime object it creates (aitmc/RuntimeSession.h), the run
+// information of the latest frame, and the darkening and over-exposure state that cooking
+// (aitmc/CurveCook.h) carries from frame to frame.
 //
 // Lifecycle: constructed (nothing touched) -> AiTmcCreate (configuration read, model loaded,
 // tensors made) -> frames -> AiTmcDestroy (runtime objects released; a refused unload keeps the
