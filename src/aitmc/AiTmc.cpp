@@ -53,39 +53,15 @@ KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo) {
 KorvelResult AiTmc::AiTmcDestroy() {
     KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] destroy START\n");
     teardownBegun = true;
-    for (NNTensorBuffer** tensor :
-         {&inputImgTensor, &srcBufAipp, &inputStatTensor, &inputFaceTensor, &outputTensor}) {
-        if (*tensor != nullptr) {
-            nnModel.NNTensorBufferDestroy(*tensor);
-            *tensor = nullptr;
-        }
-    }
-    if (aippPara != nullptr) {
-        nnModel.NNTensorAipp_destroy(aippPara);
-        aippPara = nullptr;
-    }
-    // Nothing may point into released runtime memory, also when the unload below is refused.
-    runImgTensor = nullptr;
-    inputImgData = nullptr;
-    srcBufAippData = nullptr;
-    inputStatData = nullptr;
-    inputFaceData = nullptr;
-    outputData = nullptr;
-    aippSrcW = nullptr;
-    aippBatchInW = nullptr;
-    aippSrcH = nullptr;
-    aippBatchInH = nullptr;
-
-    if (modelManager != nullptr) {
+    session.ReleaseTensorsAndParameters();
+    if (session.modelManager != nullptr) {
         KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] destroy NN MANAGER START!\n");
-        NNErrorCode code = nnModel.NNModelUnload(modelManager);
+        NNErrorCode code = session.ReleaseManager();
         if (code != NN_ERROR_NONE) {
             KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ai TMC destroy NN MANAGER FAILED! ret = %d\n",
                        static_cast<int>(code));
             return 1;
         }
-        nnModel.NNModelManagerDestroy(modelManager);
-        modelManager = nullptr;
     }
     KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  ai TMC destroy FINISH !\n");
     return 0;

@@ -1,6 +1,7 @@
-// One AI tone-curve network instance: its configuration, its own runtime call layer and every
-// runtime object it creates (model manager, tensors, pre-processing parameters), the run
-// information of the latest frame and the darkening state.
+// One AI tone-curve network instance: its configuration (aitmc/NetConfig.h), its own runtime call
+// layer and the session holding every runtime object it creates (aitmc/RuntimeSession.h), the run
+// information of the latest frame, and the darkening and over-exposure state that cooking
+// (aitmc/CurveCook.h) carries from frame to frame.
 //
 // Lifecycle: constructed (nothing touched) -> AiTmcCreate (configuration read, model loaded,
 // tensors made) -> frames -> AiTmcDestroy (runtime objects released; a refused unload keeps the
@@ -15,8 +16,11 @@
 #include "aitmc/AiTmcInfo.h"
 #include "aitmc/AiTmcInterface.h"
 #include "aitmc/AiTmcParam.h"
+#include "aitmc/Darkening.h"
+#include "aitmc/OeGain.h"
+#include "aitmc/RuntimeSession.h"
 #include "base/DomainCodes.h"
-#include "core/KorvelCalcCurves.h"
+#include "base/KorvelCalcCurves.h"
 #include "nnrt/NNModelInterface.h"
 #include "nnrt/NNRuntimeTypes.h"
 
@@ -92,22 +96,6 @@ public:
                          const float (&cspAmp)[kDarkenTableLen], const float (&csnAmp)[kDarkenTableLen]);
 
 private:
-    // What cooking one frame changes of the darkening: the factors, the working table and the
-    // moon decision. A frame that fails puts it back.
-    struct DarkenState {
-        float gainTms;
-        float gainCsp;
-        float gainCsn;
-        float knee;
-        float thd[kDarkenTableLen];
-        float darkRatio[kDarkenTableLen];
-        float cspAmp[kDarkenTableLen];
-        float csnAmp[kDarkenTableLen];
-        float tmsKnee[kDarkenTableLen];
-        int8_t moonMode;
-    };
-    DarkenState SaveDarkenState() const;
-    void RestoreDarkenState(const DarkenState& state);
     // Makes the pre-processing parameter set; raw is its raw block when READY, else null.
     AippRawBlock NewAippRawBlock(uint8_t*& raw);
     // Writes the set-up into the raw block and keeps the addresses of its frame-size fields.
@@ -125,29 +113,8 @@ protected:
     // ipuIoType as parsed at creation; every typed step follows it.
     IpuIoType ioType = IpuIoType::kUnknown;
     NNModelInterface nnModel;
-    NNModelManager* modelManager = nullptr;    // "modelManager" in messages
-    NNTensorBuffer* runImgTensor = nullptr;    // not owned: inputImgTensor or srcBufAipp, chosen per frame
-    NNTensorBuffer* inputImgTensor = nullptr;  // only without aippEnable
-    NNTensorBuffer* srcBufAipp = nullptr;      // only with aippEnable
-    // Frame size srcBufAipp was last made for.
-    int32_t srcBufAippC = 0;
-    int32_t his_w = 0;
-    int32_t his_h = 0;
-    NNTensorBuffer* inputStatTensor = nullptr;  // "Ipu_TmcIn2"
-    NNTensorBuffer* inputFaceTensor = nullptr;  // "Ipu_TmcInFace"
-    NNTensorBuffer* outputTensor = nullptr;     // "Ipu_TmcOut"
-    // Storage of the tensors above, valid until the tensor is destroyed.
-    void* inputImgData = nullptr;  // inputImgTensor's, or srcBufAipp's after the first pre-processed frame
-    void* srcBufAippData = nullptr;
-    void* inputStatData = nullptr;
-    void* inputFaceData = nullptr;
-    void* outputData = nullptr;
-    NNTensorAippPara* aippPara = nullptr;
-    // Fields inside the pre-processing raw block that follow the frame size.
-    int32_t* aippSrcW = nullptr;      // common source width
-    int32_t* aippBatchInW = nullptr;  // batch 0 input width
-    int32_t* aippSrcH = nullptr;
-    int32_t* aippBatchInH = nullptr;
+    // Declared after the call layer it releases through.
+    RuntimeSession session{nnModel};
     // Face rectangles arrive in coordinates of this size (four times the frame).
     uint32_t faceRefW = 0;
     uint32_t faceRefH = 0;
@@ -156,24 +123,11 @@ protected:
     // from then on frames are refused instead of reaching released runtime objects.
     bool teardownBegun = false;
 
-    // Over-exposure and darkening state of the current frame.
-    float oeRatio = 0.0F;
-    float oeGain = 1.0F;
-    float oeGainBase = 1.0F;
-    float oe_gain_target = 1.0F;
-    float gain_tms = 1.0F;
-    float gain_csp = 1.0F;
-    float gain_csn = 1.0F;
-    float knee = 0.0F;
-    // Working darkening table, filled from one of the configured tables.
-    float curAELVThd[kDarkenTableLen] = {200.0F};
-    float curDarkRatio[kDarkenTableLen] = {1.0F};
-    float curCspAmp[kDarkenTableLen] = {1.0F};
-    float curCsnAmp[kDarkenTableLen] = {1.0F};
-    float curTmsKnee[kDarkenTableLen] = {};
+    // Over-exposure gain and darkening that the previous frame left.
+    OeGainState oe;
+    DarkenState darken;
 
     AiTmcInfo aiTmcInfo;
-    int8_t moonMode = -1;  // -1 undecided, then 0 or 1 for the instance's life
 };
 
 // 0 for the four supported pairs of input and output element types.

@@ -73,14 +73,14 @@ const char* AippBlockFault(AippRawBlock block) {
 // parameter set has no raw block to ask for.
 AippRawBlock AiTmc::NewAippRawBlock(uint8_t*& raw) {
     raw = nullptr;
-    if (modelManager == nullptr) {
+    if (session.modelManager == nullptr) {
         return AippRawBlock::kNoManager;
     }
-    aippPara = nnModel.NNTensorAipp_create(modelManager, 1);
-    if (aippPara == nullptr) {
+    session.aippPara = nnModel.NNTensorAipp_create(session.modelManager, 1);
+    if (session.aippPara == nullptr) {
         return AippRawBlock::kNoParameters;
     }
-    raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(aippPara));
+    raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(session.aippPara));
     return raw == nullptr ? AippRawBlock::kNoRawBlock : AippRawBlock::kReady;
 }
 
@@ -91,10 +91,10 @@ void AiTmc::SetUpAippRawBlock(uint8_t* raw, bool twoChannel) {
     auto* batch = reinterpret_cast<NNAippBatchPara*>(raw + NN_AIPP_BATCH0_OFFSET);
     WriteAippCommon(*common, aiTmcParam, twoChannel);
     WriteAippBatch(*batch, aiTmcParam);
-    aippSrcW = &common->srcImageW;
-    aippBatchInW = &batch->inputW;
-    aippSrcH = &common->srcImageH;
-    aippBatchInH = &batch->inputH;
+    session.aippSrcW = &common->srcImageW;
+    session.aippBatchInW = &batch->inputW;
+    session.aippSrcH = &common->srcImageH;
+    session.aippBatchInH = &batch->inputH;
 }
 
 const char* AiTmc::CreateAippSetUp(bool twoChannel) {

@@ -8,6 +8,7 @@
 #include "aitmc/AiTmc.h"
 #include "aitmc/AiTmcConfigKeys.h"
 #include "aitmc/ConfigText.h"
+#include "aitmc/NetConfig.h"
 #include "base/KorvelLog.h"
 #include "base/RealPath.h"
 #include "base/RegularFile.h"
@@ -26,8 +27,8 @@ constexpr size_t kConfigReadChunk = 4096;
 
 }  // namespace
 
-KorvelResult AiTmc::GetNetConfig() {
-    const char* configTxt = aiTmcParam.configTxt;
+KorvelResult GetNetConfig(AiTmcParam& param) {
+    const char* configTxt = param.configTxt;
     RealPathText resolved;
     const RealPathCheck check = CheckOwnRealPath(configTxt, resolved);
     if (check == RealPathCheck::kUnresolved) {
@@ -74,7 +75,7 @@ KorvelResult AiTmc::GetNetConfig() {
                        static_cast<unsigned>(kConfigLineBytesMax), configTxt);
             return 1;
         }
-        KorvelResult result = ParseCfgStr(text.substr(start, length));
+        KorvelResult result = ParseCfgStr(text.substr(start, length), param);
         if (result != 0) {
             return result;
         }
@@ -91,8 +92,8 @@ KorvelResult AiTmc::GetNetConfig() {
     // The engine unpacks luma alone for one channel and luma with chroma for any other count,
     // while the pre-processing image holds two channels only for 2: any other count would make
     // the engine write past the runtime's image on every frame.
-    const int16_t netInC = aiTmcParam.netInC;
-    if (aiTmcParam.aippEnable && netInC != 1 && netInC != 2) {
+    const int16_t netInC = param.netInC;
+    if (param.aippEnable && netInC != 1 && netInC != 2) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] netInC %d with aippEnable, not 1 / 2 @ %s.\n", netInC,
                    configTxt);
         return 1;
@@ -101,7 +102,7 @@ KorvelResult AiTmc::GetNetConfig() {
     return 0;
 }
 
-KorvelResult AiTmc::ParseCfgStr(const std::string& line) {
+KorvelResult ParseCfgStr(const std::string& line, AiTmcParam& param) {
     if (line.find("//") != std::string::npos) {
         return 0;
     }
@@ -111,7 +112,7 @@ KorvelResult AiTmc::ParseCfgStr(const std::string& line) {
         if (!FindElement(line, entry.key, value)) {
             continue;
         }
-        switch (entry.store(aiTmcParam, value)) {
+        switch (entry.store(param, value)) {
             case ConfigStore::kStored:
                 return 0;
             case ConfigStore::kNnInputNumOutOfRange:
@@ -132,6 +133,12 @@ KorvelResult AiTmc::ParseCfgStr(const std::string& line) {
     }
     KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] ParseCfgStr error: <%s>!", line.c_str());
     return 1;
+}
+
+KorvelResult AiTmc::GetNetConfig() { return KorvelSpace::GetNetConfig(aiTmcParam); }
+
+KorvelResult AiTmc::ParseCfgStr(const std::string& line) {
+    return KorvelSpace::ParseCfgStr(line, aiTmcParam);
 }
 
 }  // namespace KorvelSpace

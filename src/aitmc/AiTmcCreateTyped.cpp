@@ -87,14 +87,14 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
                    "[%s.%-4d] [ltm+ ai] the runtime could not release what it makes, create refused!\n");
         return 1;
     }
-    modelManager = nnModel.NNModelManagerCreateWithConfig(&config);
-    if (modelManager == nullptr) {
+    session.modelManager = nnModel.NNModelManagerCreateWithConfig(&config);
+    if (session.modelManager == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] NNModelManagerCreateWithConfig FAILED !\n");
         return 1;
     }
     KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] InitManagerConfig FINISH!\n");
 
-    result = LoadModelFile(nnModel, modelManager, aiTmcParam.modelFolder, aiTmcParam.modelName);
+    result = LoadModelFile(nnModel, session.modelManager, aiTmcParam.modelFolder, aiTmcParam.modelName);
     if (result != 0) {
         (void)AiTmcDestroy();
         return result;
@@ -110,42 +110,45 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
         return result;
     }
     const bool aippEnable = aiTmcParam.aippEnable;
-    if (inputImgTensor == nullptr && !aippEnable) {
-        inputImgTensor = nnModel.NNTensorBufferCreateWithConfig(modelManager, &imgDesc);
+    if (session.inputImgTensor == nullptr && !aippEnable) {
+        session.inputImgTensor = nnModel.NNTensorBufferCreateWithConfig(session.modelManager, &imgDesc);
     }
     KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  create srcBufAipp begin %p, %d!\n",
-               static_cast<void*>(srcBufAipp), aippEnable);
-    if (srcBufAipp == nullptr && aippEnable) {
+               static_cast<void*>(session.srcBufAipp), aippEnable);
+    if (session.srcBufAipp == nullptr && aippEnable) {
         KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp begin!");
         const int32_t channels = aiTmcParam.netInC;
         MakeSourceImage(kAippCreateWidth / aiTmcParam.yuv10Bit28BitDivW,
                         kAippCreateHeight / aiTmcParam.yuv10Bit28BitDivH, channels);
-        if (srcBufAipp != nullptr) {
-            srcBufAippC = channels;
-            his_w = kAippCreateWidth;
-            his_h = kAippCreateHeight;
+        if (session.srcBufAipp != nullptr) {
+            session.srcBufAippC = channels;
+            session.his_w = kAippCreateWidth;
+            session.his_h = kAippCreateHeight;
             KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp!\n");
         }
     }
-    inputStatTensor = nnModel.NNTensorBufferCreateWithConfig(modelManager, &statDesc);
-    inputFaceTensor = nnModel.NNTensorBufferCreateWithConfig(modelManager, &faceDesc);
-    outputTensor = nnModel.NNTensorBufferCreateWithConfig(modelManager, &outDesc);
-    const bool imageReady = aippEnable ? srcBufAipp != nullptr : inputImgTensor != nullptr;
-    if (!imageReady || inputStatTensor == nullptr || inputFaceTensor == nullptr || outputTensor == nullptr) {
+    session.inputStatTensor = nnModel.NNTensorBufferCreateWithConfig(session.modelManager, &statDesc);
+    session.inputFaceTensor = nnModel.NNTensorBufferCreateWithConfig(session.modelManager, &faceDesc);
+    session.outputTensor = nnModel.NNTensorBufferCreateWithConfig(session.modelManager, &outDesc);
+    const bool imageReady = aippEnable ? session.srcBufAipp != nullptr : session.inputImgTensor != nullptr;
+    if (!imageReady || session.inputStatTensor == nullptr || session.inputFaceTensor == nullptr ||
+        session.outputTensor == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] TensorBufferCreate Failed!\n");
         (void)AiTmcDestroy();
         return 1;
     }
 
     if (!aippEnable) {
-        inputImgData = nnModel.NNTensorBufferGetData(inputImgTensor);
+        session.inputImgData = nnModel.NNTensorBufferGetData(session.inputImgTensor);
     }
-    inputStatData = nnModel.NNTensorBufferGetData(inputStatTensor);
-    inputFaceData = nnModel.NNTensorBufferGetData(inputFaceTensor);
-    outputData = nnModel.NNTensorBufferGetData(outputTensor);
+    session.inputStatData = nnModel.NNTensorBufferGetData(session.inputStatTensor);
+    session.inputFaceData = nnModel.NNTensorBufferGetData(session.inputFaceTensor);
+    session.outputData = nnModel.NNTensorBufferGetData(session.outputTensor);
     // Without the image's storage no frame could be written into it: every frame would fail.
-    const bool imageStorage = aippEnable ? srcBufAippData != nullptr : inputImgData != nullptr;
-    if (!imageStorage || inputStatData == nullptr || inputFaceData == nullptr || outputData == nullptr) {
+    const bool imageStorage =
+        aippEnable ? session.srcBufAippData != nullptr : session.inputImgData != nullptr;
+    if (!imageStorage || session.inputStatData == nullptr || session.inputFaceData == nullptr ||
+        session.outputData == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ipu buffer init Fail!\n");
         (void)AiTmcDestroy();
         return 1;

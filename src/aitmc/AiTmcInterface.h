@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "Korvel.h"
-#include "core/KorvelCalcCurves.h"
+#include "base/KorvelCalcCurves.h"
 
 namespace KorvelSpace {
 

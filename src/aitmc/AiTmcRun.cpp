@@ -4,7 +4,7 @@
 #include "aitmc/AiTmcVariant.h"
 #include "aitmc/NetInputCook.h"
 #include "base/KorvelLog.h"
-#include "core/UsableFace.h"
+#include "base/UsableFace.h"
 #include "diag/DumpText.h"
 
 namespace KorvelSpace {
@@ -101,7 +101,7 @@ KorvelResult AiTmc::AiTmcOnline(const Frame& frame, const KorvelInputInfo* input
 template <typename In, typename Out>
 KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInfo* input,
                                         KorvelCalcCurves& curves) {
-    if (modelManager == nullptr) {
+    if (session.modelManager == nullptr) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] modelManager Failed!\n");
         return 1;
     }
@@ -112,24 +112,25 @@ KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInf
         return 1;
     }
     KorvelResult cooked =
-        CookInputBuffer<In>(static_cast<In*>(inputStatData), static_cast<In*>(inputFaceData), aiTmcParam,
-                            aiTmcInfo, frame, faceRefW, faceRefH, input);
+        CookInputBuffer<In>(static_cast<In*>(session.inputStatData), static_cast<In*>(session.inputFaceData),
+                            aiTmcParam, aiTmcInfo, frame, faceRefW, faceRefH, input);
     if (cooked != 0) {
         return cooked;
     }
 
-    NNTensorBuffer* inputs[] = {runImgTensor, inputStatTensor, inputFaceTensor};
-    NNTensorBuffer* outputs[] = {outputTensor};
-    NNTensorAippPara* paras[] = {aippPara};
+    NNTensorBuffer* inputs[] = {session.runImgTensor, session.inputStatTensor, session.inputFaceTensor};
+    NNTensorBuffer* outputs[] = {session.outputTensor};
+    NNTensorAippPara* paras[] = {session.aippPara};
     const uint32_t inputCount = aiTmcParam.nnInputNum;
     const char* modelName = aiTmcParam.modelName.c_str();
     // A single input always goes through the pre-processing call, with or without parameters.
     NNErrorCode code = NN_ERROR_NONE;
     if (inputCount == 1 || aiTmcParam.aippEnable) {
-        code = nnModel.NNModelManager_runAippModel(modelManager, inputs, inputCount, paras, 1, outputs, 1,
-                                                   kRunTimeout, modelName);
+        code = nnModel.NNModelManager_runAippModel(session.modelManager, inputs, inputCount, paras, 1,
+                                                   outputs, 1, kRunTimeout, modelName);
     } else {
-        code = nnModel.NNModelRun(modelManager, modelName, inputs, inputCount, outputs, 1, kRunTimeout);
+        code =
+            nnModel.NNModelRun(session.modelManager, modelName, inputs, inputCount, outputs, 1, kRunTimeout);
     }
     if (code != NN_ERROR_NONE) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ipu RUN MODEL FAILED! ret = %d\n", static_cast<int>(code));

@@ -4,7 +4,7 @@
 #include "aitmc/AiTmc.h"
 #include "base/KorvelLog.h"
 #include "base/SafeMem.h"
-#include "core/UsableFace.h"
+#include "base/UsableFace.h"
 
 namespace KorvelSpace {
 
@@ -20,14 +20,15 @@ int32_t SourceImageChannels(int32_t netInC) { return netInC == kTwoChannels ? kT
 void AiTmc::MakeSourceImage(int32_t width, int32_t height, int32_t channels) {
     const int32_t imageChannels = SourceImageChannels(channels);
     NNImageFormat format = imageChannels == kTwoChannels ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA;
-    srcBufAipp = nnModel.NNTImageBufferCreate(modelManager, 1, height, width, format);
-    if (srcBufAipp == nullptr) {
+    session.srcBufAipp = nnModel.NNTImageBufferCreate(session.modelManager, 1, height, width, format);
+    if (session.srcBufAipp == nullptr) {
         return;
     }
-    srcBufAippData = nnModel.NNTensorBufferGetData(srcBufAipp);
+    session.srcBufAippData = nnModel.NNTensorBufferGetData(session.srcBufAipp);
     const int64_t bytes = static_cast<int64_t>(height) * width * imageChannels;
-    if (srcBufAippData != nullptr && bytes > 0) {
-        (void)memset_s(srcBufAippData, static_cast<rsize_t>(bytes), kSrcPrefill, static_cast<rsize_t>(bytes));
+    if (session.srcBufAippData != nullptr && bytes > 0) {
+        (void)memset_s(session.srcBufAippData, static_cast<rsize_t>(bytes), kSrcPrefill,
+                       static_cast<rsize_t>(bytes));
     }
 }
 
@@ -41,50 +42,45 @@ uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16
     faceRefH = kFaceCoordinateScale * h;
     AiTmcParam& p = aiTmcParam;
     if (!p.aippEnable) {
-        runImgTensor = inputImgTensor;
-        return static_cast<uint8_t*>(inputImgData);
+        session.runImgTensor = session.inputImgTensor;
+        return static_cast<uint8_t*>(session.inputImgData);
     }
 
     int32_t srcW = w / p.yuv10Bit28BitDivW;
     int32_t srcH = h / p.yuv10Bit28BitDivH;
-    if (aippSrcW != nullptr && aippBatchInW != nullptr && aippSrcH != nullptr && aippBatchInH != nullptr) {
-        *aippSrcW = srcW;
-        *aippBatchInW = srcW;
-        *aippSrcH = srcH;
-        *aippBatchInH = srcH;
+    if (session.aippSrcW != nullptr && session.aippBatchInW != nullptr && session.aippSrcH != nullptr &&
+        session.aippBatchInH != nullptr) {
+        *session.aippSrcW = srcW;
+        *session.aippBatchInW = srcW;
+        *session.aippSrcH = srcH;
+        *session.aippBatchInH = srcH;
     }
     p.netInW = static_cast<int16_t>(srcW);
     p.netInH = static_cast<int16_t>(srcH);
 
-    bool sameSize = srcBufAipp != nullptr && his_w == w && his_h == h && srcBufAippC == C;
+    bool sameSize =
+        session.srcBufAipp != nullptr && session.his_w == w && session.his_h == h && session.srcBufAippC == C;
     if (!sameSize) {
-        if (srcBufAipp != nullptr) {
-            nnModel.NNTensorBufferDestroy(srcBufAipp);
-            srcBufAipp = nullptr;
-            srcBufAippData = nullptr;
-            // Nothing may keep pointing into the released tensor.
-            runImgTensor = nullptr;
-            inputImgData = nullptr;
-        }
+        session.ReleaseSourceImage();
         MakeSourceImage(srcW, srcH, C);
-        if (srcBufAipp == nullptr) {
-            runImgTensor = nullptr;
+        if (session.srcBufAipp == nullptr) {
+            session.runImgTensor = nullptr;
             return nullptr;
         }
-        if (srcBufAippData == nullptr) {
+        if (session.srcBufAippData == nullptr) {
             return nullptr;
         }
         KORVEL_LOG(
             LOG_DEBUG,
             "[%s.%-4d] [ltm+ ai]  AiTmcGetRunbuffer w=%d, h=%d, org_w=%d, his_w=%d, his_h=%d, netInC=%d!\n",
-            w, h, org_w, his_w, his_h, C);
-        his_w = w;
-        his_h = h;
-        srcBufAippC = C;
+            w, h, org_w, session.his_w, session.his_h, C);
+        session.his_w = w;
+        session.his_h = h;
+        session.srcBufAippC = C;
     }
-    runImgTensor = srcBufAipp;
-    inputImgData = srcBufAippData;
-    return static_cast<uint8_t*>(inputImgData);
+    session.runImgTensor = session.srcBufAipp;
+    session.inputImgData = session.srcBufAippData;
+    return static_cast<uint8_t*>(session.inputImgData);
 }
 
 }  // namespace KorvelSpace

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/KorvelCalcCurves.h"
+#include "base/KorvelCalcCurves.h"
 
 namespace KorvelSpace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/KorvelCalcCurves.h"
+#include "base/KorvelCalcCurves.h"
 
 // Index of the first largest of the first count values (0 for count 0 or 1).
 uint32_t DepeakFindMaxi(const float* values, uint32_t count);

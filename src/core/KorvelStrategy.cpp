@@ -2,8 +2,8 @@
 
 #include "base/DomainCodes.h"
 #include "base/KorvelLog.h"
+#include "base/UsableFace.h"
 #include "core/KorvelEngine.h"
-#include "core/UsableFace.h"
 
 namespace KorvelSpace {
 namespace {

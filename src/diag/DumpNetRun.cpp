@@ -1,11 +1,10 @@
-// Debug dumps of one network run: the info file with the frame's inputs and the network's
-// settings, written before the run, and the raw tensors, written after it and before cooking.
+// Debug dumps of one network run: the info file and the tensor files.
+#include "diag/DumpNetRun.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
 
-#include "aitmc/AiTmc.h"
-#include "aitmc/AiTmcVariant.h"
 #include "base/KorvelLog.h"
 #include "diag/DumpFile.h"
 #include "diag/DumpRaw.h"
@@ -16,17 +15,6 @@ namespace KorvelSpace {
 namespace {
 
 constexpr int32_t kDumpCodeVersion = 20240307;
-constexpr int32_t kImageInputPlanes = 3;  // the image input holds three planes whatever netInC says
-
-// Bytes per pixel of the image dump: netInC, but never more than the image storage holds, so that
-// an odd channel count cannot read past it.
-template <typename In>
-int32_t ImageDumpChannels(const AiTmcParam& p) {
-    if (p.aippEnable) {
-        return std::min<int32_t>(p.netInC, SourceImageChannels(p.netInC));
-    }
-    return std::min<int32_t>(p.netInC, kImageInputPlanes * static_cast<int32_t>(sizeof(In)));
-}
 
 // Every element, the last one too, is followed by ", ".
 template <typename T, size_t N>
@@ -74,32 +62,10 @@ void WriteExposure(std::ostream& out, const KorvelInputInfo& input) {
         << "distance: " << input.distance << "\n";
 }
 
-// The tensor dump's name and size carry rows and columns as 16-bit numbers: where they do not fit
-// (an image input above 16383 pixels wide with two channels), a wrapped size would name and write
-// a wrong, even empty file, so none is written and the dump fails as one that cannot be opened.
-template <typename T>
-KorvelResult SaveTensor(const T* data, int32_t rows, int32_t columns, uint32_t frame, uint32_t camera,
-                        const std::string& stamp, const std::string& label, const std::string& extension) {
-    const auto fits = [](int32_t value) { return value >= INT16_MIN && value <= INT16_MAX; };
-    if (!fits(rows) || !fits(columns)) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not open raw data file.\n");
-        return 1;
-    }
-    return DebugPatchSave<T>(data, static_cast<int16_t>(rows), static_cast<int16_t>(columns), frame, camera,
-                             stamp, label, extension);
-}
-
-// With aippEnable netInW and netInH follow the frame, whose sizes reach 65535: the 16-bit fields then
-// hold them wrapped, and read unsigned they are whole again.
-int32_t RunExtent(int16_t field, bool aippEnable) {
-    return aippEnable ? static_cast<int32_t>(static_cast<uint16_t>(field)) : field;
-}
-
 }  // namespace
 
-KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
-    const AiTmcInfo& info = aiTmcInfo;
-    std::string name = DumpNamePrefix(info.netTimeStamp, info.netCallTimes) + "_CTmcInfo.yaml";
+KorvelResult DumpInfoYaml(const NetRunInfoDump& run, const KorvelInputInfo* input) {
+    std::string name = DumpNamePrefix(std::string(run.timeStamp), run.frame) + "_CTmcInfo.yaml";
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  DumpInfoYaml @ %s.\n", name.c_str());
     DumpFile file(name);
     if (!file.IsOpen()) {
@@ -114,8 +80,8 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
     const KorvelAeInfo& ae = *input->aeInfo;
     WriteAeInfo(out, ae);
     WriteExposure(out, *input);
-    out << "oeRatio: " << oeRatio << "\n"
-        << "oeGain: " << oeGain << "\n";
+    out << "oeRatio: " << run.oeRatio << "\n"
+        << "oeGain: " << run.oeGain << "\n";
     WriteList(out, "gtmCurve: \n [", input->gtmCurve);
     WriteList(out, "atrCurve: \n [", input->atrCurve);
     WriteList(out, "aeCurve: \n [", input->aeCurve);
@@ -128,16 +94,15 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
     WriteList(out, "amsSpecCh8Ori: \n [", ae.amsSpecCh8Ori);
     WriteList(out, "cam2std: \n [", ae.cam2std);
     WriteList(out, "ccm: \n [", input->ccm);
-    out << "rawWidth: " << info.rawWidth << "\nrawHeight: " << info.rawHeight << "\n";
-    out << "cropLeft: " << info.cropLeft << "\ncropTop: " << info.cropTop << "\ncropWidth: " << info.cropWidth
-        << "\ncropHeight: " << info.cropHeight << "\n";
-    const AiTmcParam& p = aiTmcParam;
-    out << "ModelName:\n  " << p.modelName << "\n"
-        << "NnInputNum:\n  " << static_cast<int16_t>(p.nnInputNum) << "\n"
-        << "NnAccuracy:\n  " << p.nnAccuracy << "\n"
-        << "inputScale1:\n  " << p.inputScale1 << "\n"
-        << "inputOffset1:\n  " << p.inputOffset1 << "\n"
-        << "NnHardWare:\n  " << p.nnHardWare << "\n"
+    out << "rawWidth: " << run.rawWidth << "\nrawHeight: " << run.rawHeight << "\n";
+    out << "cropLeft: " << run.cropLeft << "\ncropTop: " << run.cropTop << "\ncropWidth: " << run.cropWidth
+        << "\ncropHeight: " << run.cropHeight << "\n";
+    out << "ModelName:\n  " << run.modelName << "\n"
+        << "NnInputNum:\n  " << static_cast<int16_t>(run.nnInputNum) << "\n"
+        << "NnAccuracy:\n  " << run.nnAccuracy << "\n"
+        << "inputScale1:\n  " << run.inputScale1 << "\n"
+        << "inputOffset1:\n  " << run.inputOffset1 << "\n"
+        << "NnHardWare:\n  " << run.nnHardWare << "\n"
         << "DumpCodeVersion:\n  " << kDumpCodeVersion << "\n";
     // A dump cut short by a full disk is a failed dump, like one that could not be opened.
     const std::string text = out.str();
@@ -149,37 +114,26 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
     return 0;
 }
 
-template <typename In, typename Out>
-KorvelResult AiTmc::DumpDebugPatch() const {
-    const AiTmcParam& p = aiTmcParam;
-    if (!p.dumpEnable) {
-        return 0;
+// The tensor dump's name and size carry rows and columns as 16-bit numbers: where they do not fit
+// (an image input above 16383 pixels wide with two channels), a wrapped size would name and write
+// a wrong, even empty file, so none is written and the dump fails as one that cannot be opened.
+template <typename T>
+KorvelResult SaveTensor(const NetTensorDump<T>& tensor, uint32_t frame, uint32_t camera,
+                        const std::string& stamp, const std::string& label, const std::string& extension) {
+    const auto fits = [](int32_t value) { return value >= INT16_MIN && value <= INT16_MAX; };
+    if (!fits(tensor.rows) || !fits(tensor.columns)) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not open raw data file.\n");
+        return 1;
     }
-    const AiTmcInfo& info = aiTmcInfo;
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Dump net IO @ frame = %u\n", info.netCallTimes);
-    const uint32_t frame = info.netCallTimes;
-    const uint32_t camera = info.cameraType;
-    const std::string& stamp = info.netTimeStamp;
-    // Every dump is attempted even when an earlier one failed.
-    KorvelResult failed = 0;
-    failed |=
-        SaveTensor<uint8_t>(static_cast<const uint8_t*>(inputImgData), RunExtent(p.netInH, p.aippEnable),
-                            RunExtent(p.netInW, p.aippEnable) * ImageDumpChannels<In>(p), frame, camera,
-                            stamp, "Ipu_TmcIn1", ".idat");
-    failed |= SaveTensor<In>(static_cast<const In*>(inputStatData), p.netInC2, 1, frame, camera, stamp,
-                             "Ipu_TmcIn2", ".gdat");
-    failed |= SaveTensor<Out>(static_cast<const Out*>(outputData), p.netOutLen, 1, frame, camera, stamp,
-                              "Ipu_TmcOut", ".odat");
-    if (p.useFaceRect) {
-        failed |= SaveTensor<In>(static_cast<const In*>(inputFaceData), p.faceMaskInH, p.faceMaskInW, frame,
-                                 camera, stamp, "Ipu_TmcInFace", ".fdat");
-    }
-    return failed != 0 ? 1 : 0;
+    return DebugPatchSave<T>(tensor.data, static_cast<int16_t>(tensor.rows),
+                             static_cast<int16_t>(tensor.columns), frame, camera, stamp, label, extension);
 }
 
-#define KORVEL_INSTANTIATE_TENSOR_DUMP(value, In, Out) \
-    template KorvelResult AiTmc::DumpDebugPatch<In, Out>() const;
-KORVEL_FOR_EACH_IPU_IO_TYPE(KORVEL_INSTANTIATE_TENSOR_DUMP)
-#undef KORVEL_INSTANTIATE_TENSOR_DUMP
+template KorvelResult SaveTensor<uint8_t>(const NetTensorDump<uint8_t>&, uint32_t, uint32_t,
+                                          const std::string&, const std::string&, const std::string&);
+template KorvelResult SaveTensor<float>(const NetTensorDump<float>&, uint32_t, uint32_t, const std::string&,
+                                        const std::string&, const std::string&);
+template KorvelResult SaveTensor<uint16_t>(const NetTensorDump<uint16_t>&, uint32_t, uint32_t,
+                                           const std::string&, const std::string&, const std::string&);
 
 }  // namespace KorvelSpace

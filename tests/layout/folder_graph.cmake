@@ -5,21 +5,19 @@
 cmake_minimum_required(VERSION 3.20)
 
 # The folders each folder may include. base/ rests on nothing of the library, image/ and nnrt/ on
-# base/ alone; diag/ offers objects and free functions over plain data that core/ owns and calls.
+# base/ alone; diag/ offers objects and free functions over plain data that core/ and aitmc/ own and
+# call; core/ reaches aitmc/ through the instance interface alone (aitmc/AiTmcInterface.h).
 set(allowed_base "")
 set(allowed_image base)
 set(allowed_nnrt base)
-set(allowed_diag base aitmc)
-set(allowed_aitmc base image nnrt diag core)
+set(allowed_diag base)
+set(allowed_aitmc base image nnrt diag)
 set(allowed_core base image aitmc diag)
 set(allowed_api base core aitmc)
 
 # Edges still needed that close a cycle, each with what holds it; the check leaves them out of the
-# cycle test and fails once one is no longer used, so that it is struck here.
-#   aitmc->core  the curve-set record (core/KorvelCalcCurves.h) and the face-size test
-#                (core/UsableFace.h) that the network instance uses
-#   diag->aitmc  the run dumps (diag/DumpNetRun.cpp) define methods of the network instance
-set(pending_edges "aitmc->core" "diag->aitmc")
+# cycle test and fails once one is no longer used, so that it is struck here. None is left.
+set(pending_edges "")
 if(DEFINED PENDING_EDGES)
   set(pending_edges ${PENDING_EDGES})
 endif()
@@ -50,6 +48,10 @@ foreach(folder IN LISTS folders)
       if(NOT target IN_LIST allowed_${folder})
         file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
         string(APPEND problems "  ${name}: ${line} (${folder}/ may include: ${allowed_${folder}})\n")
+      endif()
+      if(folder STREQUAL "core" AND target STREQUAL "aitmc" AND NOT line MATCHES "\"aitmc/AiTmcInterface\\.h\"")
+        file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
+        string(APPEND problems "  ${name}: ${line} (core/ reaches aitmc/ through aitmc/AiTmcInterface.h only)\n")
       endif()
       list(APPEND edges "${folder}->${target}")
     endforeach()
@@ -98,4 +100,8 @@ if(NOT problems STREQUAL "")
   message(FATAL_ERROR "the folder graph of src/ is broken:\n${problems}")
 endif()
 string(REPLACE ";" ", " folder_list "${folders}")
-message("folder graph kept: ${folder_list} include only what they may, without a cycle but for: ${pending_edges}")
+if(pending_edges)
+  message("folder graph kept: ${folder_list} include only what they may, without a cycle but for: ${pending_edges}")
+else()
+  message("folder graph kept: ${folder_list} include only what they may, without a cycle")
+endif()

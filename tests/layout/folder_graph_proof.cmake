@@ -1,6 +1,6 @@
 # Shows that layout.folder_graph can fail: on copies of src/ with a forbidden include, an unlisted
-# folder, a pending edge that is gone, and with no pending edges (the cycle left), it must fail
-# with its reason; on the plain copy it must pass.
+# folder, core/ past the instance interface, a pending edge that is not used, and an include that
+# closes a cycle, it must fail with its reason; on the plain copy it must pass.
 # -D: SOURCE_DIR (the project folder), WORK_DIR (a scratch folder)
 cmake_minimum_required(VERSION 3.20)
 
@@ -41,13 +41,12 @@ file(WRITE "${WORK_DIR}/tree/src/extra/Extra.cpp" "#include \"base/KorvelLog.h\"
 run_check(unlisted_folder "src/extra/ has no place in the folder graph")
 
 fresh_copy()
-file(GLOB_RECURSE aitmc_sources "${WORK_DIR}/tree/src/aitmc/*.h" "${WORK_DIR}/tree/src/aitmc/*.cpp")
-foreach(source IN LISTS aitmc_sources)
-  file(READ "${source}" text)
-  string(REGEX REPLACE "#include \"core/[^\"]*\"" "" text "${text}")
-  file(WRITE "${source}" "${text}")
-endforeach()
-run_check(pending_edge_gone "pending edge aitmc->core is no longer used")
+file(APPEND "${WORK_DIR}/tree/src/core/NetworkStep.cpp" "\n#include \"aitmc/AiTmc.h\"\n")
+run_check(core_past_the_interface "core/ reaches aitmc/ through aitmc/AiTmcInterface.h only")
 
 fresh_copy()
-run_check(cycle_without_pending_edges "form a cycle" -DPENDING_EDGES=)
+run_check(pending_edge_gone "pending edge aitmc->core is no longer used" -DPENDING_EDGES=aitmc->core)
+
+fresh_copy()
+file(APPEND "${WORK_DIR}/tree/src/aitmc/AiTmcRun.cpp" "\n#include \"core/KorvelEngine.h\"\n")
+run_check(cycle "form a cycle")

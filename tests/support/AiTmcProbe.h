@@ -16,48 +16,14 @@ public:
     using AiTmc::aiTmcInfo;
     using AiTmc::aiTmcParam;
     using AiTmc::ioType;
-    // Runtime objects and their storage.
-    using AiTmc::aippBatchInH;
-    using AiTmc::aippBatchInW;
-    using AiTmc::aippPara;
-    using AiTmc::aippSrcH;
-    using AiTmc::aippSrcW;
+    // Runtime objects and their storage, creation state, face reference size.
     using AiTmc::createState;
     using AiTmc::faceRefH;
     using AiTmc::faceRefW;
-    using AiTmc::his_h;
-    using AiTmc::his_w;
-    using AiTmc::inputFaceData;
-    using AiTmc::inputFaceTensor;
-    using AiTmc::inputImgData;
-    using AiTmc::inputImgTensor;
-    using AiTmc::inputStatData;
-    using AiTmc::inputStatTensor;
-    using AiTmc::modelManager;
-    using AiTmc::outputData;
-    using AiTmc::outputTensor;
-    using AiTmc::runImgTensor;
-    using AiTmc::srcBufAipp;
-    using AiTmc::srcBufAippC;
-    using AiTmc::srcBufAippData;
-    // Over-exposure and darkening state.
-    using AiTmc::curDarkRatio;
-    using AiTmc::curTmsKnee;
-    using AiTmc::gain_csn;
-    using AiTmc::gain_csp;
-    using AiTmc::gain_tms;
-    using AiTmc::knee;
-    using AiTmc::moonMode;
-    using AiTmc::oe_gain_target;
-    using AiTmc::oeGain;
-    using AiTmc::oeGainBase;
-
-    void SetDarkFactors(float tms, float csp, float csn, float newKnee) {
-        gain_tms = tms;
-        gain_csp = csp;
-        gain_csn = csn;
-        knee = newKnee;
-    }
+    using AiTmc::session;
+    // Over-exposure gain and darkening.
+    using AiTmc::darken;
+    using AiTmc::oe;
 };
 
 }  // namespace KorvelTest

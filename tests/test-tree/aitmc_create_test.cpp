@@ -163,7 +163,7 @@ TEST_F(AiTmcCreate, ModelFileRecordAndFixedFolder) {
     const auto loads = fake_.CallsOf("NNModelLoadFromFiles");
     ASSERT_EQ(loads.size(), 1U);
     const FakeNnxCall& load = loads[0];
-    EXPECT_EQ(load.args[0], reinterpret_cast<uintptr_t>(net_->modelManager));
+    EXPECT_EQ(load.args[0], reinterpret_cast<uintptr_t>(net_->session.modelManager));
     EXPECT_EQ(load.args[2], 1U);
     EXPECT_STREQ(load.text0, kModelName);
     EXPECT_EQ(std::string(load.text1), ModelDir() + kModelName);
@@ -267,17 +267,18 @@ TEST_F(AiTmcCreate, TensorDescriptionsPerElementTypes) {
         EXPECT_EQ(RecordOf(creates[2]), TensorDesc(1, 28, 20, c.inCode, c.flag)) << c.ioType;
         EXPECT_EQ(RecordOf(creates[3]), TensorDesc(99, 1, 1, c.outCode, c.flag)) << c.ioType;
 
-        NNTensorBuffer* tensors[] = {net_->inputImgTensor, net_->inputStatTensor, net_->inputFaceTensor,
-                                     net_->outputTensor};
-        void* data[] = {net_->inputImgData, net_->inputStatData, net_->inputFaceData, net_->outputData};
+        NNTensorBuffer* tensors[] = {net_->session.inputImgTensor, net_->session.inputStatTensor,
+                                     net_->session.inputFaceTensor, net_->session.outputTensor};
+        void* data[] = {net_->session.inputImgData, net_->session.inputStatData, net_->session.inputFaceData,
+                        net_->session.outputData};
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(tensors[i]), creates[i].result) << i;
             FakeNnxObject object{};
             ASSERT_TRUE(fake_.Object(tensors[i], object));
             EXPECT_EQ(data[i], object.storage) << i;
         }
-        EXPECT_EQ(net_->srcBufAipp, nullptr);
-        EXPECT_EQ(net_->aippPara, nullptr);
+        EXPECT_EQ(net_->session.srcBufAipp, nullptr);
+        EXPECT_EQ(net_->session.aippPara, nullptr);
         EXPECT_EQ(net_->createState, 1U);
         bool isFloat = false;
         net_->GetInputIsFloat(isFloat);
@@ -355,33 +356,33 @@ TEST_F(AiTmcCreate, PreProcessingSourceImageAndRawBlock) {
         EXPECT_EQ(images[0].args[4], c.netInC == 2 ? 5U : 2U) << c.name;
 
         FakeNnxObject image{};
-        ASSERT_TRUE(fake_.Object(net_->srcBufAipp, image));
+        ASSERT_TRUE(fake_.Object(net_->session.srcBufAipp, image));
         const int imageChannels = c.netInC == 2 ? 2 : 1;
         ASSERT_EQ(image.storageSize, static_cast<size_t>(c.srcW * c.srcH * imageChannels)) << c.name;
         const auto* pixels = static_cast<const uint8_t*>(image.storage);
         EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + image.storageSize),
                   std::vector<uint8_t>(image.storageSize, 127))
             << c.name;
-        EXPECT_EQ(net_->srcBufAippData, image.storage);
-        EXPECT_EQ(net_->srcBufAippC, c.netInC);
-        EXPECT_EQ(net_->his_w, 448);
-        EXPECT_EQ(net_->his_h, 340);
-        EXPECT_EQ(net_->inputImgTensor, nullptr);
-        EXPECT_EQ(net_->inputImgData, nullptr);
+        EXPECT_EQ(net_->session.srcBufAippData, image.storage);
+        EXPECT_EQ(net_->session.srcBufAippC, c.netInC);
+        EXPECT_EQ(net_->session.his_w, 448);
+        EXPECT_EQ(net_->session.his_h, 340);
+        EXPECT_EQ(net_->session.inputImgTensor, nullptr);
+        EXPECT_EQ(net_->session.inputImgData, nullptr);
         EXPECT_EQ(fake_.CountOf("NNTensorBufferCreateWithConfig"), 3U);
 
         const auto paras = fake_.CallsOf("NNTensorAipp_create");
         ASSERT_EQ(paras.size(), 1U);
-        EXPECT_EQ(paras[0].args[0], reinterpret_cast<uintptr_t>(net_->modelManager));
+        EXPECT_EQ(paras[0].args[0], reinterpret_cast<uintptr_t>(net_->session.modelManager));
         EXPECT_EQ(paras[0].args[1], 1U);
         FakeNnxObject para{};
-        ASSERT_TRUE(fake_.Object(net_->aippPara, para));
+        ASSERT_TRUE(fake_.Object(net_->session.aippPara, para));
         const auto* block = static_cast<uint8_t*>(para.storage);
         EXPECT_EQ(std::vector<uint8_t>(block, block + para.storageSize), ExpectedRawBlock(c)) << c.name;
-        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->aippSrcW), block + 8);
-        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->aippBatchInW), block + 88);
-        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->aippSrcH), block + 12);
-        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->aippBatchInH), block + 92);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->session.aippSrcW), block + 8);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->session.aippBatchInW), block + 88);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->session.aippSrcH), block + 12);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->session.aippBatchInH), block + 92);
 
         EXPECT_EQ(net_->AiTmcDestroy(), 0U);
         EXPECT_EQ(fake_.LiveObjects(), 0U);
@@ -594,7 +595,7 @@ TEST_F(AiTmcCreate, RefusedUnloadDuringFailedCreation) {
     LogCapture log;
     EXPECT_EQ(Create({}), 1U);
     EXPECT_TRUE(log.Contains(kError, "ai TMC destroy NN MANAGER FAILED! ret = 3"));
-    EXPECT_NE(net_->modelManager, nullptr);
+    EXPECT_NE(net_->session.modelManager, nullptr);
     EXPECT_EQ(fake_.LiveObjects(), 1U);
     EXPECT_EQ(net_->AiTmcDestroy(), 0U);
     EXPECT_EQ(fake_.LiveObjects(), 0U);
@@ -604,10 +605,11 @@ TEST_F(AiTmcCreate, TeardownOrderAndSecondTeardown) {
     for (bool aipp : {false, true}) {
         fake_.Reset();
         ASSERT_EQ(Create({aipp ? "aippEnable = true" : "aippEnable = false"}), 0U);
-        const uintptr_t image = reinterpret_cast<uintptr_t>(aipp ? net_->srcBufAipp : net_->inputImgTensor);
-        const uintptr_t stat = reinterpret_cast<uintptr_t>(net_->inputStatTensor);
-        const uintptr_t face = reinterpret_cast<uintptr_t>(net_->inputFaceTensor);
-        const uintptr_t out = reinterpret_cast<uintptr_t>(net_->outputTensor);
+        const uintptr_t image =
+            reinterpret_cast<uintptr_t>(aipp ? net_->session.srcBufAipp : net_->session.inputImgTensor);
+        const uintptr_t stat = reinterpret_cast<uintptr_t>(net_->session.inputStatTensor);
+        const uintptr_t face = reinterpret_cast<uintptr_t>(net_->session.inputFaceTensor);
+        const uintptr_t out = reinterpret_cast<uintptr_t>(net_->session.outputTensor);
         const size_t before = fake_.CallCount();
         ASSERT_EQ(net_->AiTmcDestroy(), 0U);
 
@@ -624,12 +626,12 @@ TEST_F(AiTmcCreate, TeardownOrderAndSecondTeardown) {
             EXPECT_EQ(calls[before + i].args[0], order[i]) << i;
         }
         EXPECT_EQ(fake_.LiveObjects(), 0U);
-        EXPECT_EQ(net_->modelManager, nullptr);
-        EXPECT_EQ(net_->inputStatData, nullptr);
-        EXPECT_EQ(net_->outputData, nullptr);
-        EXPECT_EQ(net_->srcBufAippData, nullptr);
-        EXPECT_EQ(net_->aippSrcW, nullptr);
-        EXPECT_EQ(net_->aippBatchInH, nullptr);
+        EXPECT_EQ(net_->session.modelManager, nullptr);
+        EXPECT_EQ(net_->session.inputStatData, nullptr);
+        EXPECT_EQ(net_->session.outputData, nullptr);
+        EXPECT_EQ(net_->session.srcBufAippData, nullptr);
+        EXPECT_EQ(net_->session.aippSrcW, nullptr);
+        EXPECT_EQ(net_->session.aippBatchInH, nullptr);
         EXPECT_EQ(net_->createState, 1U);
 
         LogCapture log;
@@ -648,13 +650,13 @@ TEST_F(AiTmcCreate, RefusedUnloadKeepsTheManagerForAnotherTry) {
     LogCapture log;
     EXPECT_EQ(net_->AiTmcDestroy(), 1U);
     EXPECT_TRUE(log.Contains(kError, "ai TMC destroy NN MANAGER FAILED! ret = 3"));
-    EXPECT_NE(net_->modelManager, nullptr);
-    EXPECT_EQ(net_->srcBufAipp, nullptr);
-    EXPECT_EQ(net_->aippPara, nullptr);
-    EXPECT_EQ(net_->aippSrcW, nullptr);
+    EXPECT_NE(net_->session.modelManager, nullptr);
+    EXPECT_EQ(net_->session.srcBufAipp, nullptr);
+    EXPECT_EQ(net_->session.aippPara, nullptr);
+    EXPECT_EQ(net_->session.aippSrcW, nullptr);
     EXPECT_EQ(fake_.LiveObjects(), 1U);
     EXPECT_EQ(net_->AiTmcDestroy(), 0U);
-    EXPECT_EQ(net_->modelManager, nullptr);
+    EXPECT_EQ(net_->session.modelManager, nullptr);
     EXPECT_EQ(fake_.LiveObjects(), 0U);
 }
 
@@ -662,7 +664,7 @@ TEST_F(AiTmcCreate, UnknownElementTypesCreateNothingButSucceed) {
     LogCapture log;
     EXPECT_EQ(Create({"ipuIoType = U8U8"}), 0U);
     EXPECT_EQ(fake_.CallCount(), 0U);
-    EXPECT_EQ(net_->modelManager, nullptr);
+    EXPECT_EQ(net_->session.modelManager, nullptr);
     EXPECT_EQ(net_->createState, 1U);
     EXPECT_TRUE(log.Contains(kInfo, "Run Create Start aippEnable=0, ipuIoType=U8U8"));
     EXPECT_EQ(net_->AiTmcDestroy(), 0U);
@@ -721,8 +723,8 @@ TEST_F(AiTmcCreate, RunInformationGettersAndDumpSwitch) {
 TEST(AiTmcConstruction, TouchesNothingAndStartsUndecided) {
     AiTmcProbe net("/no/such/config.txt");
     EXPECT_EQ(net.createState, 0U);
-    EXPECT_EQ(net.modelManager, nullptr);
-    EXPECT_EQ(net.moonMode, -1);
+    EXPECT_EQ(net.session.modelManager, nullptr);
+    EXPECT_EQ(net.darken.moonMode, -1);
     EXPECT_EQ(net.aiTmcInfo.cameraType, 999U);
     EXPECT_EQ(net.aiTmcInfo.netTimeStamp, "???");
     EXPECT_FLOAT_EQ(net.aiTmcInfo.luxIndex, 9999.99F);

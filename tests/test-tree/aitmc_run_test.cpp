@@ -85,14 +85,15 @@ TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing) {
         std::vector<FakeNnxCall> runs = fake.CallsOf(c.function);
         ASSERT_EQ(runs.size(), 1u);
         const FakeNnxCall& run = runs[0];
-        const void* expectedInputs[] = {net->runImgTensor, net->inputStatTensor, net->inputFaceTensor};
-        EXPECT_EQ(net->runImgTensor, c.aipp ? net->srcBufAipp : net->inputImgTensor);
+        const void* expectedInputs[] = {net->session.runImgTensor, net->session.inputStatTensor,
+                                        net->session.inputFaceTensor};
+        EXPECT_EQ(net->session.runImgTensor, c.aipp ? net->session.srcBufAipp : net->session.inputImgTensor);
         for (uint16_t i = 0; i < c.inputs; ++i) {
             EXPECT_EQ(Handle(run.inputs[i]), expectedInputs[i]) << i;
         }
-        EXPECT_EQ(Handle(run.outputs[0]), net->outputTensor);
+        EXPECT_EQ(Handle(run.outputs[0]), net->session.outputTensor);
         EXPECT_STREQ(run.text0, NetRunConfig::ModelName());
-        EXPECT_EQ(Handle(run.args[0]), net->modelManager);
+        EXPECT_EQ(Handle(run.args[0]), net->session.modelManager);
         if (std::string(c.function) == "NNModelRun") {
             EXPECT_EQ(run.args[3], c.inputs);  // manager, name, inputs, count, outputs, 1, 0
             EXPECT_EQ(run.args[5], 1u);
@@ -102,8 +103,8 @@ TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing) {
             EXPECT_EQ(run.args[4], 1u);
             EXPECT_EQ(run.args[6], 1u);
             EXPECT_EQ(run.args[7], 0u);
-            EXPECT_EQ(Handle(run.paras[0]), net->aippPara);
-            EXPECT_EQ(net->aippPara != nullptr, c.aipp);
+            EXPECT_EQ(Handle(run.paras[0]), net->session.aippPara);
+            EXPECT_EQ(net->session.aippPara != nullptr, c.aipp);
         }
         TearDown();
         fake.Reset();
@@ -282,11 +283,11 @@ TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask) {
     frame.ae.masterAIEnable = 1;
     frame.AddFace(0, 0, 4 * 448, 4 * 340);
     ASSERT_EQ(Process(), 0u);
-    std::vector<uint8_t> statistics = Storage(net->inputStatTensor);
+    std::vector<uint8_t> statistics = Storage(net->session.inputStatTensor);
     ASSERT_EQ(statistics.size(), 2u);
     EXPECT_EQ(statistics[0], 0);
     EXPECT_EQ(statistics[1], 85);
-    std::vector<uint8_t> mask = Storage(net->inputFaceTensor);
+    std::vector<uint8_t> mask = Storage(net->session.inputFaceTensor);
     ASSERT_EQ(mask.size(), 56u * 43u);
     EXPECT_EQ(mask[11 * 56 + 14], 255);
     EXPECT_EQ(mask[32 * 56 + 41], 255);
@@ -295,15 +296,15 @@ TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask) {
 
     frame.ClearFaces();
     ASSERT_EQ(Process(), 0u);
-    EXPECT_EQ(Storage(net->inputFaceTensor), std::vector<uint8_t>(56 * 43, 0));
+    EXPECT_EQ(Storage(net->session.inputFaceTensor), std::vector<uint8_t>(56 * 43, 0));
 }
 
 TEST_F(AiTmcRun, RunBufferWithoutPreProcessingIsTheImageInput) {
     Create({});
     uint8_t* buffer = net->AiTmcGetRunbuffer(448, 340, 1000, 2);
-    EXPECT_EQ(buffer, net->inputImgData);
+    EXPECT_EQ(buffer, net->session.inputImgData);
     EXPECT_NE(buffer, nullptr);
-    EXPECT_EQ(net->runImgTensor, net->inputImgTensor);
+    EXPECT_EQ(net->session.runImgTensor, net->session.inputImgTensor);
     EXPECT_EQ(net->faceRefW, 4000u);
     EXPECT_EQ(net->faceRefH, 1360u);
     EXPECT_EQ(fake.CountOf("NNTImageBufferCreate"), 0u);
@@ -312,9 +313,9 @@ TEST_F(AiTmcRun, RunBufferWithoutPreProcessingIsTheImageInput) {
 TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     Create({"aippEnable = true", "yuv10Bit28BitDivW = 2", "yuv10Bit28BitDivH = 2"});
     ASSERT_EQ(fake.CountOf("NNTImageBufferCreate"), 1u);  // made at creation for 448 x 340
-    const void* createdAtStart = net->srcBufAipp;
+    const void* createdAtStart = net->session.srcBufAipp;
     FakeNnxObject raw = {};
-    ASSERT_TRUE(fake.Object(net->aippPara, raw));
+    ASSERT_TRUE(fake.Object(net->session.aippPara, raw));
     auto field = [&raw](size_t offset) {
         int32_t value = 0;
         memcpy(&value, static_cast<const uint8_t*>(raw.storage) + offset, sizeof(value));
@@ -330,7 +331,7 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     EXPECT_FALSE(dead.alive);
     EXPECT_TRUE(log.Contains(LOG_DEBUG,
                              "AiTmcGetRunbuffer w=896, h=680, org_w=900, his_w=448, his_h=340, netInC=2!"));
-    std::vector<uint8_t> image = Storage(net->srcBufAipp);
+    std::vector<uint8_t> image = Storage(net->session.srcBufAipp);
     EXPECT_EQ(image, std::vector<uint8_t>(448 * 340 * 2, 0x7F));
     EXPECT_EQ(field(8), 448);
     EXPECT_EQ(field(88), 448);
@@ -357,10 +358,10 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     EXPECT_EQ(made.back().args[2], 240u);  // height
     EXPECT_EQ(made.back().args[3], 320u);  // width
     EXPECT_EQ(made.back().args[4], 2u);    // luma only
-    EXPECT_EQ(Storage(net->srcBufAipp), std::vector<uint8_t>(320 * 240, 0x7F));
+    EXPECT_EQ(Storage(net->session.srcBufAipp), std::vector<uint8_t>(320 * 240, 0x7F));
     EXPECT_EQ(field(8), 320);
     EXPECT_EQ(field(92), 240);
-    EXPECT_EQ(net->runImgTensor, net->srcBufAipp);
+    EXPECT_EQ(net->session.runImgTensor, net->session.srcBufAipp);
 }
 
 TEST_F(AiTmcRun, SourceImageOfAnyOtherChannelCountIsOneLumaPlane) {
@@ -373,7 +374,7 @@ TEST_F(AiTmcRun, SourceImageOfAnyOtherChannelCountIsOneLumaPlane) {
         std::vector<FakeNnxCall> made = fake.CallsOf("NNTImageBufferCreate");
         ASSERT_FALSE(made.empty());
         EXPECT_EQ(made.back().args[4], 2u);  // luma only
-        EXPECT_EQ(Storage(net->srcBufAipp), std::vector<uint8_t>(640 * 480, 0x7F));
+        EXPECT_EQ(Storage(net->session.srcBufAipp), std::vector<uint8_t>(640 * 480, 0x7F));
         TearDown();
         fake.Reset();
     }
@@ -383,8 +384,8 @@ TEST_F(AiTmcRun, SourceImageThatCannotBeMadeGivesNoBuffer) {
     Create({"aippEnable = true"});
     fake.FailCall("NNTImageBufferCreate", 1);
     EXPECT_EQ(net->AiTmcGetRunbuffer(640, 480, 640, 2), nullptr);
-    EXPECT_EQ(net->runImgTensor, nullptr);
-    EXPECT_EQ(net->srcBufAipp, nullptr);
+    EXPECT_EQ(net->session.runImgTensor, nullptr);
+    EXPECT_EQ(net->session.srcBufAipp, nullptr);
     // The next frame tries again.
     EXPECT_NE(net->AiTmcGetRunbuffer(640, 480, 640, 2), nullptr);
 }

@@ -155,7 +155,7 @@ TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned) {
     std::vector<uint8_t> image =
         folder.ReadBytes(FileEndingWith("_f120_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat"));
     FakeNnxObject object = {};
-    ASSERT_TRUE(fake.Object(net->inputImgTensor, object));
+    ASSERT_TRUE(fake.Object(net->session.inputImgTensor, object));
     ASSERT_GE(object.storageSize, image.size());
     EXPECT_EQ(image, std::vector<uint8_t>(static_cast<const uint8_t*>(object.storage),
                                           static_cast<const uint8_t*>(object.storage) + image.size()));
@@ -335,7 +335,7 @@ TEST_F(DumpRun, MissingFolderFailsTheNetworkStep) {
 TEST_F(DumpRun, FailedTensorDumpStopsTheCookingButNotTheOtherDumps) {
     Create({"dumpEnable = true"});
     std::vector<uint8_t> output(99, 255);
-    net->outputData = output.data();
+    net->session.outputData = output.data();
     net->aiTmcInfo.netTimeStamp = "T";
     net->aiTmcInfo.netCallTimes = 5;
     net->aiTmcInfo.cameraType = 0;

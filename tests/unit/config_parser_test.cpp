@@ -12,18 +12,26 @@
 #include <string>
 #include <vector>
 
-#include "AiTmcProbe.h"
 #include "LogCapture.h"
 #include "TestPaths.h"
 #include "aitmc/ConfigText.h"
+#include "aitmc/NetConfig.h"
 
 namespace {
 
 using KorvelSpace::AiTmcParam;
-using KorvelTest::AiTmcProbe;
 using KorvelTest::LogCapture;
 
 constexpr int kError = 6;
+
+// A parameter record read through the functions the network instance delegates to. The path is
+// kept by pointer, as the instance keeps it.
+struct ConfigRig {
+    explicit ConfigRig(const char* path) : aiTmcParam(path) {}
+    KorvelResult ParseCfgStr(const std::string& line) { return KorvelSpace::ParseCfgStr(line, aiTmcParam); }
+    KorvelResult GetNetConfig() { return KorvelSpace::GetNetConfig(aiTmcParam); }
+    AiTmcParam aiTmcParam;
+};
 
 std::string TestDir() {
     return std::string(KorvelTest::kTestDeviceRoot) + "/chip_prod/etc/camera/cnnmodel/korvel";
@@ -66,7 +74,7 @@ class ParseLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ParseLine, StoresOrRejects) {
     const LineCase& c = GetParam();
-    AiTmcProbe net("unused");
+    ConfigRig net("unused");
     LogCapture log;
     EXPECT_EQ(net.ParseCfgStr(c.line), c.result);
     c.check(net.aiTmcParam);
@@ -190,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseLine, testing::ValuesIn(LineCases()),
                          [](const testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });
 
 TEST(ParseLine, LogsKeyAndValueOfAFoundKey) {
-    AiTmcProbe net("unused");
+    ConfigRig net("unused");
     LogCapture log;
     ASSERT_EQ(net.ParseCfgStr("ipuIoType = u8u8 \r"), 0U);
     EXPECT_TRUE(log.Contains(3, "cfg :   <ipuIoType = ><u8u8>"));
@@ -258,7 +266,7 @@ TEST(ParseLine, EveryKeyStoresIntoItsField) {
         {"MainPetcspAmp", &AiTmcParam::MainPetcspAmp},
         {"MainPetcsnAmp", &AiTmcParam::MainPetcsnAmp},
     };
-    AiTmcProbe net("unused");
+    ConfigRig net("unused");
     float next = 1000.0F;
     for (const auto& [key, field] : reals) {
         next += 1.0F;
@@ -431,7 +439,7 @@ TEST_P(ReadConfigFile, ReadsOrFails) {
     const FileCase& c = GetParam();
     ConfigFile file(c.name);
     file.Write(c.text);
-    AiTmcProbe net(file.Path().c_str());
+    ConfigRig net(file.Path().c_str());
     LogCapture log;
     EXPECT_EQ(net.GetNetConfig(), c.result);
     EXPECT_EQ(net.aiTmcParam.netInW, c.netInW);
@@ -494,13 +502,13 @@ TEST(ReadConfigPath, NonCanonicalPathsFailBeforeOpening) {
         {missing, "invalid configTxt '" + missing + "' to gen realpath"},
     };
     for (const Case& c : cases) {
-        AiTmcProbe net(c.path.c_str());
+        ConfigRig net(c.path.c_str());
         LogCapture log;
         EXPECT_EQ(net.GetNetConfig(), 1U) << c.path;
         EXPECT_TRUE(log.Contains(kError, c.message)) << c.path;
         EXPECT_EQ(net.aiTmcParam.netInW, 448) << c.path;
     }
-    AiTmcProbe net(file.Path().c_str());
+    ConfigRig net(file.Path().c_str());
     EXPECT_EQ(net.GetNetConfig(), 0U);
     EXPECT_EQ(net.aiTmcParam.netInW, 5);
     (void)std::remove(link.c_str());
@@ -508,7 +516,7 @@ TEST(ReadConfigPath, NonCanonicalPathsFailBeforeOpening) {
 
 TEST(ReadConfigPath, FolderInsteadOfFileFails) {
     const std::string folder = TestDir();
-    AiTmcProbe net(folder.c_str());
+    ConfigRig net(folder.c_str());
     LogCapture log;
     EXPECT_NE(net.GetNetConfig(), 0U);
 }

@@ -4,12 +4,12 @@
 #include <limits>
 #include <vector>
 
-#include "AiTmcProbe.h"
 #include "LogCapture.h"
+#include "aitmc/CurveCook.h"
 #include "aitmc/NetOutput.h"
+#include "hilog/log.h"
 
 using namespace KorvelSpace;
-using KorvelTest::AiTmcProbe;
 
 namespace {
 
@@ -33,6 +33,21 @@ std::vector<Out> Segments(Out csp, Out csn, Out tms) {
     return out;
 }
 
+// What cooking reads and the darkening it carries from frame to frame.
+struct CookRig {
+    AiTmcParam aiTmcParam{"/nonexistent/korvel-cook.txt"};
+    AiTmcInfo aiTmcInfo;
+    float oeGain = 1.0F;
+    DarkenState darken;
+
+    void SetDarkFactors(float tms, float csp, float csn, float knee) {
+        darken.gain_tms = tms;
+        darken.gain_csp = csp;
+        darken.gain_csn = csn;
+        darken.knee = knee;
+    }
+};
+
 class Cook : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,10 +63,10 @@ protected:
         net.aiTmcInfo.aeLV = 200;
     }
 
+    // In selects only the tensor dump, which is off here: every pair cooks by its output type.
     template <typename In, typename Out>
     KorvelResult Run(std::vector<Out>& out) {
-        net.outputData = out.data();
-        return net.CookNetResult<In, Out>(curves);
+        return CookNetResult<Out>(out.data(), net.aiTmcParam, net.aiTmcInfo, net.oeGain, net.darken, curves);
     }
 
     void ExpectSegments(float csp, float csn, float tms) {
@@ -64,7 +79,7 @@ protected:
         }
     }
 
-    AiTmcProbe net;
+    CookRig net;
     KorvelCalcCurves curves;
 };
 
@@ -190,7 +205,7 @@ TEST_F(Cook, NonFiniteFloatOutputFailsAndLeavesCurvesAndDarkeningAlone) {
             EXPECT_EQ(curves.tms[0], 7.0F);
             EXPECT_EQ(curves.tms[64], 7.0F);
             EXPECT_EQ(curves.csp[0], 0.0F);
-            EXPECT_EQ(net.gain_tms, 0.7F);
+            EXPECT_EQ(net.darken.gain_tms, 0.7F);
         }
     }
 }
@@ -214,8 +229,8 @@ TEST_F(Cook, OutputsThatOverflowWhenCookedFailAndLeaveTheCurvesAlone) {
         KorvelTest::LogCapture log;
         EXPECT_EQ((Run<float, float>(out)), 1u);
         EXPECT_TRUE(log.Contains(LOG_ERROR, "CookNetResult FAILED: cooked curves are not finite!"));
-        EXPECT_EQ(net.gain_tms, 0.7F);  // the darkening of the failed frame is not kept
-        EXPECT_EQ(net.knee, 0.7F);
+        EXPECT_EQ(net.darken.gain_tms, 0.7F);  // the darkening of the failed frame is not kept
+        EXPECT_EQ(net.darken.knee, 0.7F);
         EXPECT_EQ(curves.tms[0], 7.0F);
         EXPECT_EQ(curves.tms[64], 7.0F);
         EXPECT_EQ(curves.csp[0], 0.0F);
@@ -236,7 +251,7 @@ TEST_F(Cook, WrongOutputLengthFailsBeforeAnything) {
     EXPECT_EQ((Run<uint8_t, uint8_t>(out)), 1u);
     EXPECT_TRUE(log.Contains(LOG_ERROR, "tmcOutLen unmeet expected netOutLen in size!"));
     EXPECT_EQ(curves.tms[0], 0.0F);
-    EXPECT_EQ(net.gain_tms, 0.7F);
+    EXPECT_EQ(net.darken.gain_tms, 0.7F);
 }
 
 TEST(NetOutput, FullScaleAndLogistic) {

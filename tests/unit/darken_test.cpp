@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "AiTmcProbe.h"
 #include "LogCapture.h"
+#include "aitmc/Darkening.h"
+#include "aitmc/OeGain.h"
 
 using KorvelSpace::kDarkenTableLen;
 using KorvelSpace::KorvelCalcCurves;
 using KorvelSpace::kTmsNum;
-using KorvelTest::AiTmcProbe;
 
 namespace {
 
@@ -23,6 +23,28 @@ void Set(float (&destination)[kDarkenTableLen], const Table& values) {
     }
 }
 
+// The darkening's inputs and the state it carries from frame to frame, driven through the
+// functions the network instance delegates to.
+struct DarkenRig {
+    KorvelSpace::AiTmcParam aiTmcParam{"/nonexistent/korvel-darken.txt"};
+    KorvelSpace::AiTmcInfo aiTmcInfo;
+    KorvelSpace::DarkenState darken;
+    KorvelSpace::OeGainState oe;
+
+    void CalDarkenParams() { KorvelSpace::CalDarkenParams(aiTmcParam, aiTmcInfo, darken); }
+    void AiMoon(KorvelCalcCurves& curves) { KorvelSpace::AiMoon(aiTmcInfo, darken, curves); }
+    void SuppressTmsBaseOnDrLevel(KorvelCalcCurves& curves) {
+        KorvelSpace::SuppressTmsBaseOnDrLevel(aiTmcParam, aiTmcInfo, curves);
+    }
+    void SetInputOeRatio(float ratio, int32_t lv) { KorvelSpace::SetInputOeRatio(aiTmcParam, ratio, lv, oe); }
+    void SetDarkFactors(float tms, float csp, float csn, float knee) {
+        darken.gain_tms = tms;
+        darken.gain_csp = csp;
+        darken.gain_csn = csn;
+        darken.knee = knee;
+    }
+};
+
 Table Constant(float value) {
     Table table;
     table.fill(value);
@@ -30,7 +52,7 @@ Table Constant(float value) {
 }
 
 // A main-camera frame at the light level, then the darkening of that frame.
-void RunMain(AiTmcProbe& net, int32_t aeLV) {
+void RunMain(DarkenRig& net, int32_t aeLV) {
     net.aiTmcInfo.cameraType = 0;
     net.aiTmcInfo.aeLV = aeLV;
     net.CalDarkenParams();
@@ -39,7 +61,7 @@ void RunMain(AiTmcProbe& net, int32_t aeLV) {
 }  // namespace
 
 TEST(Darken, InterpolatesTheTableAtTheLightLevel) {
-    AiTmcProbe net;
+    DarkenRig net;
     Set(net.aiTmcParam.MainAELVThd, kTens);
     Set(net.aiTmcParam.MaindarkRatio, kTenths);
     Set(net.aiTmcParam.MaincspAmp, {2, 4, 6, 8, 10, 12, 14, 16, 18, 20});
@@ -60,28 +82,28 @@ TEST(Darken, InterpolatesTheTableAtTheLightLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aeLV);
         RunMain(net, c.aeLV);
-        EXPECT_FLOAT_EQ(net.gain_tms, c.tms);
-        EXPECT_FLOAT_EQ(net.gain_csp, c.csp);
-        EXPECT_FLOAT_EQ(net.gain_csn, c.csn);
-        EXPECT_FLOAT_EQ(net.knee, 0.0F);
+        EXPECT_FLOAT_EQ(net.darken.gain_tms, c.tms);
+        EXPECT_FLOAT_EQ(net.darken.gain_csp, c.csp);
+        EXPECT_FLOAT_EQ(net.darken.gain_csn, c.csn);
+        EXPECT_FLOAT_EQ(net.darken.knee, 0.0F);
     }
 }
 
 TEST(Darken, BuiltInTableDecidesAtItsSecondEntryAndZeroesEveryFactor) {
-    AiTmcProbe net;
+    DarkenRig net;
     for (int32_t aeLV : {-100, 0, 150, 200, 1000}) {
         SCOPED_TRACE(aeLV);
         net.SetDarkFactors(0.7F, 0.7F, 0.7F, 0.7F);
         RunMain(net, aeLV);
-        EXPECT_EQ(net.gain_tms, 0.0F);
-        EXPECT_EQ(net.gain_csp, 0.0F);
-        EXPECT_EQ(net.gain_csn, 0.0F);
-        EXPECT_EQ(net.knee, 0.0F);
+        EXPECT_EQ(net.darken.gain_tms, 0.0F);
+        EXPECT_EQ(net.darken.gain_csp, 0.0F);
+        EXPECT_EQ(net.darken.gain_csn, 0.0F);
+        EXPECT_EQ(net.darken.knee, 0.0F);
     }
 }
 
 TEST(Darken, EqualFirstThresholdsGiveTheFirstEntryAtEveryLevel) {
-    AiTmcProbe net;
+    DarkenRig net;
     Set(net.aiTmcParam.MainAELVThd, {10, 10, 20, 30, 40, 50, 60, 70, 80, 90});
     Set(net.aiTmcParam.MaindarkRatio, kTenths);
     Set(net.aiTmcParam.MaincspAmp, Constant(2.0F));
@@ -89,12 +111,12 @@ TEST(Darken, EqualFirstThresholdsGiveTheFirstEntryAtEveryLevel) {
     for (int32_t aeLV : {-5, 10, 15, 55, 500}) {
         SCOPED_TRACE(aeLV);
         RunMain(net, aeLV);
-        EXPECT_FLOAT_EQ(net.gain_tms, 0.1F);
+        EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.1F);
     }
 }
 
 TEST(Darken, TableIsChosenByCameraAndScene) {
-    AiTmcProbe net;
+    DarkenRig net;
     auto& p = net.aiTmcParam;
     // Every table ramps from 0 to 90 with its own constant dark ratio, so gain_tms names the table.
     struct Source {
@@ -134,9 +156,9 @@ TEST(Darken, TableIsChosenByCameraAndScene) {
         net.aiTmcInfo.dr = c.dr;
         net.aiTmcInfo.aeLV = 50;
         net.CalDarkenParams();
-        EXPECT_FLOAT_EQ(net.gain_tms, c.mark);
+        EXPECT_FLOAT_EQ(net.darken.gain_tms, c.mark);
     }
-    EXPECT_EQ(net.moonMode, -1);
+    EXPECT_EQ(net.darken.moonMode, -1);
 }
 
 class MoonMode : public ::testing::Test {
@@ -158,27 +180,27 @@ protected:
         net.aiTmcInfo.aeLV = aeLV;
         net.CalDarkenParams();
     }
-    AiTmcProbe net;
+    DarkenRig net;
 };
 
 TEST_F(MoonMode, DarkFirstMoonFrameEntersModeOneForGood) {
     Frame(115, 10);
-    EXPECT_EQ(net.moonMode, 1);
-    EXPECT_FLOAT_EQ(net.gain_tms, 0.6F);
-    EXPECT_FLOAT_EQ(net.knee, 0.5F);
+    EXPECT_EQ(net.darken.moonMode, 1);
+    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.6F);
+    EXPECT_FLOAT_EQ(net.darken.knee, 0.5F);
     Frame(115, 100);
-    EXPECT_EQ(net.moonMode, 1);
-    EXPECT_FLOAT_EQ(net.gain_tms, 0.6F);
+    EXPECT_EQ(net.darken.moonMode, 1);
+    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.6F);
 }
 
 TEST_F(MoonMode, BrightFirstMoonFrameStaysInModeZeroWhenTheLightDrops) {
     Frame(115, 30);
-    EXPECT_EQ(net.moonMode, 0);
-    EXPECT_FLOAT_EQ(net.gain_tms, 0.3F);
-    EXPECT_FLOAT_EQ(net.knee, 0.0F);  // mode 0 leaves the knee table alone
+    EXPECT_EQ(net.darken.moonMode, 0);
+    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.3F);
+    EXPECT_FLOAT_EQ(net.darken.knee, 0.0F);  // mode 0 leaves the knee table alone
     Frame(115, 5);
-    EXPECT_EQ(net.moonMode, 0);
-    EXPECT_FLOAT_EQ(net.gain_tms, 0.3F);
+    EXPECT_EQ(net.darken.moonMode, 0);
+    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.3F);
 }
 
 // Mode 1 only below the switch threshold: a first moon frame exactly at it is mode 0.
@@ -188,32 +210,32 @@ TEST(MoonSwitch, FirstMoonFrameAtTheThresholdIsModeZero) {
         int8_t mode;
     } cases[] = {{19, 1}, {20, 0}, {21, 0}};
     for (const auto& c : cases) {
-        AiTmcProbe net;
+        DarkenRig net;
         net.aiTmcParam.TeleMoonSwitchThd = 20.0F;
         net.aiTmcInfo.cameraType = 2;
         net.aiTmcInfo.aiType = 115;
         net.aiTmcInfo.aeLV = c.aeLV;
         net.CalDarkenParams();
-        EXPECT_EQ(net.moonMode, c.mode) << "aeLV " << c.aeLV;
+        EXPECT_EQ(net.darken.moonMode, c.mode) << "aeLV " << c.aeLV;
     }
 }
 
 TEST_F(MoonMode, LaterMoonFramesKeepWhateverTableThePreviousFrameLeft) {
     Frame(115, 30);
     Frame(0, 30);  // an ordinary tele frame takes the tele table
-    EXPECT_FLOAT_EQ(net.gain_tms, 0.14F);
+    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.14F);
     Frame(115, 30);
-    EXPECT_FLOAT_EQ(net.gain_tms, 0.14F);
+    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.14F);
 }
 
 TEST(MoonRamp, ReplacesTheToneCurveOnlyInTeleMoonModeOne) {
-    AiTmcProbe net;
+    DarkenRig net;
     net.aiTmcParam.TeleMoonSwitchThd = 20.0F;
     net.aiTmcInfo.cameraType = 2;
     net.aiTmcInfo.aiType = 115;
     net.aiTmcInfo.aeLV = 10;
     net.CalDarkenParams();  // decides mode 1
-    ASSERT_EQ(net.moonMode, 1);
+    ASSERT_EQ(net.darken.moonMode, 1);
 
     struct Case {
         float gainTms;
@@ -244,7 +266,7 @@ TEST(MoonRamp, ReplacesTheToneCurveOnlyInTeleMoonModeOne) {
 }
 
 TEST(DrClip, LowersTheFourDarkestPointsByBand) {
-    AiTmcProbe net;  // DrLevel 300, 500, 1000; TmsClip1 1, 3, 5, 7; TmsClip2 1, 2, 3, 4.5
+    DarkenRig net;  // DrLevel 300, 500, 1000; TmsClip1 1, 3, 5, 7; TmsClip2 1, 2, 3, 4.5
     struct Case {
         uint32_t dr;
         std::array<float, 4> expected;
@@ -270,7 +292,7 @@ TEST(DrClip, LowersTheFourDarkestPointsByBand) {
 }
 
 TEST(DrClip, NeverRaisesThePoints) {
-    AiTmcProbe net;
+    DarkenRig net;
     KorvelCalcCurves curves;
     const float start[4] = {0.5F, 2.5F, 3.0F, 9.0F};
     for (uint32_t j = 0; j < 4; ++j) {
@@ -285,7 +307,7 @@ TEST(DrClip, NeverRaisesThePoints) {
 }
 
 TEST(OeGain, StepsTowardsTheTargetOneStepPerFrame) {
-    AiTmcProbe net;
+    DarkenRig net;
     auto& p = net.aiTmcParam;
     p.OeRatioThd = 0.25F;
     p.OeGainStep = 0.25F;
@@ -294,20 +316,20 @@ TEST(OeGain, StepsTowardsTheTargetOneStepPerFrame) {
     const float expected[] = {1.25F, 1.5F, 1.5F, 1.5F};
     for (float gain : expected) {
         net.SetInputOeRatio(0.625F, 300);
-        EXPECT_FLOAT_EQ(net.oe_gain_target, 1.5F);
-        EXPECT_FLOAT_EQ(net.oeGain, gain);
+        EXPECT_FLOAT_EQ(net.oe.oe_gain_target, 1.5F);
+        EXPECT_FLOAT_EQ(net.oe.oeGain, gain);
     }
     // Below the threshold the gain walks back to the base and the target stays.
     const float back[] = {1.25F, 1.0F, 1.0F};
     for (float gain : back) {
         net.SetInputOeRatio(0.1F, 300);
-        EXPECT_FLOAT_EQ(net.oeGain, gain);
-        EXPECT_FLOAT_EQ(net.oe_gain_target, 1.5F);
+        EXPECT_FLOAT_EQ(net.oe.oeGain, gain);
+        EXPECT_FLOAT_EQ(net.oe.oe_gain_target, 1.5F);
     }
 }
 
 TEST(OeGain, TargetIsCappedAndAnUnevenTargetIsCircled) {
-    AiTmcProbe net;
+    DarkenRig net;
     auto& p = net.aiTmcParam;
     p.OeRatioThd = 0.25F;
     p.OeGainStep = 0.25F;
@@ -315,19 +337,19 @@ TEST(OeGain, TargetIsCappedAndAnUnevenTargetIsCircled) {
     const float expected[] = {1.25F, 1.5F, 1.25F, 1.5F};
     for (float gain : expected) {
         net.SetInputOeRatio(1.0F, 300);
-        EXPECT_FLOAT_EQ(net.oe_gain_target, 1.4F);
-        EXPECT_FLOAT_EQ(net.oeGain, gain);
+        EXPECT_FLOAT_EQ(net.oe.oe_gain_target, 1.4F);
+        EXPECT_FLOAT_EQ(net.oe.oeGain, gain);
     }
 }
 
 TEST(OeGain, SpecimenTargetOfTwoWholeStepsOfATenth) {
-    AiTmcProbe net;
+    DarkenRig net;
     net.aiTmcParam.OeRatioThd = 0.25F;
     net.aiTmcParam.OeGainStep = 0.1F;
     net.aiTmcParam.OeGainTarget = 2.0F;
     net.SetInputOeRatio(0.625F, 300);
-    EXPECT_FLOAT_EQ(net.oe_gain_target, 1.2F);
-    EXPECT_FLOAT_EQ(net.oeGain, 1.1F);
+    EXPECT_FLOAT_EQ(net.oe.oe_gain_target, 1.2F);
+    EXPECT_FLOAT_EQ(net.oe.oeGain, 1.1F);
 }
 
 TEST(OeGain, BaseFollowsTheLightLevelBetweenTheGears) {
@@ -344,46 +366,46 @@ TEST(OeGain, BaseFollowsTheLightLevelBetweenTheGears) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lv);
-        AiTmcProbe net;
+        DarkenRig net;
         net.aiTmcParam.OeGainGear1 = c.gear1;
         net.aiTmcParam.OeGainGear2 = c.gear2;
         net.aiTmcParam.OeGainMin = 1.0F;
         net.aiTmcParam.OeGainMid = 2.0F;
         net.SetInputOeRatio(0.0F, c.lv);
-        EXPECT_FLOAT_EQ(net.oeGainBase, c.base);
+        EXPECT_FLOAT_EQ(net.oe.oeGainBase, c.base);
     }
 }
 
 TEST(OeGain, ZeroThresholdTargetsTheConfiguredLimit) {
     for (float ratio : {0.0F, 0.5F, 1e30F}) {
         SCOPED_TRACE(ratio);
-        AiTmcProbe net;
+        DarkenRig net;
         net.aiTmcParam.OeRatioThd = 0.0F;
         net.aiTmcParam.OeGainStep = 0.25F;
         net.aiTmcParam.OeGainTarget = 1.5F;
         net.SetInputOeRatio(ratio, 300);
-        EXPECT_EQ(net.oe_gain_target, 1.5F);
-        EXPECT_EQ(net.oeGain, 1.25F);
+        EXPECT_EQ(net.oe.oe_gain_target, 1.5F);
+        EXPECT_EQ(net.oe.oeGain, 1.25F);
     }
     // A tiny threshold gives a quotient no integer holds: capped the same way.
-    AiTmcProbe tiny;
+    DarkenRig tiny;
     tiny.aiTmcParam.OeRatioThd = 1e-38F;
     tiny.aiTmcParam.OeGainStep = 0.25F;
     tiny.aiTmcParam.OeGainTarget = 1.5F;
     tiny.SetInputOeRatio(1000.0F, 300);
-    EXPECT_EQ(tiny.oe_gain_target, 1.5F);
+    EXPECT_EQ(tiny.oe.oe_gain_target, 1.5F);
 }
 
 TEST(OeGain, DefaultStepKeepsTheGainAtOne) {
-    AiTmcProbe net;
+    DarkenRig net;
     for (float ratio : {0.0F, 1.0F, 50.0F}) {
         net.SetInputOeRatio(ratio, 300);
-        EXPECT_EQ(net.oeGain, 1.0F);
+        EXPECT_EQ(net.oe.oeGain, 1.0F);
     }
 }
 
 TEST(Darken, LogsOneDebugLinePerSelection) {
-    AiTmcProbe net;
+    DarkenRig net;
     KorvelTest::LogCapture log;
     RunMain(net, 42);
     ASSERT_EQ(log.Lines().size(), 1u);

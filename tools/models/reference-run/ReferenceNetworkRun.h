@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Korvel.h"
-#include "core/KorvelCalcCurves.h"
+#include "base/KorvelCalcCurves.h"
 
 namespace KorvelSpace {
 class AiTmc;

@@ -126,8 +126,8 @@ bool ReferenceNetwork::RunTyped(const DumpRun& run, std::vector<uint8_t>& output
                   " source image";
             return false;
         }
-        if (!CopyInto(inputImgData, image, static_cast<size_t>(width) * height * channels, "Ipu_TmcIn1",
-                      why)) {
+        if (!CopyInto(session.inputImgData, image, static_cast<size_t>(width) * height * channels,
+                      "Ipu_TmcIn1", why)) {
             return false;
         }
     } else {
@@ -141,40 +141,41 @@ bool ReferenceNetwork::RunTyped(const DumpRun& run, std::vector<uint8_t>& output
         }
         AiTmcGetRunbuffer(static_cast<uint16_t>(p.netInW), static_cast<uint16_t>(p.netInH),
                           static_cast<uint16_t>(p.netInW), static_cast<uint16_t>(p.netInC));
-        if (!CopyInto(inputImgData, image, storage, "Ipu_TmcIn1", why)) {
+        if (!CopyInto(session.inputImgData, image, storage, "Ipu_TmcIn1", why)) {
             return false;
         }
     }
-    if (!CopyInto(inputStatData, run.Tensor("Ipu_TmcIn2"), sizeof(In) * static_cast<size_t>(p.netInC2),
-                  "Ipu_TmcIn2", why)) {
+    if (!CopyInto(session.inputStatData, run.Tensor("Ipu_TmcIn2"),
+                  sizeof(In) * static_cast<size_t>(p.netInC2), "Ipu_TmcIn2", why)) {
         return false;
     }
     if (p.useFaceRect &&
-        !CopyInto(inputFaceData, run.Tensor("Ipu_TmcInFace"),
+        !CopyInto(session.inputFaceData, run.Tensor("Ipu_TmcInFace"),
                   sizeof(In) * static_cast<size_t>(p.faceMaskInH) * static_cast<size_t>(p.faceMaskInW),
                   "Ipu_TmcInFace", why)) {
         return false;
     }
-    NNTensorBuffer* inputs[] = {runImgTensor, inputStatTensor, inputFaceTensor};
-    NNTensorBuffer* outputs[] = {outputTensor};
-    NNTensorAippPara* paras[] = {aippPara};
+    NNTensorBuffer* inputs[] = {session.runImgTensor, session.inputStatTensor, session.inputFaceTensor};
+    NNTensorBuffer* outputs[] = {session.outputTensor};
+    NNTensorAippPara* paras[] = {session.aippPara};
     const uint32_t inputCount = p.nnInputNum;
     const char* modelName = p.modelName.c_str();
     NNErrorCode code = NN_ERROR_NONE;
     // The same call the library makes for this configuration.
     if (inputCount == 1 || p.aippEnable) {
-        code = nnModel.NNModelManager_runAippModel(modelManager, inputs, inputCount, paras, 1, outputs, 1,
-                                                   kRunTimeout, modelName);
+        code = nnModel.NNModelManager_runAippModel(session.modelManager, inputs, inputCount, paras, 1,
+                                                   outputs, 1, kRunTimeout, modelName);
     } else {
-        code = nnModel.NNModelRun(modelManager, modelName, inputs, inputCount, outputs, 1, kRunTimeout);
+        code =
+            nnModel.NNModelRun(session.modelManager, modelName, inputs, inputCount, outputs, 1, kRunTimeout);
     }
-    if (code != NN_ERROR_NONE || outputData == nullptr) {
+    if (code != NN_ERROR_NONE || session.outputData == nullptr) {
         why = "the host runtime refuses the run (code " + std::to_string(static_cast<int>(code)) + ")";
         return false;
     }
     const size_t bytes = sizeof(Out) * static_cast<size_t>(p.netOutLen);
     output.resize(bytes);
-    std::memcpy(output.data(), outputData, bytes);
+    std::memcpy(output.data(), session.outputData, bytes);
     return true;
 }
 

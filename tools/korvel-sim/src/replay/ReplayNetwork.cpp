@@ -3,14 +3,16 @@
 #include <cstring>
 
 #include "aitmc/AiTmcVariant.h"
+#include "aitmc/CurveCook.h"
+#include "aitmc/NetConfig.h"
 
 namespace KorvelSim {
 
 ReplayNetwork::ReplayNetwork(const std::string& canonicalPath)
-    : detail::ConfigPathHolder{canonicalPath}, KorvelSpace::AiTmc(configPath.c_str()) {}
+    : detail::ConfigPathHolder{canonicalPath}, aiTmcParam(configPath.c_str()) {}
 
 bool ReplayNetwork::Load(std::string& error) {
-    if (GetNetConfig() != 0) {
+    if (KorvelSpace::GetNetConfig(aiTmcParam) != 0) {
         error = "the library refuses configuration " + configPath;
         return false;
     }
@@ -20,7 +22,7 @@ bool ReplayNetwork::Load(std::string& error) {
             configPath + ": ipuIoType '" + aiTmcParam.ipuIoType + "' is none of u8u8, f16f16, u8f16, u8u16";
         return false;
     }
-    // Cooking writes the tensor dumps first when dumps are on: never into the replayed folder.
+    // The instance's cooking writes the tensor dumps first when dumps are on; this one never does.
     aiTmcParam.dumpEnable = false;
     return true;
 }
@@ -31,7 +33,6 @@ KorvelResult ReplayNetwork::Cook(const CookRecords& records, const std::vector<u
     if (!output.empty()) {
         std::memcpy(mOutput.data(), output.data(), output.size());
     }
-    outputData = mOutput.data();
     aiTmcInfo.netCallTimes = records.frame;
     aiTmcInfo.cameraType = records.cameraType;
     aiTmcInfo.aiType = records.aiType;
@@ -41,12 +42,11 @@ KorvelResult ReplayNetwork::Cook(const CookRecords& records, const std::vector<u
     const KorvelResult result = KorvelSpace::DispatchIpuIoType<KorvelResult>(
         mIoType,
         [&](auto types) {
-            using In = typename decltype(types)::In;
             using Out = typename decltype(types)::Out;
-            return CookNetResult<In, Out>(curves);
+            return KorvelSpace::CookNetResult<Out>(reinterpret_cast<const Out*>(mOutput.data()), aiTmcParam,
+                                                   aiTmcInfo, oe.oeGain, darken, curves);
         },
         1U);
-    outputData = nullptr;
     return result;
 }
 

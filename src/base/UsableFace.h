@@ -1,7 +1,7 @@
 // Which detected faces are large enough to matter: the same test steers the network choice and
 // tells a network that the frame holds a face.
-#ifndef KORVEL_CORE_USABLE_FACE_H
-#define KORVEL_CORE_USABLE_FACE_H
+#ifndef KORVEL_BASE_USABLE_FACE_H
+#define KORVEL_BASE_USABLE_FACE_H
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "core/UsableFace.h"
+#include "base/UsableFace.h"
 
 #include "base/DomainCodes.h"
 

@@ -1,6 +1,6 @@
 // Floating-point curve sets: what a network run produces and what the temporal filter blends.
-#ifndef KORVEL_CORE_KORVEL_CALC_CURVES_H
-#define KORVEL_CORE_KORVEL_CALC_CURVES_H
+#ifndef KORVEL_BASE_KORVEL_CALC_CURVES_H
+#define KORVEL_BASE_KORVEL_CALC_CURVES_H
 
 #include <cstdint>
 
