@@ -87,9 +87,10 @@ FACE_AREA_FLOOR = 1e-3
 CS_NEUTRAL = 1.5
 CS_VIVID = 1.8  # 20 % more colour than the picture has
 
-# Light: light = sigmoid((aeLV - 90) / 15): about 0 below aeLV 40 (dusk, night: kept dark), 0.66
-# at 100, 1 in daylight. It scales the picture's lift and the contrast term (0.6 + 0.4 light).
-LIGHT_LV = (90.0, 15.0)
+# Light: light = sigmoid((aeLV - 60) / 12): 0.02 at aeLV 10 (night), 0.16 at 40 (dusk), 0.5 at 60,
+# 0.97 at 100, 1 in daylight. It scales the picture's lift, so a dim scene keeps its low key, and
+# the contrast term (0.6 + 0.4 light: less noise amplified in low light).
+LIGHT_LV = (60.0, 12.0)
 EVDIFF_SQUASH = 4.0  # evd' = sigmoid(4 (evDiff - 0.5)); contrast scaled by 0.9 + 0.1 evd'
 
 # What each network is (the configuration files in assets/cnnmodel/ match): image size, the
@@ -276,7 +277,7 @@ def build_graph(net):
     g.gemm("moments_floored", "moments", np.eye(4), MOMENT_FLOOR)
     g.node("Log", ["moments_floored"], "log_moments")
 
-    # Light level: sigmoid((aeLV - 90) / 15), from aeLV / 140 in element 0.
+    # Light level: sigmoid((aeLV - 60) / 12), from aeLV / 140 in element 0.
     g.gemm("light_pre", "stats", column(stat_column(net, "aelv", 140.0 / LIGHT_LV[1])), [-LIGHT_LV[0] / LIGHT_LV[1]])
     g.node("Sigmoid", ["light_pre"], "light")
 
