@@ -45,7 +45,7 @@ NEUTRAL = (0.25, 0.25, 0.25, 0.25)
 # mid-tones up with the shadows; the darkening steepens the top (the shoulder of an over-exposed
 # picture) and leaves the black point's slope above 0.5.
 LIFT = (0.35, -0.04, -0.20, -0.11)
-LIFT_FACE = (0.45, -0.13, -0.21, -0.11)  # network 1: a face at 0.2 needs a gain of about 2.2
+LIFT_FACE = (0.475, -0.155, -0.21, -0.11)  # network 1: a face at 0.2 needs a gain of about 2.2
 DARKEN = (-0.12, -0.12, -0.06, 0.30)
 CONTRAST = (-0.02, 0.02, 0.02, -0.02)  # an S-curve for flat pictures, its inverse for harsh ones
 CONTRAST_VIVID = (-0.035, 0.035, 0.035, -0.035)
@@ -63,7 +63,6 @@ CONTRAST_SOFT = (-0.01, 0.01, 0.01, -0.01)
 WHITE_POWER = 32
 CLIP_POWER = 48
 LN_WHITE_REF = -0.37106368139083207  # ln 0.69
-LN_WHITE_REF_FRONT = -0.3285040669720361  # ln 0.72: the front camera keeps faces a little brighter
 KNEE = 0.03
 # Over-exposure: down = tanh(rate * mean(y^32)), the share of pixels near clipping (0.9 counts 3 %,
 # 0.95 counts 19 %, 1 counts fully): a bright page or snow without clipped pixels is left alone.
@@ -75,9 +74,9 @@ MOMENT_FLOOR = (1.0 / 256.0, 1.0 / 65536.0, 1e-30, 1e-30)  # keeps every logarit
 # Face (network 1): f = mean luma over the mask, lifted toward FACE_TARGET by the same kind of
 # drive; the face's lift and the picture's own are combined by their maximum, so a face adds to
 # the lift and never takes it away.
-LN_FACE_TARGET = -0.6931471805599453  # ln 0.5
-FACE_KNEE = 0.1
-FACE_RATE = 1.6
+LN_FACE_TARGET = -0.7550225842780328  # ln 0.47
+FACE_KNEE = 0.04
+FACE_RATE = 2.6
 FACE_FLOOR = 0.01
 FACE_AREA_RATE = 300.0
 FACE_AREA_FLOOR = 1e-3
@@ -85,7 +84,7 @@ FACE_AREA_FLOOR = 1e-3
 # Saturation: constant at the neutral 1.5, which keeps chroma in proportion to luma whatever the
 # tone gain (the pipeline multiplies chroma by gain * s / 1.5: README.md), or above it for vivid.
 CS_NEUTRAL = 1.5
-CS_VIVID = 1.8  # 20 % more colour than the picture has
+CS_VIVID = 1.92  # 28 % more colour than the picture has, less where the gamut runs out
 
 # Light: light = sigmoid((aeLV - 60) / 12): 0.02 at aeLV 10 (night), 0.16 at 40 (dusk), 0.5 at 60,
 # 0.97 at 100, 1 in daylight. It scales the picture's lift, so a dim scene keeps its low key, and
@@ -105,11 +104,13 @@ NETWORKS = [
     dict(index=1, file="korvel_ltm_aion.onnx", w=448, h=344, stats=["aelv", "scene"], face=True,
          gainCurve=3.0, biasCurve=0.1, gainCs=2.0, biasCs=0.5, lift=LIFT_FACE, rate=1.6, white=LN_WHITE_REF,
          over=6.0, contrast=CONTRAST, colour=CS_NEUTRAL),
+    # Vivid: more colour and 1.75 times the local contrast.
     dict(index=2, file="korvel_ltm_vivid.onnx", w=448, h=340, stats=["aelv", "scene", "evdiff"], face=False,
          gainCurve=2.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.9, white=LN_WHITE_REF,
          over=6.0, contrast=CONTRAST_VIVID, colour=CS_VIVID),
+    # Front cameras, faces first: a softer contrast term (skin kept smooth) and a gentler shoulder.
     dict(index=3, file="korvel_ltm_front.onnx", w=224, h=170, stats=["aelv"], face=False,
-         gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.9, white=LN_WHITE_REF_FRONT,
+         gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.9, white=LN_WHITE_REF,
          over=6.0, contrast=CONTRAST_SOFT, colour=CS_NEUTRAL),
     # Professional mode with automatic exposure: a milder correction that leaves the photographer's
     # intent alone.
