@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsafec-dev
   libopencv-dnn-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
-  libopencv-videoio-dev
+  libopencv-videoio-dev libopencv-photo-dev
   libyuv-dev nlohmann-json3-dev
   python3 python3-numpy python3-onnx
   clang

@@ -52,6 +52,28 @@ Capture CaptureAt(const Picture& picture, float ev) {
     return capture;
 }
 
+// One pixel through the curves: Y' and the two chroma components after the gamut step.
+struct MappedPixel {
+    float y, cb, cr;
+};
+
+MappedPixel MapPixel(const float* rgb, float luma, const Curves& curves) {
+    const float y = static_cast<float>(LumaCode(luma)) / 1023.0f;
+    const float cb = 0.564f * (rgb[2] - luma);
+    const float cr = 0.713f * (rgb[0] - luma);
+    const float gain = GainAt(curves, y);
+    const float mapped = std::min(1.0f, y * gain);
+    float cbOut = cb * gain * SaturationAt(cb >= 0.0f ? curves.csp : curves.csn, y) / kNeutralSaturation;
+    float crOut = cr * gain * SaturationAt(cr >= 0.0f ? curves.csp : curves.csn, y) / kNeutralSaturation;
+    // Both components shrink by one factor until R, G and B fit: the hue is kept.
+    const float room = std::min({ChromaRoom(mapped, 1.402f * crOut),
+                                 ChromaRoom(mapped, -0.344136f * cbOut - 0.714136f * crOut),
+                                 ChromaRoom(mapped, 1.772f * cbOut)});
+    cbOut *= std::max(room, 0.0f);
+    crOut *= std::max(room, 0.0f);
+    return {mapped, cbOut, crOut};
+}
+
 Rendering Render(const Capture& capture, const Curves& curves, const Capture& reference) {
     const size_t pixels = capture.luma.size();
     std::vector<float> lumas(pixels);
@@ -60,26 +82,13 @@ Rendering Render(const Capture& capture, const Curves& curves, const Capture& re
     double saturation = 0.0;
     size_t coloured = 0;
     for (size_t i = 0; i < pixels; ++i) {
-        const float* rgb = &capture.rgb[i * 3];
-        const float y = static_cast<float>(LumaCode(capture.luma[i])) / 1023.0f;
-        const float cb = 0.564f * (rgb[2] - capture.luma[i]);
-        const float cr = 0.713f * (rgb[0] - capture.luma[i]);
-        const float gain = GainAt(curves, y);
-        const float mapped = std::min(1.0f, y * gain);
-        float cbOut = cb * gain * SaturationAt(cb >= 0.0f ? curves.csp : curves.csn, y) / kNeutralSaturation;
-        float crOut = cr * gain * SaturationAt(cr >= 0.0f ? curves.csp : curves.csn, y) / kNeutralSaturation;
-        // Both components shrink by one factor until R, G and B fit: the hue is kept.
-        const float room = std::min({ChromaRoom(mapped, 1.402f * crOut),
-                                     ChromaRoom(mapped, -0.344136f * cbOut - 0.714136f * crOut),
-                                     ChromaRoom(mapped, 1.772f * cbOut)});
-        cbOut *= std::max(room, 0.0f);
-        crOut *= std::max(room, 0.0f);
-        lumas[i] = mapped;
-        luma += mapped;
-        light += std::pow(mapped, kGamma);
+        const MappedPixel p = MapPixel(&capture.rgb[i * 3], capture.luma[i], curves);
+        lumas[i] = p.y;
+        luma += p.y;
+        light += std::pow(p.y, kGamma);
         // Saturation per pixel, so that a tone change alone does not move it; black has none.
-        if (reference.luma[i] >= kSaturationFloor && mapped > 0.0f) {
-            saturation += std::hypot(cbOut, crOut) / mapped;
+        if (reference.luma[i] >= kSaturationFloor && p.y > 0.0f) {
+            saturation += std::hypot(p.cb, p.cr) / p.y;
             ++coloured;
         }
     }
@@ -92,6 +101,17 @@ Rendering Render(const Capture& capture, const Curves& curves, const Capture& re
     std::nth_element(lumas.begin(), low, lumas.end());
     rendering.lowLuma = *low;
     return rendering;
+}
+
+std::vector<float> RenderRgb(const Capture& capture, const Curves& curves) {
+    std::vector<float> rgb(capture.rgb.size());
+    for (size_t i = 0; i < capture.luma.size(); ++i) {
+        const MappedPixel p = MapPixel(&capture.rgb[i * 3], capture.luma[i], curves);
+        rgb[i * 3] = std::clamp(p.y + 1.402f * p.cr, 0.0f, 1.0f);
+        rgb[i * 3 + 1] = std::clamp(p.y - 0.344136f * p.cb - 0.714136f * p.cr, 0.0f, 1.0f);
+        rgb[i * 3 + 2] = std::clamp(p.y + 1.772f * p.cb, 0.0f, 1.0f);
+    }
+    return rgb;
 }
 
 float SlopeAtWhite(const Curves& curves) {

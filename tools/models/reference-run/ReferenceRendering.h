@@ -35,6 +35,8 @@ Rendering Render(const Capture& capture, const Curves& curves, const Capture& re
 inline Rendering Render(const Capture& capture, const Curves& curves) {
     return Render(capture, curves, capture);
 }
+// The capture rendered with `curves` as encoded R, G, B interleaved, to be looked at.
+std::vector<float> RenderRgb(const Capture& capture, const Curves& curves);
 // The slope of the transfer x g(x) over its last segment.
 float SlopeAtWhite(const Curves& curves);
 
