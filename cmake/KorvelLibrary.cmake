@@ -1,10 +1,7 @@
 # libKorvel.so. All sources but the paths are compiled once; the paths file is compiled per
 # device root, giving the real library (target Korvel) and a copy bound to the tests' device tree.
-file(GLOB_RECURSE KORVEL_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/*.cpp")
-list(REMOVE_ITEM KORVEL_SOURCES "${PROJECT_SOURCE_DIR}/src/base/KorvelPaths.cpp")
-# Byte-by-byte references of the fast unpacks: only the tests' copy carries them.
-set(KORVEL_TEST_ONLY_SOURCES "${PROJECT_SOURCE_DIR}/src/image/Yuv10BitUnpackReference.cpp")
-list(REMOVE_ITEM KORVEL_SOURCES ${KORVEL_TEST_ONLY_SOURCES})
+include(cmake/KorvelSources.cmake)
+korvel_library_sources("${PROJECT_SOURCE_DIR}")
 
 # Headers of the library for its own sources and for white-box tests.
 add_library(korvel_headers INTERFACE)
@@ -17,7 +14,7 @@ target_link_libraries(korvel_objects PUBLIC korvel_headers)
 
 # map: the version script naming what the library exports.
 function(korvel_add_library target device_root map)
-  add_library(${target} SHARED "${PROJECT_SOURCE_DIR}/src/base/KorvelPaths.cpp" ${ARGN})
+  add_library(${target} SHARED "${KORVEL_PATHS_SOURCE}" ${ARGN})
   target_compile_definitions(${target} PRIVATE "KORVEL_DEVICE_ROOT=\"${device_root}\"")
   target_compile_options(${target} PRIVATE ${KORVEL_COMMON_WARNINGS})
   # In-tree programs also see the library's own headers; an installed consumer sees Korvel.h only.

@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
+  generate-ninja ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   libsafec-dev
   libopencv-dnn-dev libopencv-imgproc-dev libopencv-imgcodecs-dev

@@ -82,7 +82,7 @@ TEST(Unpack10Bit, SourceRowsFollowTheAlignedStride) {
     const struct {
         uint16_t width;
         uint32_t stride;
-    } cases[] = {{1000, 2560}, {128, 384}, {1024, 2560}, {2, 128}};
+    } cases[] = {{1000, 2560}, {128, 384}, {1024, 2560}, {2, 128}, {1920, 4864}};
     for (const auto& c : cases) {
         PackedFrame frame(c.width, 2);
         ASSERT_EQ(frame.stride(), c.stride);
@@ -121,6 +121,24 @@ TEST(Unpack10Bit, ExtractsEverySamplePositionAsItsTopEightBits) {
         float ratio = 0.0F;
         UYUV10BitTo8bitY(frame.data(), luma.data(), 2, 1, 2, ratio, 1, 1);
         EXPECT_EQ(Slice(luma, 0, 2), (std::vector<uint8_t>{c.y0, c.y1}));
+    }
+}
+
+// The groups Korvel.h spells out byte by byte for an integrator.
+TEST(Unpack10Bit, GroupBytesOfThePublicHeader) {
+    const struct {
+        uint8_t bytes[5];
+        uint8_t y0, y1, u, v;
+    } cases[] = {
+        {{0x00, 0x02, 0x08, 0x20, 0x80}, 128, 128, 128, 128},  // every sample 512
+        {{0x00, 0xFC, 0x0F, 0x00, 0x00}, 255, 0, 0, 0},        // Y0 1023, the others 0
+    };
+    for (const auto& c : cases) {
+        GuardedBuffer frame(128, 0);
+        std::memcpy(frame.data(), c.bytes, sizeof(c.bytes));
+        GuardedBuffer yuv(4, kUntouched);
+        UYUV10BitTo8bitYUV(frame.data(), yuv.data(), 2, 1, 2, 1, 1);
+        EXPECT_EQ(Slice(yuv, 0, 4), (std::vector<uint8_t>{c.y0, c.y1, c.u, c.v}));
     }
 }
 

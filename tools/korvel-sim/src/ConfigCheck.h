@@ -24,12 +24,16 @@ struct ConfigReport {
     bool libraryAccepts = false;  // the library's reader returned 0
     std::string libraryError;     // its first error line otherwise
     std::vector<ConfigFinding> findings;
+    bool proven = false;  // the network was created and ran frames
+    std::string verdict;  // what was proven, or why not
     size_t Count(ConfigFinding::Severity severity) const;
 };
 
 ConfigReport CheckConfigFile(const std::string& path);
-// "FILE:LINE: error: ..." lines and a closing verdict line.
-std::string FormatConfigReport(const std::string& path, const ConfigReport& report);
+// "FILE:LINE: error: ..." lines and a closing verdict line; notes only with `notes`.
+std::string FormatConfigReport(const std::string& path, const ConfigReport& report, bool notes);
+// The same as one JSON object, for scripts.
+std::string ConfigReportJson(const std::string& path, const ConfigReport& report);
 
 }  // namespace KorvelSim
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "Interrupt.h"
+
 #ifndef KORVEL_SIM_DEVICE_ROOT
 #define KORVEL_SIM_DEVICE_ROOT ""
 #endif
@@ -44,6 +46,9 @@ void RestoreSignalEntries() {
 }
 
 void OnTerminatingSignal(int signalNumber) {
+    if (DeferInterrupt(signalNumber)) {
+        return;  // the run stops at its next frame and cleans up
+    }
     RestoreSignalEntries();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
@@ -73,9 +78,14 @@ bool ConfigOverride::Apply(uint32_t network, const std::string& file, std::strin
         return false;
     }
     // Read first: FILE may be the very file that is about to be moved aside.
+    // Checked before it is opened: opening a FIFO blocks until someone writes to it.
     struct stat status;
+    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "cannot read configuration file " + file + " (not a regular file)";
+        return false;
+    }
     std::ifstream source(file, std::ios::binary);
-    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || !source.is_open()) {
+    if (!source.is_open()) {
         error = "cannot read configuration file " + file;
         return false;
     }

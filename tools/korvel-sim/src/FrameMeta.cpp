@@ -20,7 +20,7 @@ FrameMeta DefaultFrameMeta(const MetaDefaults& defaults, uint32_t frameIndex, ui
 
     KorvelAeInfo& ae = meta.ae;
     ae.masterAIEnable = 1;
-    ae.aeLV = 100;
+    ae.aeLV = defaults.aeLV;
     ae.luxIndex = 200.0f;
     ae.cct = 5000;
     ae.captureMode = static_cast<int32_t>(defaults.captureMode);

@@ -15,6 +15,7 @@ struct MetaDefaults {
     uint32_t captureMode = 0;
     bool singleFrame = false;
     int64_t manualExposureFrom = -1;  // first frame with manual exposure, -1 for none
+    int32_t aeLV = 250;               // daylight: the top of the darkening tables, no darkening
 };
 
 // The caller-owned records of one frame. The two pointers of `input` are left null here and wired

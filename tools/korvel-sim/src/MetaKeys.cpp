@@ -171,6 +171,21 @@ uint8_t* FieldAddress(FrameMeta& meta, const FieldSpec& field) {
     return base + field.offset;
 }
 
+// A value as an error line shows it: scalars as written, lists and objects by their size only.
+// Their text could be as long as the line, and printing it recurses once per level of nesting,
+// which a line of a hundred thousand brackets turns into a stack overflow.
+std::string Shown(const nlohmann::json& value) {
+    if (value.is_array()) {
+        return "a list of " + std::to_string(value.size()) + " elements";
+    }
+    if (value.is_object()) {
+        return "an object of " + std::to_string(value.size()) + " keys";
+    }
+    constexpr size_t kLongest = 60;
+    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return text.size() <= kLongest ? text : text.substr(0, kLongest) + "...";
+}
+
 const FieldSpec* FindField(const std::string& name) {
     for (const FieldSpec& field : kFields) {
         if (name == field.name) {
@@ -182,10 +197,9 @@ const FieldSpec* FindField(const std::string& name) {
 
 bool ApplyField(const FieldSpec& field, const nlohmann::json& value, FrameMeta& meta, std::string& error) {
     uint8_t* target = FieldAddress(meta, field);
-    const std::string got = value.dump();
     if (field.count == 1) {
         if (!StoreElement(value, field.type, target)) {
-            error = std::string("expected ") + TypeText(field.type) + ", got " + got;
+            error = std::string("expected ") + TypeText(field.type) + ", got " + Shown(value);
             return false;
         }
         return true;
@@ -198,7 +212,7 @@ bool ApplyField(const FieldSpec& field, const nlohmann::json& value, FrameMeta& 
     for (uint32_t i = 0; i < field.count; ++i) {
         if (!StoreElement(value[i], field.type, target + i * ElementSize(field.type))) {
             error = "element " + std::to_string(i) + ": expected " + TypeText(field.type) + ", got " +
-                    value[i].dump();
+                    Shown(value[i]);
             return false;
         }
     }
@@ -227,7 +241,7 @@ bool ApplyFaceRect(const nlohmann::json& value, FrameMeta& meta, std::string& er
                 error = "rectangle " + std::to_string(i) +
                         ": expected {\"left\",\"top\",\"width\",\"height\"} or [left, top, width, height] "
                         "of unsigned 32-bit integers, got " +
-                        rect.dump();
+                        Shown(rect);
                 return false;
             }
         }
@@ -241,7 +255,7 @@ bool ApplyFaceRect(const nlohmann::json& value, FrameMeta& meta, std::string& er
 
 bool ApplyMetaObject(const nlohmann::json& object, FrameMeta& meta, std::string& error) {
     if (!object.is_object()) {
-        error = "expected a JSON object, got " + object.dump();
+        error = "expected a JSON object, got " + Shown(object);
         return false;
     }
     FrameMeta result = meta;
@@ -255,7 +269,7 @@ bool ApplyMetaObject(const nlohmann::json& object, FrameMeta& meta, std::string&
             ok =
                 StoreElement(item.value(), FieldType::U32, reinterpret_cast<uint8_t*>(&result.faces.faceNum));
             if (!ok) {
-                detail = std::string("expected ") + TypeText(FieldType::U32) + ", got " + item.value().dump();
+                detail = std::string("expected ") + TypeText(FieldType::U32) + ", got " + Shown(item.value());
             }
         } else if (key == "faceRect") {
             ok = ApplyFaceRect(item.value(), result, detail);

@@ -2,12 +2,16 @@
 
 #include <fstream>
 
+#include "InputPaths.h"
 #include "MetaKeys.h"
 
 namespace KorvelSim {
 
 bool MetaFile::Read(const std::string& path, std::string& error) {
     mLines.clear();
+    if (!CheckInputPath(path, "metadata file", PathWant::FILE, error)) {
+        return false;
+    }
     std::ifstream file(path);
     if (!file) {
         error = "cannot read metadata file " + path;

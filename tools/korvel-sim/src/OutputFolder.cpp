@@ -41,6 +41,14 @@ bool OutputFolder::Prepare(const std::string& dir, std::string& error) {
 
 bool OutputFolder::Open(std::string& error) {
     std::error_code code;
+    mMadeFolders.clear();
+    for (std::filesystem::path folder = mDir; !folder.empty() && !std::filesystem::exists(folder, code);
+         folder = folder.parent_path()) {
+        mMadeFolders.push_back(folder.string());
+        if (folder == folder.parent_path()) {
+            break;
+        }
+    }
     std::filesystem::create_directories(mDir, code);
     if (code || !std::filesystem::is_directory(mDir, code)) {
         error = "cannot create output folder " + mDir;
@@ -76,6 +84,7 @@ bool OutputFolder::Commit(std::string& error) {
         mCommitted.push_back(name);
     }
     mStaged.clear();
+    mMadeFolders.clear();
     return true;
 }
 
@@ -84,6 +93,13 @@ void OutputFolder::Discard() {
         std::remove((mDir + "/" + kStagingPrefix + name).c_str());
     }
     mStaged.clear();
+    if (mCommitted.empty()) {
+        std::error_code code;
+        for (const std::string& folder : mMadeFolders) {
+            std::filesystem::remove(folder, code);  // only if empty: never what someone else put there
+        }
+    }
+    mMadeFolders.clear();
 }
 
 }  // namespace KorvelSim

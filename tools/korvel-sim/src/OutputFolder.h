@@ -34,7 +34,8 @@ public:
     // Where to write `name` now; the file becomes `name` on Commit.
     std::string Stage(const std::string& name);
     bool Commit(std::string& error);
-    // Removes what was staged but not committed.
+    // Removes what was staged but not committed, and, if nothing was committed, the folders that
+    // Open made (when they are empty).
     void Discard();
     ~OutputFolder() { Discard(); }
 
@@ -48,6 +49,7 @@ private:
     bool mOpen = false;
     std::vector<std::string> mStaged;
     std::vector<std::string> mCommitted;
+    std::vector<std::string> mMadeFolders;  // by Open, the deepest first
 };
 
 }  // namespace KorvelSim

@@ -14,6 +14,11 @@ bool RawFileSource::Open(const std::string& path, uint32_t width, uint32_t heigh
     mWidth = width;
     mHeight = height;
     mFrameBytes = PackedFrameBytes(width, height);
+    struct stat before;
+    if (stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) {
+        error = "cannot read input file " + path + " (a regular file is needed)";
+        return false;
+    }
     mFile.reset(std::fopen(path.c_str(), "rb"));
     struct stat status;
     if (!mFile || fstat(fileno(mFile.get()), &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -154,47 +154,180 @@ double ExposureGainAt(const SimOptions& options, uint32_t index) {
     return gain;
 }
 
-const char* ValidOptionsText() {
-    return "--input FILE|DIR, --size WxH, --meta FILE, --image FILE, --frames N, --exposure GAIN, "
-           "--exposure-schedule F:G,..., --camera N, --mode N, --manual-exposure FRAME, --single-frame, "
-           "--dump, "
-           "--config N=FILE, --config-dir DIR, --b-config N=FILE, --b-config-dir DIR, --batch DIR, "
-           "--tone-video avi|png, --preview-frames F,..., --check-config FILE, --out DIR, --quiet, "
-           "--verbose, "
-           "--help";
+namespace {
+
+// One row per option: its name, the value it takes (nullptr for a flag), its usage text (lines
+// after the first are indented under the first) and what it does with the value.
+struct OptionRow {
+    const char* name;
+    const char* valueName;
+    const char* help;
+    bool (*apply)(const std::string& name, const std::string& value, SimOptions& options, std::string& error);
+};
+
+bool TakeUint32(const std::string& name, const std::string& text, uint64_t minimum, uint32_t& out,
+                std::string& error) {
+    const uint64_t maximum = std::numeric_limits<uint32_t>::max();
+    uint64_t number = 0;
+    if (!ParseUnsigned(text, maximum, number) || number < minimum) {
+        error = "option " + name + " '" + text + "': expected a whole number from " +
+                std::to_string(minimum) + " to " + std::to_string(maximum);
+        return false;
+    }
+    out = static_cast<uint32_t>(number);
+    return true;
+}
+
+using Use = const std::string&;
+
+const OptionRow kOptionTable[] = {
+    {"--input", "FILE|DIR",
+     "a video (any format OpenCV decodes, mp4 included), a folder of\n"
+     "pictures, or raw packed 10-bit YUV 4:2:2 frames (.raw/.yuv, needs --size)",
+     [](Use, Use value, SimOptions& o, std::string&) { return o.input = value, true; }},
+    {"--size", "WxH", "frame size of --input; scales the scenario and --image",
+     [](Use, Use value, SimOptions& o, std::string& error) { return ParseSize(value, o, error); }},
+    {"--meta", "FILE", "JSON Lines, one object per frame, keys = input record field names",
+     [](Use, Use value, SimOptions& o, std::string&) { return o.meta = value, true; }},
+    {"--image", "FILE", "PNG or JPEG: a clip made by an exposure sweep of the photograph",
+     [](Use, Use value, SimOptions& o, std::string&) { return o.image = value, true; }},
+    {"--frames", "N", "at most N frames (scenario: up to 300; image sweep: default 90)",
+     [](Use name, Use value, SimOptions& o, std::string& error) {
+         return TakeUint32(name, value, 1, o.frames, error);
+     }},
+    {"--exposure", "GAIN", "gain in linear light on a video, pictures or --image (1/64 to 64)",
+     [](Use, Use value, SimOptions& o, std::string& error) {
+         if (!ParseReal(value, kMinExposure, kMaxExposure, o.exposure)) {
+             error = "--exposure '" + value + "': expected a gain from 1/64 to 64 (linear light)";
+             return false;
+         }
+         return true;
+     }},
+    {"--exposure-schedule", "F:G,...", "FRAME:GAIN steps on top of --exposure, e.g. 0:1,60:4,120:0.25",
+     [](Use, Use value, SimOptions& o, std::string& error) { return ParseSchedule(value, o, error); }},
+    {"--camera", "N", "cameraType of the handle and of every frame (default 0, main camera)",
+     [](Use name, Use value, SimOptions& o, std::string& error) {
+         return TakeUint32(name, value, 0, o.cameraType, error);
+     }},
+    {"--mode", "N", "captureMode of the handle (default 0; 2 professional, 8, 47)",
+     [](Use name, Use value, SimOptions& o, std::string& error) {
+         return TakeUint32(name, value, 0, o.captureMode, error);
+     }},
+    {"--manual-exposure", "FRAME", "manual exposure (MISO, MShutter, manualAERatio = 1) from FRAME on",
+     [](Use name, Use value, SimOptions& o, std::string& error) {
+         uint32_t frame = 0;
+         if (!TakeUint32(name, value, 0, frame, error)) {
+             return false;
+         }
+         o.manualExposureFrom = frame;
+         return true;
+     }},
+    {"--single-frame", nullptr, "singleFrame = 1 on every frame (no temporal filtering)",
+     [](Use, Use, SimOptions& o, std::string&) { return o.singleFrame = true; }},
+    {"--dump", nullptr, "dumpEnable = 1: the networks write their debug dumps",
+     [](Use, Use, SimOptions& o, std::string&) { return o.dump = true; }},
+    {"--config", "N=FILE", "run with FILE as the configuration of network N (0..4), restored after",
+     [](Use, Use value, SimOptions& o, std::string& error) { return ParseConfig(value, o.configs, error); }},
+    {"--config-dir", "DIR", "every NetConfigLtm*.txt in DIR, as --config",
+     [](Use, Use value, SimOptions& o, std::string&) { return o.configDir = value, true; }},
+    {"--b-config", "N=FILE", "A/B: run a second time with this set and compare",
+     [](Use, Use value, SimOptions& o, std::string& error) { return ParseConfig(value, o.configsB, error); }},
+    {"--b-config-dir", "DIR", "A/B: every NetConfigLtm*.txt in DIR as the second set",
+     [](Use, Use value, SimOptions& o, std::string&) { return o.configDirB = value, true; }},
+    {"--batch", "DIR", "every clip, picture folder and picture in DIR: one run and folder each",
+     [](Use, Use value, SimOptions& o, std::string&) { return o.batch = value, true; }},
+    {"--tone-video", "avi|png", "before/after of every frame: tonemapped.avi (MJPG) or PNG per frame",
+     [](Use, Use value, SimOptions& o, std::string& error) {
+         if (value == "avi") {
+             o.toneVideo = ToneVideo::AVI;
+         } else if (value == "png") {
+             o.toneVideo = ToneVideo::PNG;
+         } else {
+             error = "--tone-video '" + value + "': expected avi or png";
+             return false;
+         }
+         return true;
+     }},
+    {"--preview-frames", "F,...", "frames of the previews, e.g. 0,40,80",
+     [](Use, Use value, SimOptions& o, std::string& error) {
+         return ParseFrameList(value, o.previewFrames, error);
+     }},
+    {"--check-config", "FILE|DIR", "check a configuration file (or a folder's set), prove it runs, exit",
+     [](Use, Use value, SimOptions& o, std::string&) { return o.checkConfig = value, true; }},
+    {"--notes", nullptr, "--check-config: also the notes (keys out of order, keys not given)",
+     [](Use, Use, SimOptions& o, std::string&) { return o.notes = true; }},
+    {"--json", nullptr, "--check-config: the findings as one JSON object",
+     [](Use, Use, SimOptions& o, std::string&) { return o.json = true; }},
+    {"--aelv", "N", "aeLV of frames without metadata (default 250: daylight, no darkening)",
+     [](Use name, Use value, SimOptions& o, std::string& error) {
+         uint32_t level = 0;
+         if (!TakeUint32(name, value, 0, level, error)) {
+             return false;
+         }
+         if (level > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+             error = "option " + name + " '" + value + "': expected a whole number from 0 to 2147483647";
+             return false;
+         }
+         o.aeLV = static_cast<int32_t>(level);
+         o.aeLVGiven = true;
+         return true;
+     }},
+    {"--out", "DIR", "output folder (default out)",
+     [](Use, Use value, SimOptions& o, std::string&) { return o.outDir = value, true; }},
+    {"--quiet", nullptr, "only errors and the summary",
+     [](Use, Use, SimOptions& o, std::string&) { return o.quiet = true; }},
+    {"--verbose", nullptr, "the library's log at DEBUG on stderr",
+     [](Use, Use, SimOptions& o, std::string&) { return o.verbose = true; }},
+    {"--version", nullptr, "the version and commit this program was built from",
+     [](Use, Use, SimOptions& o, std::string&) { return o.version = true; }},
+    {"--help", nullptr, "this text", [](Use, Use, SimOptions& o, std::string&) { return o.help = true; }},
+};
+
+const OptionRow* FindOption(const std::string& name) {
+    const std::string canonical = name == "-h" ? "--help" : name;
+    for (const OptionRow& row : kOptionTable) {
+        if (canonical == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::string Synopsis(const OptionRow& row) {
+    return row.valueName == nullptr ? std::string(row.name) : std::string(row.name) + " " + row.valueName;
+}
+
+}  // namespace
+
+std::string ValidOptionsText() {
+    std::string text;
+    for (const OptionRow& row : kOptionTable) {
+        text += (text.empty() ? "" : ", ") + Synopsis(row);
+    }
+    return text;
 }
 
 std::string UsageText() {
-    return "usage: korvel-sim [options]\n"
-           "Runs frames through libKorvel.so as the camera service does and writes curves, plots and "
-           "previews.\n"
-           "Without an input it runs the built-in scenario (1920x1080, 300 frames).\n"
-           "\n"
-           "  --input FILE|DIR       a video (any format OpenCV decodes, mp4 included), a folder of\n"
-           "                         pictures, or raw packed 10-bit YUV 4:2:2 frames (.raw/.yuv, needs "
-           "--size)\n"
-           "  --size WxH             frame size of --input; scales the scenario and --image\n"
-           "  --meta FILE            JSON Lines, one object per frame, keys = input record field names\n"
-           "  --image FILE           PNG or JPEG: a clip made by an exposure sweep of the photograph\n"
-           "  --frames N             at most N frames (scenario: up to 300; image sweep: default 90)\n"
-           "  --exposure GAIN        gain in linear light on a video, pictures or --image (1/64 to 64)\n"
-           "  --exposure-schedule S  FRAME:GAIN steps on top of --exposure, e.g. 0:1,60:4,120:0.25\n"
-           "  --camera N             cameraType of the handle and of every frame (default 0, main camera)\n"
-           "  --mode N               captureMode of the handle (default 0; 2 professional, 8, 47)\n"
-           "  --manual-exposure F    manual exposure (MISO, MShutter, manualAERatio = 1) from frame F on\n"
-           "  --single-frame         singleFrame = 1 on every frame (no temporal filtering)\n"
-           "  --dump                 dumpEnable = 1: the networks write their debug dumps\n"
-           "  --config N=FILE        run with FILE as the configuration of network N (0..4), restored after\n"
-           "  --config-dir DIR       every NetConfigLtm*.txt in DIR, as --config\n"
-           "  --b-config N=FILE      A/B: run a second time with this set and compare (also --b-config-dir)\n"
-           "  --batch DIR            every clip, picture folder and picture in DIR: one run and folder each\n"
-           "  --tone-video avi|png   before/after of every frame: tonemapped.avi (MJPG) or PNG per frame\n"
-           "  --preview-frames LIST  frames of the previews, e.g. 0,40,80\n"
-           "  --check-config FILE    check a network configuration file and exit\n"
-           "  --out DIR              output folder (default out)\n"
-           "  --quiet                only errors and the summary\n"
-           "  --verbose              the library's log at DEBUG on stderr\n"
-           "  --help                 this text\n";
+    size_t helpColumn = 0;
+    for (const OptionRow& row : kOptionTable) {
+        helpColumn = std::max(helpColumn, Synopsis(row).size() + 4);
+    }
+    std::string text =
+        "usage: korvel-sim [options]\n"
+        "Runs frames through libKorvel.so as the camera service does and writes curves, plots "
+        "and previews.\n"
+        "Without an input it runs the built-in scenario (1920x1080, 300 frames).\n"
+        "\n";
+    for (const OptionRow& row : kOptionTable) {
+        std::string left = "  " + Synopsis(row);
+        left.resize(helpColumn, ' ');
+        std::string help = row.help;
+        for (size_t line = help.find('\n'); line != std::string::npos; line = help.find('\n', line + 1)) {
+            help.insert(line + 1, std::string(helpColumn, ' '));
+        }
+        text += left + help + "\n";
+    }
+    return text;
 }
 
 bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
@@ -209,110 +342,29 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
             name = name.substr(0, equals);
             hasValue = true;
         }
-        auto takeValue = [&](std::string& out) {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    error = "option " + name + " needs a value";
-                    return false;
-                }
-                value = args[++i];
-            }
-            if (value.empty()) {
-                error = "option " + name + " needs a value";
-                return false;
-            }
-            out = value;
-            return true;
-        };
-        auto takeNumber = [&](uint64_t maximum, uint64_t minimum, uint64_t& number) {
-            std::string text;
-            if (!takeValue(text)) {
-                return false;
-            }
-            if (!ParseUnsigned(text, maximum, number) || number < minimum) {
-                error = "option " + name + " '" + text + "': expected a whole number from " +
-                        std::to_string(minimum) + " to " + std::to_string(maximum);
-                return false;
-            }
-            return true;
-        };
-        const bool isFlag = name == "--single-frame" || name == "--dump" || name == "--quiet" ||
-                            name == "--verbose" || name == "--help" || name == "-h";
-        if (isFlag && hasValue) {
+        const OptionRow* row = FindOption(name);
+        if (row == nullptr) {
+            error = std::string(name.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") +
+                    name + "'; valid options: " + ValidOptionsText();
+            return false;
+        }
+        const bool takesValue = row->valueName != nullptr;
+        if (!takesValue && hasValue) {
             error = "option " + name + " takes no value";
             return false;
         }
-        uint64_t number = 0;
-        std::string text;
-        if (name == "--input") {
-            if (!takeValue(options.input)) return false;
-        } else if (name == "--meta") {
-            if (!takeValue(options.meta)) return false;
-        } else if (name == "--image") {
-            if (!takeValue(options.image)) return false;
-        } else if (name == "--out") {
-            if (!takeValue(options.outDir)) return false;
-        } else if (name == "--size") {
-            if (!takeValue(text) || !ParseSize(text, options, error)) return false;
-        } else if (name == "--config") {
-            if (!takeValue(text) || !ParseConfig(text, options.configs, error)) return false;
-        } else if (name == "--b-config") {
-            if (!takeValue(text) || !ParseConfig(text, options.configsB, error)) return false;
-        } else if (name == "--config-dir") {
-            if (!takeValue(options.configDir)) return false;
-        } else if (name == "--b-config-dir") {
-            if (!takeValue(options.configDirB)) return false;
-        } else if (name == "--batch") {
-            if (!takeValue(options.batch)) return false;
-        } else if (name == "--check-config") {
-            if (!takeValue(options.checkConfig)) return false;
-        } else if (name == "--exposure") {
-            if (!takeValue(text)) return false;
-            if (!ParseReal(text, kMinExposure, kMaxExposure, options.exposure)) {
-                error = "--exposure '" + text + "': expected a gain from 1/64 to 64 (linear light)";
+        if (takesValue && !hasValue) {
+            if (i + 1 >= args.size()) {
+                error = "option " + name + " needs a value";
                 return false;
             }
-        } else if (name == "--exposure-schedule") {
-            if (!takeValue(text) || !ParseSchedule(text, options, error)) return false;
-        } else if (name == "--preview-frames") {
-            if (!takeValue(text) || !ParseFrameList(text, options.previewFrames, error)) return false;
-        } else if (name == "--tone-video") {
-            if (!takeValue(text)) return false;
-            if (text == "avi") {
-                options.toneVideo = ToneVideo::AVI;
-            } else if (text == "png") {
-                options.toneVideo = ToneVideo::PNG;
-            } else {
-                error = "--tone-video '" + text + "': expected avi or png";
-                return false;
-            }
-        } else if (name == "--frames") {
-            if (!takeNumber(std::numeric_limits<uint32_t>::max(), 1, number)) return false;
-            options.frames = static_cast<uint32_t>(number);
-        } else if (name == "--camera") {
-            if (!takeNumber(std::numeric_limits<uint32_t>::max(), 0, number)) return false;
-            options.cameraType = static_cast<uint32_t>(number);
-        } else if (name == "--mode") {
-            if (!takeNumber(std::numeric_limits<uint32_t>::max(), 0, number)) return false;
-            options.captureMode = static_cast<uint32_t>(number);
-        } else if (name == "--manual-exposure") {
-            if (!takeNumber(std::numeric_limits<uint32_t>::max(), 0, number)) return false;
-            options.manualExposureFrom = static_cast<int64_t>(number);
-        } else if (name == "--single-frame") {
-            options.singleFrame = true;
-        } else if (name == "--dump") {
-            options.dump = true;
-        } else if (name == "--quiet") {
-            options.quiet = true;
-        } else if (name == "--verbose") {
-            options.verbose = true;
-        } else if (name == "--help" || name == "-h") {
-            options.help = true;
-        } else if (name.rfind("-", 0) == 0) {
-            error = "unknown option '" + name + "'; valid options: " + ValidOptionsText();
+            value = args[++i];
+        }
+        if (takesValue && value.empty()) {
+            error = "option " + name + " needs a value";
             return false;
-        } else {
-            error = "unexpected argument '" + name + "'; valid options: " + ValidOptionsText();
+        }
+        if (!row->apply(name, value, options, error)) {
             return false;
         }
     }

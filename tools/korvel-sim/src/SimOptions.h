@@ -50,10 +50,15 @@ struct SimOptions {
     std::vector<uint32_t> previewFrames;  // empty: the source's own choice
     std::string batch;                    // a folder of clips and pictures, one run each
     std::string checkConfig;              // only check this configuration file
+    bool notes = false;                   // --check-config: also the notes (key order, defaults)
+    bool json = false;                    // --check-config: one JSON object instead of lines
+    int32_t aeLV = 250;                   // aeLV of frames without metadata: daylight, no darkening
+    bool aeLVGiven = false;
     std::string outDir = "out";
     bool quiet = false;
     bool verbose = false;
     bool help = false;
+    bool version = false;
 
     bool IsAb() const { return !configsB.empty() || !configDirB.empty(); }
 };
@@ -62,7 +67,7 @@ struct SimOptions {
 double ExposureGainAt(const SimOptions& options, uint32_t index);
 
 // The one-line list of options that the unknown-option error shows.
-const char* ValidOptionsText();
+std::string ValidOptionsText();
 // The --help text.
 std::string UsageText();
 

@@ -12,7 +12,12 @@
 #include "AbCompare.h"
 #include "ConfigCheck.h"
 #include "ConfigOverride.h"
+#include "ConfigProof.h"
 #include "CurvesCsv.h"
+#include "DeviceConfigLock.h"
+#include "InputPaths.h"
+#include "Interrupt.h"
+#include "KorvelBuildInfo.h"
 #include "LibraryDriver.h"
 #include "MetaReader.h"
 #include "OutputFolder.h"
@@ -58,6 +63,8 @@ struct RunRequest {
     std::string outDir;
     std::string commandLine;
     std::string title;
+    size_t configWarnings = 0;              // found by the check before the run
+    const char* configOption = "--config";  // where the configurations came from, for messages
 };
 
 struct RunOutcome {
@@ -193,24 +200,90 @@ bool CommitWithReport(OutputFolder& folder, const ReportContent& base, std::stri
     return WriteTextFile(folder.Stage(kReportName), ReportHtml(content), error) && folder.Commit(error);
 }
 
-// Warnings about the configuration files of a run, before it starts.
-size_t WarnAboutConfigs(const std::vector<ConfigChoice>& configs, bool quiet) {
-    size_t count = 0;
+// The full check of every configuration of a run, before anything is written: errors stop the
+// run with a line that names the option the file came from; warnings are printed and counted.
+bool PrecheckConfigs(const std::vector<ConfigChoice>& configs, const std::vector<ConfigChoice>& singles,
+                     const char* option, bool quiet, size_t& warnings, std::string& error) {
+    warnings = 0;
     for (const ConfigChoice& choice : configs) {
-        const ConfigReport report = CheckConfigFile(choice.file);
+        const bool single = std::any_of(singles.begin(), singles.end(), [&](const ConfigChoice& given) {
+            return given.network == choice.network && given.file == choice.file;
+        });
+        const std::string named =
+            single ? std::string(option) + " " + std::to_string(choice.network) + "=" + choice.file
+                   : std::string(option) + "-dir: " + choice.file;
+        const ConfigReport report = CheckConfigFully(choice.file, static_cast<int>(choice.network), configs);
+        if (!report.readable) {
+            error = named + ": cannot read the file";
+            return false;
+        }
+        std::string firstError;
         for (const ConfigFinding& finding : report.findings) {
+            const std::string where = finding.line > 0 ? ":" + std::to_string(finding.line) : std::string();
             if (finding.severity == ConfigFinding::NOTE) {
                 continue;
             }
-            ++count;
+            if (finding.severity == ConfigFinding::ERROR && firstError.empty()) {
+                firstError = named + where + ": " + finding.text;
+            }
+            ++warnings;
             if (!quiet) {
-                std::fprintf(stderr, "korvel-sim: warning: %s%s: %s\n", choice.file.c_str(),
-                             finding.line > 0 ? (":" + std::to_string(finding.line)).c_str() : "",
+                std::fprintf(stderr, "korvel-sim: warning: %s%s: %s\n", choice.file.c_str(), where.c_str(),
                              finding.text.c_str());
             }
         }
+        if (!firstError.empty()) {
+            error = firstError;
+            return false;
+        }
     }
-    return count;
+    return true;
+}
+
+void Warn(const SimOptions& options, const std::string& message) {
+    if (!options.quiet) {
+        std::fprintf(stderr, "korvel-sim: warning: %s\n", message.c_str());
+    }
+}
+
+// Settings that the run would take in silence although they change nothing.
+void WarnAboutIneffectiveSettings(const SimOptions& options, const std::vector<ConfigChoice>& configs) {
+    const std::vector<uint32_t> created = NetworksOfHandle(options.cameraType, options.captureMode);
+    std::string createdText;
+    for (uint32_t network : created) {
+        createdText += (createdText.empty() ? "" : ", ") + std::to_string(network);
+    }
+    for (const ConfigChoice& choice : configs) {
+        if (std::find(created.begin(), created.end(), choice.network) == created.end()) {
+            Warn(options, "configuration of network " + std::to_string(choice.network) + " (" + choice.file +
+                              ") takes no effect: a handle of camera type " +
+                              std::to_string(options.cameraType) + " and capture mode " +
+                              std::to_string(options.captureMode) + " creates networks " + createdText);
+        }
+    }
+    const uint32_t camera = options.cameraType;
+    if (camera > 6) {
+        Warn(options,
+             "--camera " + std::to_string(camera) +
+                 ": no camera type the library knows (0 main, 1 wide, 2 tele, 4 and 5 front; 3 and 6 "
+                 "are refused); it gets no camera-specific treatment");
+    }
+    const uint32_t mode = options.captureMode;
+    if (mode != 0 && mode != 2 && mode != 8 && mode != 47) {
+        Warn(options,
+             "--mode " + std::to_string(mode) +
+                 ": no capture mode the library treats apart (2 professional, 8 network 0 only, 47 faces "
+                 "ignored); it runs as mode 0");
+    }
+    if (options.aeLVGiven && options.input.empty() && options.image.empty() && options.batch.empty()) {
+        Warn(options, "--aelv takes no effect: the built-in scenario sets its own aeLV");
+    } else if (options.aeLVGiven && !options.meta.empty()) {
+        Warn(options, "--aelv applies only to frames whose --meta line has no aeLV");
+    }
+    if ((options.notes || options.json) && options.checkConfig.empty()) {
+        Warn(options,
+             std::string(options.notes ? "--notes" : "--json") + " takes no effect without --check-config");
+    }
 }
 
 // --config and --config-dir into one set; a --config entry wins over the folder's file.
@@ -222,7 +295,8 @@ bool ResolveConfigs(const std::vector<ConfigChoice>& single, const std::string& 
     }
     std::error_code code;
     if (!fs::is_directory(dir, code)) {
-        error = "configuration folder " + dir + " does not exist";
+        error = "configuration folder " + dir +
+                (fs::exists(dir, code) ? " is a file, not a folder" : " does not exist");
         return false;
     }
     // A device tree (such as another build's BUILD_DIR/device) holds its files in the fixed folder.
@@ -282,7 +356,17 @@ private:
     std::vector<Saved> mSaved;
 };
 
+// A run stopped by a signal: everything it staged and the folders it made go with the objects
+// that own them, on the way out.
+int Interrupted(uint32_t framesDone, uint32_t frameCount) {
+    const int signalNumber = PendingInterrupt();
+    std::fprintf(stderr, "korvel-sim: interrupted by %s after %u of %u frames: no outputs written\n",
+                 SignalName(signalNumber), framesDone, frameCount);
+    return 128 + signalNumber;
+}
+
 int RunOne(const RunRequest& request, RunOutcome& outcome) {
+    const InterruptibleRun interruptible;
     const SimOptions& options = request.options;
     std::string error;
     int code = 0;
@@ -301,13 +385,19 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
                                            " lines for " + std::to_string(frameCount) + " frames");
         }
     }
-    const size_t configWarnings = WarnAboutConfigs(request.configs, options.quiet);
+    const size_t configWarnings = request.configWarnings;
 
     OutputFolder folder;
     if (!folder.Prepare(request.outDir, error)) {
         return Fail(kExitRunError, error);
     }
     ConfigOverride::InstallSignalRestore();
+    DeviceConfigLock configLock;
+    const DeviceConfigLock::Mode lockMode =
+        request.configs.empty() ? DeviceConfigLock::Mode::SHARED : DeviceConfigLock::Mode::EXCLUSIVE;
+    if (!configLock.Acquire(DeviceConfigDir(), lockMode, error)) {
+        return Fail(kExitRunError, error);
+    }
     ConfigOverride overrides(DeviceConfigDir());
     for (const ConfigChoice& choice : request.configs) {
         std::string note;
@@ -332,6 +422,9 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
         const QuietStderr capture(&runtimeText);
         created = driver.Create(init, error);
     }
+    // The networks have read their files: the originals go back before another run may look.
+    overrides.Restore();
+    configLock.Release();
     if (!created || !options.quiet) {
         std::fputs(runtimeText.c_str(), stderr);
     }
@@ -340,13 +433,14 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
                            std::to_string(options.cameraType) + ", capture mode " +
                            std::to_string(options.captureMode);
         for (const ConfigChoice& choice : request.configs) {
-            what += ", --config " + std::to_string(choice.network) + "=" + choice.file;
+            what += ", " + std::string(request.configOption) + " " + std::to_string(choice.network) + "=" +
+                    choice.file;
         }
         return Fail(kExitRunError, what + "): " + error);
     }
 
     const MetaDefaults defaults{options.cameraType, options.captureMode, options.singleFrame,
-                                options.manualExposureFrom};
+                                options.manualExposureFrom, options.aeLV};
     const std::vector<uint32_t> previewFrames = PreviewFrames(options, frameCount);
     outcome.width = source->Width();
     outcome.height = source->Height();
@@ -396,6 +490,10 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
             }
             records.push_back(record);
             progress.Update(index + 1);
+            if (PendingInterrupt() != 0) {
+                progress.Finish();
+                return Interrupted(index + 1, frameCount);
+            }
         }
     }
     std::string destroyText;
@@ -410,9 +508,11 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     if (!destroyed) {
         Note("the library could not destroy the handle: " + error);
     }
-    overrides.Restore();
     if (!toneVideo.Finish(error) || !WritePlotsAndPreviews(folder, outcome, error)) {
         return Fail(kExitRunError, error);
+    }
+    if (PendingInterrupt() != 0) {
+        return Interrupted(frameCount, frameCount);
     }
     outcome.summary = FormatSummary(records, outcome.source, "", {});
     // The generic summary ends with an empty output list; the report lists the files instead.
@@ -428,23 +528,50 @@ int RunOne(const RunRequest& request, RunOutcome& outcome) {
     return 0;
 }
 
-int RunCheckConfig(const std::string& path) {
-    const ConfigReport report = CheckConfigFile(path);
-    if (!report.readable) {
-        return Fail(kExitRunError, "cannot read configuration file " + path);
+// --check-config FILE, or every NetConfigLtm*.txt of a folder (or device tree) with the rules
+// that span them.
+int RunCheckConfig(const SimOptions& options) {
+    const std::string& path = options.checkConfig;
+    std::vector<ConfigChoice> files{{static_cast<uint32_t>(kNetworkCount), path}};
+    std::vector<ConfigChoice> set;
+    std::error_code code;
+    if (fs::is_directory(path, code)) {
+        std::string error;
+        if (!ResolveConfigs({}, path, set, error)) {
+            return Fail(kExitRunError, error);
+        }
+        files = set;
     }
-    std::fputs(FormatConfigReport(path, report).c_str(), stdout);
-    const bool clean = report.Count(ConfigFinding::ERROR) == 0 && report.Count(ConfigFinding::WARNING) == 0 &&
-                       report.libraryAccepts;
+    bool clean = true;
+    for (const ConfigChoice& file : files) {
+        const int network = file.network < kNetworkCount ? static_cast<int>(file.network) : kUnknownNetwork;
+        const ConfigReport report = CheckConfigFully(file.file, network, set);
+        if (!report.readable) {
+            return Fail(kExitRunError, "cannot read configuration file " + file.file);
+        }
+        const std::string text = options.json ? ConfigReportJson(file.file, report)
+                                              : FormatConfigReport(file.file, report, options.notes);
+        std::fputs(text.c_str(), stdout);
+        clean = clean && report.Count(ConfigFinding::ERROR) == 0 &&
+                report.Count(ConfigFinding::WARNING) == 0 && report.libraryAccepts && report.proven;
+    }
     return clean ? 0 : kExitRunError;
 }
 
 int RunAb(const SimOptions& options, const std::string& commandLine) {
     std::string error;
     RunRequest a{options, {}, (fs::path(options.outDir) / "a").string(), commandLine, "korvel-sim run A"};
-    RunRequest b{options, {}, (fs::path(options.outDir) / "b").string(), commandLine, "korvel-sim run B"};
+    RunRequest b{
+        options, {},          (fs::path(options.outDir) / "b").string(), commandLine, "korvel-sim run B",
+        0,       "--b-config"};
     if (!ResolveConfigs(options.configs, options.configDir, a.configs, error) ||
         !ResolveConfigs(options.configsB, options.configDirB, b.configs, error)) {
+        return Fail(kExitRunError, error);
+    }
+    WarnAboutIneffectiveSettings(options, a.configs);
+    WarnAboutIneffectiveSettings(options, b.configs);
+    if (!PrecheckConfigs(a.configs, options.configs, "--config", options.quiet, a.configWarnings, error) ||
+        !PrecheckConfigs(b.configs, options.configsB, "--b-config", options.quiet, b.configWarnings, error)) {
         return Fail(kExitRunError, error);
     }
     OutputFolder top;
@@ -511,10 +638,12 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
     if (!ResolveConfigs(options.configs, options.configDir, configs, error)) {
         return Fail(kExitRunError, error);
     }
-    std::error_code code;
-    if (!fs::is_directory(options.batch, code)) {
-        return Fail(kExitRunError, "batch folder " + options.batch + " does not exist");
+    WarnAboutIneffectiveSettings(options, configs);
+    size_t configWarnings = 0;
+    if (!PrecheckConfigs(configs, options.configs, "--config", options.quiet, configWarnings, error)) {
+        return Fail(kExitRunError, error);
     }
+    std::error_code code;
     std::vector<fs::path> items;
     for (const auto& entry : fs::directory_iterator(options.batch, code)) {
         const std::string name = entry.path().filename().string();
@@ -537,8 +666,12 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
     size_t failed = 0;
     for (const fs::path& item : items) {
         const std::string name = SafeFolderName(item.filename().string());
-        RunRequest request{options, configs, (fs::path(options.outDir) / name).string(), commandLine,
-                           "korvel-sim: " + item.filename().string()};
+        RunRequest request{options,
+                           configs,
+                           (fs::path(options.outDir) / name).string(),
+                           commandLine,
+                           "korvel-sim: " + item.filename().string(),
+                           configWarnings};
         request.options.batch.clear();
         if (fs::is_regular_file(item, code) && IsPictureName(item.string())) {
             request.options.image = item.string();
@@ -551,6 +684,9 @@ int RunBatch(const SimOptions& options, const std::string& commandLine) {
         }
         RunOutcome outcome;
         const int result = RunOne(request, outcome);
+        if (PendingInterrupt() != 0) {
+            return result;
+        }
         if (result != 0) {
             ++failed;
             index += "  " + name + ": failed (the error line above)\n";
@@ -595,8 +731,21 @@ int RunSimulator(const std::vector<std::string>& args) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("korvel-sim %s (commit %s)\n", KORVEL_VERSION_TEXT, KORVEL_COMMIT_TEXT);
+        return 0;
+    }
+    if (!CheckInputPaths(options, error)) {
+        return Fail(kExitRunError, error);
+    }
     if (!options.checkConfig.empty()) {
-        return RunCheckConfig(options.checkConfig);
+        if (!options.input.empty() || !options.image.empty() || !options.meta.empty() ||
+            !options.batch.empty() || !options.configs.empty() || !options.configDir.empty() ||
+            options.IsAb() || options.width != 0 || options.frames != 0 ||
+            options.toneVideo != ToneVideo::NONE || options.outDir != "out") {
+            Warn(options, "--check-config checks the file and exits: the options of a run take no effect");
+        }
+        return RunCheckConfig(options);
     }
     const std::string commandLine = CommandLineText(args);
     if (!options.batch.empty()) {
@@ -607,6 +756,11 @@ int RunSimulator(const std::vector<std::string>& args) {
     }
     RunRequest request{options, {}, options.outDir, commandLine, "korvel-sim run"};
     if (!ResolveConfigs(options.configs, options.configDir, request.configs, error)) {
+        return Fail(kExitRunError, error);
+    }
+    WarnAboutIneffectiveSettings(options, request.configs);
+    if (!PrecheckConfigs(request.configs, options.configs, "--config", options.quiet, request.configWarnings,
+                         error)) {
         return Fail(kExitRunError, error);
     }
     RunOutcome outcome;

@@ -77,7 +77,8 @@ inline SimResult RunSim(const std::vector<std::string>& args, const std::filesys
     std::filesystem::create_directories(scratch);
     const std::filesystem::path out = scratch / "stdout.txt";
     const std::filesystem::path err = scratch / "stderr.txt";
-    std::string command = Quote(KORVEL_SIM_EXE);
+    // A run that blocks (on a FIFO, say) fails the test instead of hanging it.
+    std::string command = "timeout 300 " + Quote(KORVEL_SIM_EXE);
     for (const std::string& arg : args) {
         command += " " + Quote(arg);
     }

@@ -33,7 +33,7 @@ bool Has(const ConfigReport& report, ConfigFinding::Severity severity, size_t li
     return false;
 }
 
-std::string Dump(const ConfigReport& report) { return FormatConfigReport("NetConfig.txt", report); }
+std::string Dump(const ConfigReport& report) { return FormatConfigReport("NetConfig.txt", report, true); }
 
 TEST_F(ConfigCheck, EachSilentMisreadingIsWarnedAtItsLine) {
     const struct {
@@ -44,7 +44,7 @@ TEST_F(ConfigCheck, EachSilentMisreadingIsWarnedAtItsLine) {
     } cases[] = {
         {"netInW = 448\ngainCurve = abc", ConfigFinding::WARNING, 2,
          "gainCurve: 'abc' is not a number; the library reads 0"},
-        {"netInW = 44.8", ConfigFinding::WARNING, 1, "'44.8' is not a whole number; the library reads 44"},
+        {"netInW = 44.8", ConfigFinding::ERROR, 1, "'44.8' is not a whole number; the library reads 44"},
         {"aippEnable = 1", ConfigFinding::WARNING, 1, "'1' reads as false"},
         {"DrLevel = 300, 500", ConfigFinding::WARNING, 1, "2 values, the list holds 3"},
         {"TmsClip1 = 1, 2, 3, 4, 5", ConfigFinding::WARNING, 1,

@@ -1,6 +1,15 @@
 // Bad input gives one clear error line, a non-zero exit and no outputs; refused frames are counted
 // and the run goes on; a configuration the library rejects is reported with its own error line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "ConfigOverride.h"
 #include "MetaKeys.h"
@@ -178,6 +187,113 @@ TEST_F(SimErrors, LibraryLogShowsOnlyWithVerboseAndNoBarOffATerminal) {
     ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
     EXPECT_NE(verbose.err.find("D KORVEL_V20240307: "), std::string::npos) << verbose.err;
     EXPECT_NE(verbose.err.find("I KORVEL_V20240307: "), std::string::npos) << verbose.err;
+}
+
+TEST_F(SimErrors, FifosAndWrongKindsOfPathAreRefusedInsteadOfRead) {
+    const fs::path fifo = mDir / "f";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = WriteFile("plain.txt", "x").string();
+    const std::string raw = mRaw.string();
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{"--input", fifo.string(), "--size", kSize},
+         "--input " + fifo.string() + " is a FIFO, not a regular file"},
+        {{"--input", raw, "--size", kSize, "--meta", fifo.string()},
+         "--meta " + fifo.string() + " is a FIFO"},
+        {{"--check-config", fifo.string()}, "--check-config " + fifo.string() + " is a FIFO"},
+        {{"--config", "0=" + fifo.string()}, "--config 0=" + fifo.string() + " is a FIFO"},
+        {{"--config-dir", file}, "--config-dir " + file + " is a file, not a folder"},
+        {{"--batch", file}, "--batch " + file + " is a file, not a folder"},
+        {{"--meta", (mDir / "none.jsonl").string()},
+         "--meta " + (mDir / "none.jsonl").string() + " does not exist"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", mOut.string()});
+        const SimResult result = RunSim(args, mDir);
+        SCOPED_TRACE(c.args[0]);
+        ExpectOneErrorLine(result, 1, c.expected);
+    }
+    // Root reads every file whatever its mode; the case needs an ordinary user.
+    if (geteuid() != 0) {
+        const fs::path locked = WriteFile("locked.mp4", "x");
+        fs::permissions(locked, fs::perms::none);
+        ExpectOneErrorLine(RunSim({"--input", locked.string(), "--out", mOut.string()}, mDir), 1,
+                           "cannot read --input " + locked.string() + ": Permission denied");
+    }
+}
+
+TEST_F(SimErrors, SettingsThatTakeNoEffectAreWarned) {
+    const std::string front =
+        std::string(KORVEL_SIM_DEVICE_ROOT) + "/chip_prod/etc/camera/cnnmodel/korvel/NetConfigLtmFront.txt";
+    const fs::path frontCopy = mDir / "front.txt";
+    fs::copy_file(front, frontCopy);
+    const struct {
+        std::vector<std::string> args;
+        const char* expected;
+    } cases[] = {
+        {{"--config", "3=" + frontCopy.string()}, "configuration of network 3 ("},
+        {{"--camera", "999"}, "--camera 999: no camera type the library knows"},
+        {{"--mode", "99999"}, "--mode 99999: no capture mode the library treats apart"},
+        {{"--aelv", "40"}, "--aelv takes no effect: the built-in scenario sets its own aeLV"},
+        {{"--check-config", frontCopy.string()}, "--check-config checks the file and exits"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--size", "64x36", "--frames", "2", "--out", mOut.string()});
+        const SimResult result = RunSim(args, mDir);
+        EXPECT_NE(result.err.find(std::string("korvel-sim: warning: ") + c.expected), std::string::npos)
+            << c.args[0] << "\n"
+            << result.err;
+        fs::remove_all(mOut);
+    }
+}
+
+TEST_F(SimErrors, ABrokenBConfigurationIsNamedAndStopsTheRunBeforeRunA) {
+    const fs::path broken = WriteFile("broken.txt", "netInW = 70000");
+    std::vector<std::string> args = RawArgs(mRaw);
+    args.insert(args.end(), {"--b-config", "0=" + broken.string()});
+    ExpectOneErrorLine(
+        RunSim(args, mDir), 1,
+        "--b-config 0=" + broken.string() + ":1: netInW: 70000 does not fit the library's 16-bit field");
+}
+
+TEST_F(SimErrors, InterruptRemovesWhatTheRunMadeAndSaysSo) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
+    const DeviceDataSnapshot keepDeviceData;
+    const fs::path out = mDir / "deep/interrupted";
+    const fs::path err = mDir / "interrupted.err";
+    const std::vector<std::string> args = {KORVEL_SIM_EXE, "--size", "960x540", "--frames", "300",
+                                           "--tone-video", "avi",    "--quiet", "--out",    out.string()};
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, KORVEL_SIM_EXE, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Interrupted once the hidden partial video is being written.
+    const fs::path partial = out / ".partial-tonemapped.avi";
+    for (int wait = 0; wait < 2000 && !fs::exists(partial); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(fs::exists(partial));
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    EXPECT_NE(ReadText(err).find("korvel-sim: interrupted by SIGINT after "), std::string::npos)
+        << ReadText(err);
+    EXPECT_NE(ReadText(err).find("no outputs written"), std::string::npos) << ReadText(err);
+    EXPECT_FALSE(fs::exists(mDir / "deep")) << "the folders the run made are still there";
 }
 
 }  // namespace

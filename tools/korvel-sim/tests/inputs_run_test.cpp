@@ -227,7 +227,7 @@ TEST_F(SimInputs, EveryNewErrorGivesOneLineNoLibraryNoiseAndLeavesTheFolderAsFou
         std::string expected;
     } cases[] = {
         {{"--input", junk.string()}, 1, "cannot decode video " + junk.string() + " (not a format"},
-        {{"--input", (mDir / "none.mp4").string()}, 1, "no such file"},
+        {{"--input", (mDir / "none.mp4").string()}, 1, "none.mp4 does not exist"},
         {{"--input", (mDir / "empty").string()}, 1, "holds no pictures"},
         {{"--input", (mDir / "broken").string()}, 1, "cannot decode picture"},
         {{"--image", fakePng.string()}, 1, "cannot read image"},
@@ -238,7 +238,7 @@ TEST_F(SimInputs, EveryNewErrorGivesOneLineNoLibraryNoiseAndLeavesTheFolderAsFou
         {{"--input", raw.string(), "--size", "320x180", "--exposure", "2"},
          2,
          "raw frames are used as they are"},
-        {{"--check-config", (mDir / "nowhere.txt").string()}, 1, "cannot read configuration file"},
+        {{"--check-config", (mDir / "nowhere.txt").string()}, 1, "nowhere.txt does not exist"},
     };
     for (const auto& c : cases) {
         const fs::path out = mDir / "out";
@@ -281,7 +281,9 @@ TEST_F(SimInputs, CheckConfigReportsLinesAndExitCode) {
     const fs::path installed = fs::path(KorvelSim::DeviceConfigDir()) / KorvelSim::NetworkConfigName(0);
     const SimResult clean = RunSim({"--check-config", installed.string()}, mDir / "run");
     EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
-    EXPECT_NE(clean.out.find("0 errors, 0 warnings; the library reads it"), std::string::npos) << clean.out;
+    EXPECT_NE(clean.out.find("0 errors, 0 warnings ("), std::string::npos) << clean.out;
+    EXPECT_NE(clean.out.find("; network 0 created and ran 3 frames: curves in range"), std::string::npos)
+        << clean.out;
 
     const fs::path bad = mDir / "bad.txt";
     std::ofstream(bad, std::ios::binary) << ReadText(installed) << "\ngainCurve = abc\n";

@@ -133,7 +133,29 @@ TEST_F(MetaFileTest, MissingFileIsAnError) {
     MetaFile file;
     std::string error;
     EXPECT_FALSE(file.Read(mPath + ".absent", error));
-    EXPECT_NE(error.find("cannot read metadata file"), std::string::npos);
+    EXPECT_NE(error.find("metadata file " + mPath + ".absent does not exist"), std::string::npos) << error;
+}
+
+TEST_F(MetaFileTest, DeeplyNestedLinesAreRefusedWithoutOverflowingTheStack) {
+    constexpr size_t kDepth = 200000;
+    const std::string nested = std::string(kDepth, '[') + std::string(kDepth, ']');
+    const struct {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"{\"expo\": " + nested + "}\n",
+         "line 1: key \"expo\": expected an unsigned 32-bit integer, got a list of 1"},
+        {"{\"awb\": [1, 2, " + nested + "]}\n", "key \"awb\": element 2: expected"},
+        {"{\"faceRect\": [" + nested + "]}\n", "key \"faceRect\": rectangle 0"},
+        {nested + "\n", "line 1: expected a JSON object, got a list of 1 elements"},
+    };
+    for (const auto& c : cases) {
+        MetaFile file;
+        std::string error;
+        EXPECT_FALSE(file.Read(Write(c.text), error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error.substr(0, 200);
+        EXPECT_LT(error.size(), 400u);
+    }
 }
 
 }  // namespace

@@ -58,6 +58,25 @@ TEST(Options, EveryOptionInBothSpellings) {
     EXPECT_EQ(options.configs[1].file, "y.txt");
     EXPECT_EQ(options.outDir, "o");
     EXPECT_TRUE(options.quiet);
+
+    ASSERT_TRUE(ParseOptions(
+        {"--image=p.jpg", "--config-dir", "d", "--b-config=2=z.txt", "--b-config-dir=e", "--check-config",
+         "c.txt", "--verbose", "-h", "--version", "--notes", "--json", "--aelv=40"},
+        options, error))
+        << error;
+    EXPECT_EQ(options.image, "p.jpg");
+    EXPECT_EQ(options.configDir, "d");
+    ASSERT_EQ(options.configsB.size(), 1u);
+    EXPECT_EQ(options.configsB[0].network, 2u);
+    EXPECT_EQ(options.configsB[0].file, "z.txt");
+    EXPECT_EQ(options.configDirB, "e");
+    EXPECT_EQ(options.checkConfig, "c.txt");
+    EXPECT_TRUE(options.verbose);
+    EXPECT_TRUE(options.help);
+    EXPECT_TRUE(options.version);
+    EXPECT_TRUE(options.notes);
+    EXPECT_TRUE(options.json);
+    EXPECT_EQ(options.aeLV, 40);
 }
 
 TEST(Options, BadCommandLinesGiveOneClearLine) {
@@ -92,6 +111,12 @@ TEST(Options, BadCommandLinesGiveOneClearLine) {
         {{"--config", "1="}, "expected N=FILE"},
         {{"--config", "1=a", "--config", "1=b"}, "network 1 is given twice"},
         {{"--out"}, "option --out needs a value"},
+        {{"--out="}, "option --out needs a value"},
+        {{"--batch", ""}, "option --batch needs a value"},
+        {{"--help=yes"}, "option --help takes no value"},
+        {{"--aelv", "-1"}, "option --aelv '-1': expected a whole number from 0"},
+        {{"--aelv", "2147483648"},
+         "option --aelv '2147483648': expected a whole number from 0 to 2147483647"},
         {{"--dump=1"}, "takes no value"},
         {{"--quiet", "--verbose"}, "exclude each other"},
     };
@@ -126,10 +151,15 @@ TEST(Options, ValidListNamesEveryOptionOfTheUsage) {
                              "--exposure-schedule",
                              "--config-dir",
                              "--b-config",
+                             "--b-config-dir",
                              "--batch",
                              "--tone-video",
                              "--preview-frames",
-                             "--check-config"}) {
+                             "--check-config",
+                             "--notes",
+                             "--json",
+                             "--aelv",
+                             "--version"}) {
         EXPECT_NE(valid.find(name), std::string::npos) << name;
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }

@@ -73,6 +73,42 @@ TEST(PhotoRun, PhotographRunsThroughTheLibrary) {
     fs::remove_all(dir);
 }
 
+// The tone curves of every frame (the time column left out).
+std::vector<std::string> ToneCurves(const fs::path& csv) {
+    std::vector<std::string> rows;
+    for (const std::vector<std::string>& row : ReadCsv(csv)) {
+        std::string tms;
+        for (size_t i = 6; i < row.size() && i < 6 + 65; ++i) {
+            tms += row[i] + ",";
+        }
+        rows.push_back(tms);
+    }
+    return rows;
+}
+
+TEST(PhotoRun, WithoutMetadataItIsDaylightAndAelvSetsIt) {
+    KORVEL_SIM_SKIP_WITHOUT_DEVICE_TREE();
+    const fs::path dir = ScratchDir("photo_aelv");
+    cv::Mat image(180, 320, CV_8UC3);
+    cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(255));
+    cv::GaussianBlur(image, image, cv::Size(0, 0), 9.0);
+    const fs::path photo = dir / "photo.png";
+    ASSERT_TRUE(cv::imwrite(photo.string(), image));
+    auto curvesWith = [&](const std::vector<std::string>& extra, const std::string& name) {
+        std::vector<std::string> args = {"--image",        photo.string(), "--frames", "8",
+                                         "--single-frame", "--quiet",      "--out",    (dir / name).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const SimResult result = RunSim(args, dir);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ToneCurves(dir / name / "curves.csv");
+    };
+    const std::vector<std::string> byDefault = curvesWith({}, "default");
+    ASSERT_EQ(byDefault.size(), 9u);
+    EXPECT_EQ(byDefault, curvesWith({"--aelv", "250"}, "daylight"));
+    EXPECT_NE(byDefault, curvesWith({"--aelv", "20"}, "night"));
+    fs::remove_all(dir);
+}
+
 TEST(PhotoRun, UnreadableImageIsOneErrorLine) {
     const fs::path dir = ScratchDir("photo_bad");
     std::ofstream(dir / "not.png") << "not an image";

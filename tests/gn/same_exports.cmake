@@ -1,0 +1,28 @@
+# The GN-built library exports exactly the dynamic names of the CMake-built one.
+# -D: NM, GN_LIBRARY, CMAKE_LIBRARY
+function(exported library out)
+  execute_process(COMMAND "${NM}" -D --defined-only --format=posix "${library}" RESULT_VARIABLE result
+                  OUTPUT_VARIABLE text ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${library}: ${err}")
+  endif()
+  string(REGEX REPLACE " [A-Za-z] [0-9a-f]*( [0-9a-f]+)?\n" "\n" text "${text}")
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REPLACE "\n" ";" names "${text}")
+  list(SORT names)
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+exported("${GN_LIBRARY}" gn_names)
+exported("${CMAKE_LIBRARY}" cmake_names)
+set(only_gn ${gn_names})
+set(only_cmake ${cmake_names})
+list(REMOVE_ITEM only_gn ${cmake_names})
+list(REMOVE_ITEM only_cmake ${gn_names})
+list(LENGTH cmake_names count)
+if(only_gn OR only_cmake OR count EQUAL 0)
+  string(REPLACE ";" "\n  " only_gn "${only_gn}")
+  string(REPLACE ";" "\n  " only_cmake "${only_cmake}")
+  message(FATAL_ERROR "the exports differ.\nonly GN:\n  ${only_gn}\nonly CMake:\n  ${only_cmake}")
+endif()
+message("the same ${count} exported names")
