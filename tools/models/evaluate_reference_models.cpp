@@ -241,11 +241,12 @@ void MeasureShape(const Curves& curves, Shape& shape) {
 // One picture's sweep through one network.
 struct Sweep {
     std::array<double, kSteps> luma{}, residual{}, colour{}, whiteSlope{}, ratio{};
-    double worstFall = 0.0;        // largest fall of mean output luma over one step
-    double worstExcessLift = 0.0;  // largest rise beyond the capture's, in stops, up to 0 EV
-    double worstExcessAll = 0.0;   // the same over the whole sweep
-    double lowLift = 0.0;          // 1st-percentile luma at 0 EV, output minus original
-    double fusionDistance = 0.0;   // mean |stops| between output and fusion
+    double worstFall = 0.0;          // largest fall of mean output luma over one step
+    double worstExcessLift = 0.0;    // largest rise beyond the capture's, in stops, up to 0 EV
+    double worstExcessAll = 0.0;     // the same over the whole sweep
+    double lowLift = 0.0;            // 1st-percentile luma at 0 EV, output minus original
+    double colourBelowNormal = 9.0;  // the least colourfulness up to 0 EV, over the original's
+    double fusionDistance = 0.0;     // mean |stops| between output and fusion
 };
 
 // What the fusion gives, per picture and step: residual in stops and mean luma.
@@ -287,6 +288,9 @@ Sweep SweepNetwork(const Network& net, const SweptPicture& sp, const FusionSweep
         sweep.ratio[k] = out.meanLuma / in.meanLuma;
         sweep.colour[k] = out.colourfulness / (EvAt(s) <= 0.0 ? original.colourfulness : in.colourfulness);
         sweep.whiteSlope[k] = SlopeAtWhite(curves);
+        if (EvAt(s) <= 1e-9) {
+            sweep.colourBelowNormal = std::min(sweep.colourBelowNormal, sweep.colour[k]);
+        }
         distance += std::fabs(sweep.residual[k] - fusion.residual[k]);
         if (s > 0) {
             sweep.worstFall = std::max(sweep.worstFall, previousOut.meanLuma - out.meanLuma);
@@ -719,13 +723,20 @@ int main(int argc, char** argv) {
         [&](size_t n) { return reports[n].sweeps[4].ratio[StepAt(0.0)]; },
         [](size_t, double v) { return v >= 0.99; }, "%.3f");
     row(
-        "colourfulness >= 0.85 (vivid 1.10 up to 0 EV), lowest",
+        "colourfulness up to 0 EV >= 0.85 (vivid 1.10), lowest",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.colourBelowNormal; }, coloured, false);
+        },
+        [](size_t n, double v) { return v >= (kNetworks[n].index == 2 ? 1.10 : 0.85); }, "%.3f");
+    row(
+        "colourfulness above 0 EV, against the capture, >= 0.85, lowest",
         [&](size_t n) {
             return worst(
                 n, [](const Sweep& s) { return *std::min_element(s.colour.begin(), s.colour.end()); },
                 coloured, false);
         },
-        [](size_t n, double v) { return v >= (kNetworks[n].index == 2 ? 1.10 : 0.85); }, "%.3f");
+        [](size_t, double v) { return v >= 0.85; }, "%.3f");
     row(
         "colourfulness <= 1.15 (vivid 1.30), highest",
         [&](size_t n) {
