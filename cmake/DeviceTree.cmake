@@ -5,7 +5,7 @@ function(korvel_lay_out_tree root)
        "${root}/data/vendor/camera/img")
 endfunction()
 
-if(NOT KORVEL_DEVICE_ROOT STREQUAL "")
+if(NOT KORVEL_DEVICE_ROOT STREQUAL "" AND KORVEL_LAY_OUT_DEVICE_ROOT)
   korvel_lay_out_tree("${KORVEL_DEVICE_ROOT}")
   file(GLOB KORVEL_MODEL_ASSETS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/cnnmodel/*")
   set(KORVEL_INSTALLED_ASSETS "")
@@ -20,9 +20,18 @@ if(NOT KORVEL_DEVICE_ROOT STREQUAL "")
 endif()
 korvel_lay_out_tree("${KORVEL_TEST_DEVICE_ROOT}")
 
-# The host install lays the same tree out under its prefix: configurations and models here, the
-# runtime stand-in from platform/nnx, an empty dump folder. A library built with KORVEL_DEVICE_ROOT
-# equal to that prefix runs on it.
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/assets/cnnmodel/" DESTINATION chip_prod/etc/camera/cnnmodel/korvel
+# The host install lays the same tree out under PREFIX/KORVEL_INSTALL_TREE_DIR (the prefix itself by
+# default): configurations and models here, the runtime stand-in from platform/nnx, an empty dump
+# folder, or with KORVEL_INSTALL_DATA_LINK a link to a writable place instead of the data folder
+# (a package's tree is read-only). A library built with KORVEL_DEVICE_ROOT equal to that folder
+# runs on it.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/assets/cnnmodel/" DESTINATION "${KORVEL_INSTALL_TREE_PREFIX}chip_prod/etc/camera/cnnmodel/korvel"
         COMPONENT host)
-install(DIRECTORY DESTINATION data/vendor/camera/img COMPONENT host)
+if(KORVEL_INSTALL_DATA_LINK STREQUAL "")
+  install(DIRECTORY DESTINATION "${KORVEL_INSTALL_TREE_PREFIX}data/vendor/camera/img" COMPONENT host)
+else()
+  set(korvel_data_link "${PROJECT_BINARY_DIR}/install-links/camera")
+  file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/install-links")
+  file(CREATE_LINK "${KORVEL_INSTALL_DATA_LINK}" "${korvel_data_link}" SYMBOLIC)
+  install(FILES "${korvel_data_link}" DESTINATION "${KORVEL_INSTALL_TREE_PREFIX}data/vendor" COMPONENT host)
+endif()

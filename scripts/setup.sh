@@ -17,6 +17,7 @@ packages=(
   libclang-rt-14-dev
   mate-backgrounds
   clang-format-14
+  clang-tidy-14 cppcheck
 )
 
 packages+=("$@")

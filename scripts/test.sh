@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, checks that the sources are formatted, builds from scratch and runs every test: once in a
-# normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer, then the thread test
-# under ThreadSanitizer and a short run of every fuzz target, then the library's unit and test-tree
-# tests built for aarch64 under emulation.
+# normal build (then clang-tidy and cppcheck on its compile commands), once under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then the thread test under ThreadSanitizer and a short run of
+# every fuzz target, then the library's unit and test-tree tests built for aarch64 under emulation,
+# then the workstation packages built, installed on this machine, run and purged
+# (scripts/package.sh --check; needs root).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -23,6 +25,8 @@ run_suite() {
 }
 
 run_suite normal
+# On the normal build's compile commands: nothing is built again for it.
+"$root/scripts/static-analysis.sh" "$root/build/normal"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite sanitize -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_BENCH=OFF
 # Handles of several cameras in several threads under ThreadSanitizer, then every fuzz target for a
@@ -31,4 +35,8 @@ KORVEL_TSAN_BUILD_JOBS=$(nproc) "$root/scripts/tsan.sh"
 echo "== fuzz: 30 s smoke of every target"
 KORVEL_FUZZ_BUILD_JOBS=$(nproc) "$root/scripts/fuzz.sh" --smoke 30
 "$root/scripts/test-aarch64.sh"
+# The device's build once more through the analysis: the NEON tier is compiled only there.
+"$root/scripts/static-analysis.sh" "$root/build/aarch64"
+# The workstation packages: built, installed on this machine, run, purged (needs root).
+KORVEL_PACKAGE_BUILD_JOBS=$(nproc) "$root/scripts/package.sh" --check
 echo "== all tests passed"

@@ -1,4 +1,6 @@
 /* Writes one device-log shaped line per call: "MM-DD HH:MM:SS.mmm  pid  tid L DOMAIN/TAG: message". */
+/* glibc's feature-test macro, for syscall(). */
+/* NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
 #define _GNU_SOURCE
 #include "hilog/log.h"
 
@@ -49,6 +51,8 @@ int OH_LOG_Print(LogType type, LogLevel level, unsigned int domain, const char* 
     char message[1024];
     va_list args;
     va_start(args, fmt);
+    /* Bounded by the buffer's size; the _s forms the check asks for are not in glibc. */
+    /* NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling) */
     int written = vsnprintf(message, sizeof(message), fmt, args);
     va_end(args);
     if (written < 0) {
@@ -67,8 +71,10 @@ int OH_LOG_Print(LogType type, LogLevel level, unsigned int domain, const char* 
     gettimeofday(&now, NULL);
     struct tm local;
     localtime_r(&now.tv_sec, &local);
-    fprintf(stderr, "%02d-%02d %02d:%02d:%02d.%03ld %5d %5ld %c %X/%s: %s\n", local.tm_mon + 1, local.tm_mday,
-            local.tm_hour, local.tm_min, local.tm_sec, (long)(now.tv_usec / 1000), (int)getpid(),
-            (long)syscall(SYS_gettid), LevelLetter(level), domain, tag != NULL ? tag : "", message);
+    /* A line that stderr refuses has nowhere else to go. */
+    (void)fprintf(stderr, "%02d-%02d %02d:%02d:%02d.%03ld %5d %5ld %c %X/%s: %s\n", local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, (long)(now.tv_usec / 1000),
+                  (int)getpid(), (long)syscall(SYS_gettid), LevelLetter(level), domain,
+                  tag != NULL ? tag : "", message);
     return written;
 }

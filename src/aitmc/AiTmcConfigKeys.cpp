@@ -30,6 +30,7 @@ ConfigStore StoreText(AiTmcParam& param, std::string& value) {
 // atoi, then truncated to the field's width.
 template <auto Field>
 ConfigStore StoreInteger(AiTmcParam& param, std::string& value) {
+    // NOLINTNEXTLINE(cert-err34-c): the format reads integers as atoi does (numeric prefix, else 0)
     param.*Field = static_cast<FieldType<Field>>(std::atoi(value.c_str()));
     return ConfigStore::kStored;
 }
@@ -37,6 +38,7 @@ ConfigStore StoreInteger(AiTmcParam& param, std::string& value) {
 // atof, truncated toward zero; values beyond 32 bits saturate instead of being undefined.
 template <auto Field>
 ConfigStore StoreRealAsInteger(AiTmcParam& param, std::string& value) {
+    // NOLINTNEXTLINE(cert-err34-c): the format reads reals as atof does (numeric prefix, else 0)
     double real = std::atof(value.c_str());
     int32_t whole = 0;
     if (real >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
@@ -52,6 +54,7 @@ ConfigStore StoreRealAsInteger(AiTmcParam& param, std::string& value) {
 
 template <auto Field>
 ConfigStore StoreReal(AiTmcParam& param, std::string& value) {
+    // NOLINTNEXTLINE(cert-err34-c): the format reads reals as atof does (numeric prefix, else 0)
     param.*Field = static_cast<float>(std::atof(value.c_str()));
     return ConfigStore::kStored;
 }
@@ -65,6 +68,7 @@ ConfigStore StoreFlag(AiTmcParam& param, std::string& value) {
 
 template <auto Field>
 ConfigStore StoreList(AiTmcParam& param, std::string& value) {
+    // cppcheck-suppress constVariable ; StringSplit writes the elements
     auto& values = param.*Field;
     StringSplit(value, ", ", values, sizeof(values) / sizeof(values[0]));
     return ConfigStore::kStored;
@@ -72,6 +76,7 @@ ConfigStore StoreList(AiTmcParam& param, std::string& value) {
 
 // Compared unsigned, so negative counts fail.
 ConfigStore StoreNnInputNum(AiTmcParam& param, std::string& value) {
+    // NOLINTNEXTLINE(cert-err34-c): the format reads integers as atoi does (numeric prefix, else 0)
     uint32_t count = static_cast<uint32_t>(std::atoi(value.c_str()));
     if (count < 1 || count > 3) {
         return ConfigStore::kNnInputNumOutOfRange;
@@ -81,6 +86,7 @@ ConfigStore StoreNnInputNum(AiTmcParam& param, std::string& value) {
 }
 
 ConfigStore StoreNetInC2(AiTmcParam& param, std::string& value) {
+    // NOLINTNEXTLINE(cert-err34-c): the format reads integers as atoi does (numeric prefix, else 0)
     int32_t count = std::atoi(value.c_str());
     if (count < 1 || count > 4) {
         return ConfigStore::kNetInC2OutOfRange;
@@ -91,6 +97,7 @@ ConfigStore StoreNetInC2(AiTmcParam& param, std::string& value) {
 
 template <auto Field>
 ConfigStore StoreDivisor(AiTmcParam& param, std::string& value) {
+    // NOLINTNEXTLINE(cert-err34-c): the format reads integers as atoi does (numeric prefix, else 0)
     auto divisor = static_cast<FieldType<Field>>(std::atoi(value.c_str()));
     if (divisor == 0) {
         return ConfigStore::kDivisorZero;

@@ -38,6 +38,7 @@ void StringSplit(std::string& text, const std::string& separator, float* values,
     size_t index = 0;
     for (size_t end = rest.find(separator); end != std::string::npos && index < valueCount;
          end = rest.find(separator)) {
+        // NOLINTNEXTLINE(cert-err34-c): the format reads reals as atof does (numeric prefix, else 0)
         values[index] = static_cast<float>(std::atof(rest.substr(0, end).c_str()));
         rest.erase(0, end + 1);
         ++index;

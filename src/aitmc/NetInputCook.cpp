@@ -31,7 +31,11 @@ float ClampTo(float value, float low, float high) {
     return value > high ? high : value;
 }
 
-uint16_t RoundToMask(float value) { return static_cast<uint16_t>(static_cast<double>(value) + 0.5); }
+// Half up, as the mask's corners are defined; the values are clamped to 0 .. mask size first, where
+// adding 0.5 in double is exact.
+uint16_t RoundToMask(float value) {
+    return static_cast<uint16_t>(static_cast<double>(value) + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+}
 
 // What the float statistics were filled with, for CookInputBuffer's log lines.
 struct CookedStatistics {
@@ -47,6 +51,8 @@ CookedStatistics CookStatistics(uint8_t* statistics, const AiTmcParam& param, co
         float v = fmaf(static_cast<float>(scene.index) / scene.divisor, 1.0F / (param.inputScale1 * 255.0F),
                        param.inputOffset1);
         v = ClampTo(v, 0.0F, 1.0F);
+        // The statistics byte is 255 v + 0.5 truncated, in single precision, with v in 0 .. 1.
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings)
         statistics[1] = static_cast<uint8_t>(static_cast<uint32_t>(255.0F * v + 0.5F));
     }
     return CookedStatistics{};
@@ -200,11 +206,15 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
     return 0;
 }
 
+// T is a type, which parentheses would turn into an expression.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define KORVEL_INSTANTIATE_INPUT_COOK(T)                                                                \
     template KorvelResult CookInputBuffer<T>(T*, T*, const AiTmcParam&, const AiTmcInfo&, const Frame&, \
                                              uint32_t, uint32_t, const KorvelInputInfo*);               \
     template KorvelResult ClearFaceRect<T>(T*, size_t);                                                 \
     template KorvelResult FillFaceRect<T>(T*, const AiTmcParam&, const AiTmcInfo&, uint32_t, uint32_t);
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 KORVEL_INSTANTIATE_INPUT_COOK(uint8_t)
 KORVEL_INSTANTIATE_INPUT_COOK(float)

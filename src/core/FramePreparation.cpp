@@ -9,11 +9,14 @@
 #include "core/KorvelEngine.h"
 #include "core/NetImageInput.h"
 #include "image/Yuv10BitUnpack.h"
+#include "image/Yuv10BitUnpackMargin.h"
 
 namespace KorvelSpace {
 namespace {
 
 constexpr uint16_t kLumaOnlyChannels = 1;
+// What the runtime's source image holds where no pixel of the frame lands: its fill when made.
+constexpr uint8_t kNoPixelFill = 0x7F;
 
 // The frame width rounded to the nearest multiple of 16 x divW, half-way going up. Near 65535 it
 // passes what 16 bits hold, so it is kept in 32 bits until checked.
@@ -92,7 +95,12 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
     if (!aippEnable) {
         return PrepareWithoutAipp(yuvFrame, net);
     }
-    if (channels == kLumaOnlyChannels) {
+    // The run width may round up past the frame: the image the network is cropped to would keep
+    // there whatever an earlier frame of this size left, so the network's result would hang on it.
+    const bool lumaOnly = channels == kLumaOnlyChannels;
+    FillUnpackMargin(rgbFrame.buffer, yuvFrame.width, yuvFrame.height, rgbFrame.width, yuv10Bit28BitDivW,
+                     yuv10Bit28BitDivH, lumaOnly ? 1U : 2U, kNoPixelFill);
+    if (lumaOnly) {
         float oeRatio = 0.0F;
         UYUV10BitTo8bitY(yuvFrame.buffer, rgbFrame.buffer, yuvFrame.width, yuvFrame.height, rgbFrame.width,
                          oeRatio, yuv10Bit28BitDivW, yuv10Bit28BitDivH);

@@ -45,6 +45,7 @@ bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoo
     uint32_t count = faceInfo->faceNum < KORVEL_MAX_FACES ? faceInfo->faceNum : KORVEL_MAX_FACES;
     float frameWidth = static_cast<float>(kFaceCoordinateScale * frame.width);
     float frameHeight = static_cast<float>(kFaceCoordinateScale * frame.height);
+    // cppcheck-suppress knownConditionTrueFalse ; false: its value flow takes count for below 1
     for (uint32_t i = 0; i < count; ++i) {
         const KorvelFaceRect& face = faceInfo->faceRect[i];
         if (IsUsableFace(face.width, face.height, frameWidth, frameHeight, zoomRatio, captureMode)) {
@@ -92,8 +93,8 @@ KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, con
     if (result != 0) {
         return result;
     }
-    float alpha = ae.frameNum < kForcedFullWeightFrames ? 1.0F : korvel.GetIirAlpha();
     if (ae.singleFrame != 1) {
+        float alpha = ae.frameNum < kForcedFullWeightFrames ? 1.0F : korvel.GetIirAlpha();
         korvel.IirProcess(alpha);
     }
     korvel.AssignLastCurvesToOutputCurves(output->ltmCurves, ae.singleFrame);

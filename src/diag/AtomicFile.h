@@ -6,6 +6,11 @@
 //
 // Opening (making the fresh file) and committing are separate, so that a caller can report a file
 // it cannot open before it does any of the work that goes into the file.
+//
+// The fresh file is named TARGET.PID.XXXXXX after the writing process. A writer killed before its
+// rename leaves that file behind; RemoveStaleTemporaries removes those of a target whose process
+// is gone. The files are shared between processes, so a temporary whose writer still runs (it may
+// be half-way through its write) is left alone.
 #ifndef KORVEL_DIAG_ATOMIC_FILE_H
 #define KORVEL_DIAG_ATOMIC_FILE_H
 
@@ -13,6 +18,9 @@
 #include <string>
 
 namespace KorvelSpace {
+
+// Removes TARGET.PID.XXXXXX files beside path whose process no longer exists.
+void RemoveStaleTemporaries(const char* path);
 
 class AtomicFile {
 public:

@@ -18,7 +18,7 @@ static_assert(kCurveFileBytes == 396, "curve file layout");
 constexpr size_t kCsnAt = kTmsNum;
 constexpr size_t kCspAt = kTmsNum + kCsNum;
 
-KorvelCalcCurves MakeDefaultCurves() {
+KorvelCalcCurves MakeDefaultCurves() noexcept {
     KorvelCalcCurves curves;
     for (float& value : curves.tms) {
         value = 1.0F;
@@ -35,6 +35,8 @@ KorvelCalcCurves MakeDefaultCurves() {
 const KorvelCalcCurves g_defaultCurves = MakeDefaultCurves();
 
 KorvelResult Korvel::StroeCurves() {
+    // The temporaries of writers killed before their rename go with the next write of the file.
+    RemoveStaleTemporaries(g_curveFileName);
     AtomicFile file(g_curveFileName);
     if (!file.IsOpen()) {
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");

@@ -1,8 +1,9 @@
 // Debug dump of an output record in the same text layout as the run info dump.
-#include <fstream>
+#include <sstream>
 
 #include "base/KorvelLog.h"
 #include "core/KorvelEngine.h"
+#include "diag/DumpFile.h"
 #include "diag/DumpText.h"
 
 namespace KorvelSpace {
@@ -23,16 +24,18 @@ void WriteCurve(std::ostream& out, const char* heading, const uint32_t (&values)
 void Korvel::DumpCurves(KorvelLtmCurves& curves) {
     std::string name = DumpNamePrefix(GetTimeString(), callTimes) + "_CTmcOutInfo.yaml";
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] DumpOutInfoYaml @ %s! \n", name.c_str());
-    std::ofstream out(name, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
+    DumpFile file(name);
+    if (!file.IsOpen()) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ofstream @ %s.\n", name.c_str());
         return;
     }
+    std::ostringstream out;
     WriteCurve(out, "Tms: \n", curves.Tms);
     WriteCurve(out, "Csp: \n", curves.Csp);
     WriteCurve(out, "Csn: \n", curves.Csn);
-    out.close();
-    if (out.fail()) {
+    const std::string text = out.str();
+    const bool written = file.Write(text.data(), text.size());
+    if (!file.Close() || !written) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to write @ %s.\n", name.c_str());
     }
 }

@@ -1,11 +1,13 @@
 // Debug dumps of one network run: the info file with the frame's inputs and the network's
 // settings, written before the run, and the raw tensors, written after it and before cooking.
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
+#include <sstream>
 
 #include "aitmc/AiTmc.h"
 #include "aitmc/AiTmcVariant.h"
 #include "base/KorvelLog.h"
+#include "diag/DumpFile.h"
 #include "diag/DumpRaw.h"
 #include "diag/DumpText.h"
 
@@ -72,17 +74,39 @@ void WriteExposure(std::ostream& out, const KorvelInputInfo& input) {
         << "distance: " << input.distance << "\n";
 }
 
+// The tensor dump's name and size carry rows and columns as 16-bit numbers: where they do not fit
+// (an image input above 16383 pixels wide with two channels), a wrapped size would name and write
+// a wrong, even empty file, so none is written and the dump fails as one that cannot be opened.
+template <typename T>
+KorvelResult SaveTensor(const T* data, int32_t rows, int32_t columns, uint32_t frame, uint32_t camera,
+                        const std::string& stamp, const std::string& label, const std::string& extension) {
+    const auto fits = [](int32_t value) { return value >= INT16_MIN && value <= INT16_MAX; };
+    if (!fits(rows) || !fits(columns)) {
+        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not open raw data file.\n");
+        return 1;
+    }
+    return DebugPatchSave<T>(data, static_cast<int16_t>(rows), static_cast<int16_t>(columns), frame, camera,
+                             stamp, label, extension);
+}
+
+// With aippEnable netInW and netInH follow the frame, whose sizes reach 65535: the 16-bit fields then
+// hold them wrapped, and read unsigned they are whole again.
+int32_t RunExtent(int16_t field, bool aippEnable) {
+    return aippEnable ? static_cast<int32_t>(static_cast<uint16_t>(field)) : field;
+}
+
 }  // namespace
 
 KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
     const AiTmcInfo& info = aiTmcInfo;
     std::string name = DumpNamePrefix(info.netTimeStamp, info.netCallTimes) + "_CTmcInfo.yaml";
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  DumpInfoYaml @ %s.\n", name.c_str());
-    std::ofstream out(name, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
+    DumpFile file(name);
+    if (!file.IsOpen()) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ofstream @ %s.\n", name.c_str());
         return 1;
     }
+    std::ostringstream out;
     if (input->faceInfo == nullptr) {
         KORVEL_LOG(LOG_WARN, "[%s.%-4d] [ltm+ ai] dump yaml: pInputFaceInfo is nullptr!");
     }
@@ -116,8 +140,9 @@ KorvelResult AiTmc::DumpInfoYaml(const KorvelInputInfo* input) const {
         << "NnHardWare:\n  " << p.nnHardWare << "\n"
         << "DumpCodeVersion:\n  " << kDumpCodeVersion << "\n";
     // A dump cut short by a full disk is a failed dump, like one that could not be opened.
-    out.close();
-    if (out.fail()) {
+    const std::string text = out.str();
+    const bool written = file.Write(text.data(), text.size());
+    if (!file.Close() || !written) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to write @ %s.\n", name.c_str());
         return 1;
     }
@@ -132,22 +157,22 @@ KorvelResult AiTmc::DumpDebugPatch() const {
     }
     const AiTmcInfo& info = aiTmcInfo;
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Dump net IO @ frame = %u\n", info.netCallTimes);
-    auto asShort = [](int32_t value) { return static_cast<int16_t>(value); };
     const uint32_t frame = info.netCallTimes;
     const uint32_t camera = info.cameraType;
     const std::string& stamp = info.netTimeStamp;
     // Every dump is attempted even when an earlier one failed.
     KorvelResult failed = 0;
-    failed |= DebugPatchSave<uint8_t>(static_cast<const uint8_t*>(inputImgData), asShort(p.netInH),
-                                      asShort(static_cast<int32_t>(p.netInW) * ImageDumpChannels<In>(p)),
-                                      frame, camera, stamp, "Ipu_TmcIn1", ".idat");
-    failed |= DebugPatchSave<In>(static_cast<const In*>(inputStatData), asShort(p.netInC2), 1, frame, camera,
-                                 stamp, "Ipu_TmcIn2", ".gdat");
-    failed |= DebugPatchSave<Out>(static_cast<const Out*>(outputData), asShort(p.netOutLen), 1, frame, camera,
-                                  stamp, "Ipu_TmcOut", ".odat");
+    failed |=
+        SaveTensor<uint8_t>(static_cast<const uint8_t*>(inputImgData), RunExtent(p.netInH, p.aippEnable),
+                            RunExtent(p.netInW, p.aippEnable) * ImageDumpChannels<In>(p), frame, camera,
+                            stamp, "Ipu_TmcIn1", ".idat");
+    failed |= SaveTensor<In>(static_cast<const In*>(inputStatData), p.netInC2, 1, frame, camera, stamp,
+                             "Ipu_TmcIn2", ".gdat");
+    failed |= SaveTensor<Out>(static_cast<const Out*>(outputData), p.netOutLen, 1, frame, camera, stamp,
+                              "Ipu_TmcOut", ".odat");
     if (p.useFaceRect) {
-        failed |= DebugPatchSave<In>(static_cast<const In*>(inputFaceData), asShort(p.faceMaskInH),
-                                     asShort(p.faceMaskInW), frame, camera, stamp, "Ipu_TmcInFace", ".fdat");
+        failed |= SaveTensor<In>(static_cast<const In*>(inputFaceData), p.faceMaskInH, p.faceMaskInW, frame,
+                                 camera, stamp, "Ipu_TmcInFace", ".fdat");
     }
     return failed != 0 ? 1 : 0;
 }

@@ -1,8 +1,7 @@
 #include "diag/DumpRaw.h"
 
-#include <cstdio>
-
 #include "base/KorvelLog.h"
+#include "diag/DumpFile.h"
 #include "diag/DumpText.h"
 
 namespace KorvelSpace {
@@ -13,20 +12,19 @@ KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std:
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: saving data is null.\n");
         return 1;
     }
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    DumpFile file(path);
+    if (!file.IsOpen()) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not open raw data file.\n");
         return 1;
     }
     bool written = true;
     if (columns > 0) {
+        const size_t rowBytes = sizeof(T) * static_cast<size_t>(columns);
         for (int32_t row = 0; row < rows && written; ++row) {
-            written = fwrite(data + static_cast<size_t>(row) * static_cast<size_t>(columns), sizeof(T),
-                             static_cast<size_t>(columns), file) == static_cast<size_t>(columns);
+            written = file.Write(data + static_cast<size_t>(row) * static_cast<size_t>(columns), rowBytes);
         }
     }
-    written = fflush(file) == 0 && written;
-    written = fclose(file) == 0 && written;
+    written = file.Close() && written;
     // A dump cut short by a full disk is a failed dump, like one that could not be opened.
     if (!written) {
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not write raw data file.\n");

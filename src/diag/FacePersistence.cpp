@@ -27,6 +27,8 @@ void Korvel::StoreFaceRect() {
     if (preFaceInfo.faceNum == 0) {
         return;
     }
+    // The temporaries of writers killed before their rename go with the next write of the file.
+    RemoveStaleTemporaries(g_faceInfoFileName);
     AtomicFile file(g_faceInfoFileName);
     if (!file.IsOpen()) {
         KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to open faceInfoFile\n");

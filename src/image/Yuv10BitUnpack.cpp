@@ -46,9 +46,9 @@ uint32_t UnpackLuma(UnpackTier tier, const uint8_t* src, uint8_t* dst, uint16_t 
         const uint32_t head = stream ? HeadPairs(luma, luma, pairs) : 0U;
         oeNum += UnpackRowYScalar(groups, walk.srcPairStep, head, luma);
         const uint32_t done = head + kernels.y(groups + head * walk.srcPairStep, div_w, pairs - head,
-                                               luma + 2U * head, oeNum, stream);
+                                               luma + 2 * size_t{head}, oeNum, stream);
         oeNum += UnpackRowYScalar(groups + done * walk.srcPairStep, walk.srcPairStep, pairs - done,
-                                  luma + 2U * done);
+                                  luma + 2 * size_t{done});
     }
     kernels.finish();
     oeRatio = static_cast<float>(oeNum) / static_cast<float>(walk.oeSamples);
@@ -75,9 +75,9 @@ void UYUV10BitTo8bitYUVOnTier(UnpackTier tier, const uint8_t* src, uint8_t* dst,
         const uint32_t head = stream ? HeadPairs(luma, chroma, pairs) : 0U;
         UnpackRowYuvScalar(groups, walk.srcPairStep, head, luma, chroma);
         const uint32_t done = head + kernels.yuv(groups + head * walk.srcPairStep, div_w, pairs - head,
-                                                 luma + 2U * head, chroma + 2U * head, stream);
-        UnpackRowYuvScalar(groups + done * walk.srcPairStep, walk.srcPairStep, pairs - done, luma + 2U * done,
-                           chroma + 2U * done);
+                                                 luma + 2 * size_t{head}, chroma + 2 * size_t{head}, stream);
+        UnpackRowYuvScalar(groups + done * walk.srcPairStep, walk.srcPairStep, pairs - done,
+                           luma + 2 * size_t{done}, chroma + 2 * size_t{done});
     }
     kernels.finish();
 }

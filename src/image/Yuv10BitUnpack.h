@@ -6,11 +6,15 @@
 //
 // Downscaling is done while unpacking: the pairs starting at source columns 0, 2 div_w, 4 div_w, ...
 // of source rows 0, div_h, 2 div_h, ... are kept, nothing is filtered. Destination rows are
-// inWidth_16 / div_w bytes long and there are height / div_h of them; bytes that no taken pair
-// reaches are left as they were. The caller owns every buffer and guarantees its size.
+// inWidth_16 / div_w bytes long, row r starting at byte r x (inWidth_16 / div_w), and there are
+// height / div_h of them. For any sizes no byte is written past a row's end: a pair whose two bytes
+// do not both fit (inWidth_16 no multiple of 2 x div_w) is not taken. Bytes that no taken pair
+// reaches are left as they were. The caller owns every buffer and guarantees its size: a plane is
+// (inWidth_16 / div_w) x (height / div_h) bytes.
 //
 // A divisor of 0, or a frame smaller than one sampling step (height < div_h or
-// min(width, inWidth_16) < div_w), leaves the destination untouched and gives a ratio of 0.
+// min(width, inWidth_16) < div_w), or rows shorter than one pair (inWidth_16 / div_w < 2) leave the
+// destination untouched and give a ratio of 0.
 #ifndef KORVEL_IMAGE_YUV10BIT_UNPACK_H
 #define KORVEL_IMAGE_YUV10BIT_UNPACK_H
 

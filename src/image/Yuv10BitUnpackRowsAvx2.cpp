@@ -24,8 +24,9 @@ constexpr uint32_t kPairsPerBlock = 16;
 
 // Lane mask spreading the groups at bytes A and B of a window to U Y0 V Y1 words: sample j is the
 // little-endian word at byte j of its group, its top 8 bits at bits 2j+2..2j+9.
-#define KORVEL_WORDS(A, B) \
-    A, A + 1, A + 1, A + 2, A + 2, A + 3, A + 3, A + 4, B, B + 1, B + 1, B + 2, B + 2, B + 3, B + 3, B + 4
+#define KORVEL_WORDS(A, B)                                                                              \
+    (A), (A) + 1, (A) + 1, (A) + 2, (A) + 2, (A) + 3, (A) + 3, (A) + 4, (B), (B) + 1, (B) + 1, (B) + 2, \
+        (B) + 2, (B) + 3, (B) + 3, (B) + 4
 
 template <int A, int B, int C, int D>
 KORVEL_AVX2 inline __m256i WordMask() {
@@ -167,7 +168,7 @@ KORVEL_AVX2 uint32_t YBlocks(const uint8_t* groups, size_t step, uint32_t pairs,
 
 KORVEL_AVX2 uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma,
                             uint8_t* chroma, bool stream) {
-    const size_t step = 5U * divW;
+    const size_t step = size_t{5} * divW;
     switch (divW) {
         case 0:
             return 0;
@@ -182,7 +183,7 @@ KORVEL_AVX2 uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs,
 
 KORVEL_AVX2 uint32_t RowY(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma,
                           uint32_t& oeCount, bool stream) {
-    const size_t step = 5U * divW;
+    const size_t step = size_t{5} * divW;
     switch (divW) {
         case 0:
             return 0;

@@ -30,7 +30,7 @@ struct Lanes {
     static uint8x16_t Words(int j) {
         alignas(16) uint8_t index[16];
         for (int i = 0; i < 8; ++i) {
-            index[2 * i] = static_cast<uint8_t>(G * i + j);
+            index[2 * static_cast<size_t>(i)] = static_cast<uint8_t>(G * i + j);
             index[2 * i + 1] = static_cast<uint8_t>(G * i + j + 1);
         }
         return vld1q_u8(index);
@@ -113,8 +113,8 @@ uint32_t YuvBlocks(const uint8_t* groups, size_t step, uint32_t pairs, uint8_t* 
         vst2_u8(luma, (uint8x8x2_t{{s.y0, s.y1}}));
         vst2_u8(chroma, (uint8x8x2_t{{s.u, s.v}}));
         groups += kPairsPerBlock * step;
-        luma += 2 * kPairsPerBlock;
-        chroma += 2 * kPairsPerBlock;
+        luma += 2 * size_t{kPairsPerBlock};
+        chroma += 2 * size_t{kPairsPerBlock};
     }
     return blocks * kPairsPerBlock;
 }
@@ -137,14 +137,14 @@ uint32_t YBlocks(const uint8_t* groups, size_t step, uint32_t pairs, uint8_t* lu
             counters = vdupq_n_u8(0);
         }
         groups += kPairsPerBlock * step;
-        luma += 2 * kPairsPerBlock;
+        luma += 2 * size_t{kPairsPerBlock};
     }
     oeCount += vaddlvq_u8(counters);
     return blocks * kPairsPerBlock;
 }
 
 uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint8_t* chroma, bool) {
-    const size_t step = 5U * divW;
+    const size_t step = size_t{5} * divW;
     switch (divW) {
         case 0:
             return 0;
@@ -156,7 +156,7 @@ uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* lu
 }
 
 uint32_t RowY(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint32_t& oeCount, bool) {
-    const size_t step = 5U * divW;
+    const size_t step = size_t{5} * divW;
     switch (divW) {
         case 0:
             return 0;

@@ -69,8 +69,9 @@ struct Block {
     static constexpr int kLastLoad = 7 * kStep + 5 - 16;
 
     static KORVEL_VECTOR_TARGET inline BlockSamples Load(const uint8_t* g, size_t) {
-        return BlockSamples{SamplesOfTwoGroups<0, kStep>(g), SamplesOfTwoGroups<0, kStep>(g + 2 * kStep),
-                            SamplesOfTwoGroups<0, kStep>(g + 4 * kStep),
+        return BlockSamples{SamplesOfTwoGroups<0, kStep>(g),
+                            SamplesOfTwoGroups<0, kStep>(g + 2 * size_t{kStep}),
+                            SamplesOfTwoGroups<0, kStep>(g + 4 * size_t{kStep}),
                             SamplesOfTwoGroups<6 * kStep - kLastLoad, 7 * kStep - kLastLoad>(g + kLastLoad)};
     }
     static constexpr size_t ReadSpan(size_t) { return 7 * kStep + 5; }
@@ -166,7 +167,7 @@ KORVEL_VECTOR_TARGET uint32_t YBlocks(const uint8_t* groups, size_t step, uint32
 
 uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint8_t* chroma,
                 bool stream) {
-    const size_t step = 5U * divW;
+    const size_t step = size_t{5} * divW;
     switch (divW) {
         case 0:
             return 0;
@@ -181,7 +182,7 @@ uint32_t RowYuv(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* lu
 
 uint32_t RowY(const uint8_t* groups, uint8_t divW, uint32_t pairs, uint8_t* luma, uint32_t& oeCount,
               bool stream) {
-    const size_t step = 5U * divW;
+    const size_t step = size_t{5} * divW;
     switch (divW) {
         case 0:
             return 0;

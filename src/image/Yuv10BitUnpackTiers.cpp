@@ -17,7 +17,8 @@ bool UnpackTierAvailable(UnpackTier tier) {
     switch (tier) {
         case UnpackTier::kScalar:
             return true;
-        case UnpackTier::kSsse3:
+        // Where the x86 tiers are compiled out, their two branches are equal.
+        case UnpackTier::kSsse3:  // NOLINT(bugprone-branch-clone)
 #if defined(__x86_64__)
             return UnpackSsse3Built() && __builtin_cpu_supports("ssse3");
 #else

@@ -22,27 +22,28 @@ struct Yuv10BitUnpackWalk {
     uint32_t pairs = 0;         // pixel pairs taken per row
     uint32_t lastRowPairs = 0;  // pixel pairs taken on the last output row
     uint32_t oeSamples = 0;     // denominator of the over-exposure ratio
-    uint16_t inWidth = 0;
-    uint8_t divW = 0;
-    bool usable = false;  // false: divisor 0 or frame smaller than one sampling step
+    size_t dstRowBytes = 0;     // inWidth_16 / div_w: no row is written past it
+    bool usable = false;        // false: divisor 0, frame smaller than one sampling step or rows too short
 
-    Yuv10BitUnpackWalk(uint16_t width, uint16_t height, uint16_t inWidth_16, uint8_t div_w, uint8_t div_h)
-        : inWidth(inWidth_16), divW(div_w) {
+    Yuv10BitUnpackWalk(uint16_t width, uint16_t height, uint16_t inWidth_16, uint8_t div_w, uint8_t div_h) {
         if (div_w == 0 || div_h == 0) {
             return;
         }
         const uint32_t count = std::min(width, inWidth_16);
         rows = height / div_h;
         oeSamples = rows * (count / div_w);
-        if (oeSamples == 0) {
+        dstRowBytes = static_cast<size_t>(inWidth_16 / div_w);
+        const uint32_t columnStep = 2U * div_w;
+        // A pair whose two bytes would not both fit the row is not taken: with inWidth_16 no
+        // multiple of 2 x div_w the row's last byte stays as it was.
+        pairs = std::min((count + columnStep - 1U) / columnStep, static_cast<uint32_t>(dstRowBytes / 2U));
+        if (oeSamples == 0 || pairs == 0) {
             return;
         }
         srcStride = ALLOC_ALIGN_128(static_cast<uint32_t>(width) * 2U * 10U / 8U);
         srcRowStep = srcStride * div_h;
         srcPairStep = kGroupBytes * static_cast<size_t>(div_w);
-        lumaPlaneSize = static_cast<size_t>(inWidth_16 / div_w) * rows;
-        const uint32_t columnStep = 2U * div_w;
-        pairs = (count + columnStep - 1U) / columnStep;
+        lumaPlaneSize = dstRowBytes * rows;
         // With an odd width the last pair is half a pixel pair; when the row's bytes end exactly at
         // the stride its group runs into the next row. That is only a problem where it would pass
         // the frame's end: there, and only there, the half pair is not taken.
@@ -52,7 +53,7 @@ struct Yuv10BitUnpackWalk {
         usable = true;
     }
 
-    size_t DstRowStart(uint32_t row) const { return (static_cast<size_t>(row) * inWidth) / divW; }
+    size_t DstRowStart(uint32_t row) const { return static_cast<size_t>(row) * dstRowBytes; }
     uint32_t PairsInRow(uint32_t row) const { return (row + 1U == rows) ? lastRowPairs : pairs; }
 };
 

@@ -64,9 +64,13 @@ struct Yuv2RgbBt601FullLanes {
     // Truncated first, clamped after, as ChannelByte. The channels of byte inputs lie within
     // -230..490, so the narrowing to 16 bits is exact and the clamp can use the 16-bit min / max
     // that SSE2 and NEON both have.
+    // cppcheck reads the lane comparisons below as assignments to a variable named 'low>255'.
+    // cppcheck-suppress constParameter ; channel is written
     static void ChannelValues(const Floats& value, Shorts& channel) {
         const Shorts truncated = __builtin_convertvector(__builtin_convertvector(value, Ints), Shorts);
         const Shorts low = truncated < 0 ? Shorts{} : truncated;
+        // cppcheck-suppress redundantAssignment ; lane comparison, not an assignment
+        // cppcheck-suppress unreadVariable ; lane comparison, not an assignment
         channel = low > 255 ? Shorts{} + 255 : low;
     }
 

@@ -72,3 +72,37 @@ TEST(RealNetworks, RandomFramesEndInRangeOrRefused) {
         EXPECT_EQ(KorvelDestroy(&handle), 0U);
     }
 }
+
+// 1940 and 1950 both run 1952 wide at step 2 (network 0 of the main camera, network 3 of the front
+// camera): the curves of a 1940 frame must not depend on whether the frame before it was the same
+// or a brighter 1950 one. Both earlier frames count as not over-exposed, so the front camera's
+// over-exposure gain takes the same step after either.
+TEST(RealNetworks, CurvesOfAFrameDoNotHangOnAnEarlierFrameOfTheSameRunWidth) {
+    KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
+    for (const HandleKind kind : {HandleKind{0, 8}, HandleKind{4, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "camera " << kind.cameraType << " mode " << kind.captureMode);
+        NetRunFrame bright(1950, 540, 1000);
+        NetRunFrame dim(1940, 540, 300);
+        for (NetRunFrame* frame : {&bright, &dim}) {
+            frame->Input()->cameraType = kind.cameraType;
+            frame->ae.singleFrame = 1;
+        }
+        KorvelInitInfo init = {};
+        init.cameraType = kind.cameraType;
+        init.captureMode = kind.captureMode;
+        init.rawWidth = 4000;
+        init.rawHeight = 3000;
+        KorvelLtmCurves curves[2] = {};
+        NetRunFrame* before[2] = {&dim, &bright};
+        for (int i = 0; i < 2; ++i) {
+            KorvelHandle handle = nullptr;
+            ASSERT_EQ(KorvelCreate(&handle, &init), 0U);
+            KorvelOutput output = {};
+            ASSERT_EQ(KorvelProcess(handle, before[i]->Yuv(), before[i]->Input(), &output), 0U);
+            ASSERT_EQ(KorvelProcess(handle, dim.Yuv(), dim.Input(), &output), 0U);
+            curves[i] = output.ltmCurves;
+            EXPECT_EQ(KorvelDestroy(&handle), 0U);
+        }
+        EXPECT_EQ(std::memcmp(&curves[0], &curves[1], sizeof(curves[0])), 0);
+    }
+}

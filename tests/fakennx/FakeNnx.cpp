@@ -248,6 +248,12 @@ NNErrorCode Run(size_t index, const NNModelManager* manager, NNTensorBuffer** in
 
 extern "C" {
 
+#ifdef FAKENNX_UNRESOLVED_RUN
+// Defined in no library: a loader that binds every symbol at load refuses this build; a lazy one
+// would load it and end the process on the first run.
+void FakeNnx_DefinedNowhere(void);
+#endif
+
 #ifndef FAKENNX_WITHOUT_NNModelManagerCreateWithConfig
 NNModelManager* NNModelManagerCreateWithConfig(const NNModelManagerConfig* config) {
     EntryScope scope;
@@ -371,6 +377,9 @@ NNErrorCode NNModelManager_runAippModel(const NNModelManager* manager, NNTensorB
                                         NNTensorBuffer** outputs, uint32_t outputCount, int32_t timeout,
                                         const char* modelName) {
     EntryScope scope;
+#ifdef FAKENNX_UNRESOLVED_RUN
+    FakeNnx_DefinedNowhere();
+#endif
     size_t index = Record(__func__, manager, inputs, inputCount, paras, paraCount, outputs, outputCount,
                           timeout, modelName);
     CopyText(CallAt(index).text0, sizeof(FakeNnxCall::text0), modelName);

@@ -119,6 +119,10 @@ std::string FakeNnxHandle::BuildWithoutPath(const std::string& function) {
     return std::string(kBinaryDir) + "/tests/fakennx/libnnx_without_" + function + ".so";
 }
 
+std::string FakeNnxHandle::UnresolvedBuildPath() {
+    return std::string(kBinaryDir) + "/tests/fakennx/libnnx_unresolved.so";
+}
+
 bool FakeNnxHandle::InstalledIsOpen() {
     void* handle = dlopen(InstalledPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) {
@@ -149,6 +153,9 @@ ScopedRuntime::ScopedRuntime(Kind kind, const std::string& missingFunction) {
             break;
         case Kind::kWithout:
             (void)InstallCopy(FakeNnxHandle::BuildWithoutPath(missingFunction), installed);
+            break;
+        case Kind::kUnresolved:
+            (void)InstallCopy(FakeNnxHandle::UnresolvedBuildPath(), installed);
             break;
     }
 }

@@ -11,8 +11,8 @@
 // The object opens the very file the library opens, before the library does, so both reach one
 // loaded copy with one state. The records and rules are described in tests/fakennx/FakeNnxControl.h.
 // ScopedRuntime swaps the installed file (missing, a link, a FIFO, the partial build, a build
-// without one function); use it only while no FakeNnxHandle object and no library instance holds the
-// double open.
+// without one function, a build with an unresolved reference); use it only while no FakeNnxHandle
+// object and no library instance holds the double open.
 #ifndef KORVEL_TESTS_SUPPORT_FAKE_NNX_HANDLE_H
 #define KORVEL_TESTS_SUPPORT_FAKE_NNX_HANDLE_H
 
@@ -58,6 +58,8 @@ public:
     static std::string PartialBuildPath();
     // The build that leaves out the one runtime function of that name.
     static std::string BuildWithoutPath(const std::string& function);
+    // The build whose run references a function that no library defines.
+    static std::string UnresolvedBuildPath();
     // True while some code of this process holds the installed double open.
     static bool InstalledIsOpen();
 
@@ -77,7 +79,8 @@ private:
 // Replaces the installed runtime for its lifetime; the destructor installs the full double again.
 class ScopedRuntime {
 public:
-    enum class Kind { kMissing, kSymlink, kFifo, kPartial, kWithout };
+    // kUnresolved: the build whose run calls a function that no library defines.
+    enum class Kind { kMissing, kSymlink, kFifo, kPartial, kWithout, kUnresolved };
     // WITHOUT installs the build that lacks missingFunction.
     explicit ScopedRuntime(Kind kind, const std::string& missingFunction = "");
     ~ScopedRuntime();

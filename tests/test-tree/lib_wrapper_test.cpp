@@ -8,6 +8,8 @@
 
 #include "FakeNnxHandle.h"
 #include "LogCapture.h"
+#include "NetRunConfig.h"
+#include "NetRunHandle.h"
 #include "nnrt/KorvelLibWrapper.h"
 #include "nnrt/NNModelInterface.h"
 
@@ -17,6 +19,8 @@ using KorvelSpace::KorvelLibWrapper;
 using KorvelSpace::NNModelInterface;
 using KorvelTest::FakeNnxHandle;
 using KorvelTest::LogCapture;
+using KorvelTest::NetRunConfig;
+using KorvelTest::NetRunHandle;
 using KorvelTest::ScopedRuntime;
 
 constexpr int kDebug = 3;
@@ -125,6 +129,25 @@ TEST_F(LibWrapper, LookupsAreRememberedPerName) {
     EXPECT_EQ(wrapper.PreFetchFunction("NNModelRun"), nullptr);
     EXPECT_EQ(wrapper.PreFetchFunction("NNModelRun"), nullptr);
     EXPECT_EQ(wrapper.GetHandle(), wrapper.GetHandle());
+}
+
+// A runtime that references a function no library defines is refused when it is opened: bound
+// lazily it would load, and the first frame's run would end the camera service.
+TEST_F(LibWrapper, RuntimeWithAnUnresolvedReferenceIsRefusedAtLoad) {
+    ScopedRuntime unresolved(ScopedRuntime::Kind::kUnresolved);
+    {
+        KorvelLibWrapper wrapper;
+        LogCapture log;
+        EXPECT_EQ(wrapper.GetHandle(), nullptr);
+        EXPECT_TRUE(
+            log.Contains(kError, "GetHandle(), failed to load lib " + FakeNnxHandle::InstalledPath()));
+        EXPECT_TRUE(log.Contains(kError, "FakeNnx_DefinedNowhere"));
+    }
+    NetRunConfig config;
+    config.Write(0, {});
+    config.Write(1, {});
+    NetRunHandle handle;
+    EXPECT_EQ(handle.created, 1U);
 }
 
 // Each wrapper opens and closes its own handle; closing one leaves the other working.

@@ -227,6 +227,58 @@ TEST_F(NetRunInputs, FramesWhoseRowsPassSixteenBitsAreRefused) {
     }
 }
 
+// 1940 and 1950 both run 1952 wide at step 2, so the run image has columns past a 1940 frame. What
+// the network sees must be the frame alone: those columns hold the creation fill 127 whatever an
+// earlier, brighter frame of the same run size put there. Main camera (luma and chroma) and front
+// camera (luma only).
+TEST_F(NetRunInputs, ColumnsPastTheFrameHoldNoEarlierFrame) {
+    struct Case {
+        uint32_t cameraType;
+        unsigned net;
+        int channels;
+    };
+    for (const Case& c : {Case{0, 0, 2}, Case{4, 3, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "camera " << c.cameraType << ", " << c.channels << " channels");
+        fake.Reset();
+        const std::vector<std::string> lines =
+            WithFlatMain({"aippEnable = true", "netInC = " + std::to_string(c.channels),
+                          "yuv10Bit28BitDivW = 2", "yuv10Bit28BitDivH = 2"});
+        config.Write(c.net, lines);
+        if (c.net == 0) {
+            config.Write(1, lines);
+        }
+        NetRunFrame bright(1950, 64, 1000);
+        NetRunFrame dim(1940, 64, 300);
+        for (NetRunFrame* f : {&bright, &dim}) {
+            f->Input()->cameraType = c.cameraType;
+            f->ae.singleFrame = 1;
+        }
+        std::vector<uint8_t> alone;
+        {
+            NetRunHandle handle(c.cameraType);
+            ASSERT_EQ(handle.created, 0u);
+            ASSERT_EQ(handle.Process(dim), 0u);
+            alone = RunInput<uint8_t>(0);
+        }
+        NetRunHandle handle(c.cameraType);
+        ASSERT_EQ(handle.created, 0u);
+        ASSERT_EQ(handle.Process(bright), 0u);
+        ASSERT_EQ(handle.Process(dim), 0u);
+        ASSERT_EQ(fake.CountOf("NNModelManager_runAippModel"), 3u);
+        const std::vector<uint8_t> afterBright = RunInput<uint8_t>(0);
+        ASSERT_EQ(alone.size(), size_t{976} * 32 * c.channels);
+        const auto differ = std::mismatch(alone.begin(), alone.end(), afterBright.begin(), afterBright.end());
+        EXPECT_TRUE(differ.first == alone.end())
+            << "first difference at byte " << (differ.first - alone.begin());
+        for (size_t row = 0; row < alone.size() / 976; ++row) {
+            EXPECT_EQ(alone[row * 976 + 969], 300 >> 2) << "row " << row;  // the frame's last column
+            EXPECT_EQ(std::vector<uint8_t>(alone.begin() + row * 976 + 970, alone.begin() + row * 976 + 976),
+                      std::vector<uint8_t>(6, 127))
+                << "row " << row;
+        }
+    }
+}
+
 class NetRunDumps : public NetRunInputs {
 protected:
     DumpFolder folder;
@@ -285,4 +337,48 @@ TEST_F(NetRunDumps, MissingDumpFolderFailsTheFrame) {
     fake.SetOutput(std::vector<uint8_t>(99, 9));
     EXPECT_EQ(handle.Process(frame), 1u);
     EXPECT_EQ(std::memcmp(&handle.output.ltmCurves, &before, sizeof(before)), 0);
+}
+
+// The image dump's columns, netInW x netInC, are a 16-bit number in its name and size. Where they
+// do not fit, no file is written and the frame fails as with a dump that cannot be opened; before,
+// a 16400-wide frame "succeeded" with an empty file named ..._W-32736_....
+TEST_F(NetRunDumps, ImageDumpWiderThanSixteenBitsIsRefused) {
+    struct Case {
+        int channels;
+        uint16_t width;  // the run width: a multiple of 16
+        uint16_t height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {2, 16368, 2, false}, {2, 16384, 2, true},   {2, 16400, 2, true},  {1, 32752, 2, false},
+        {1, 32768, 2, true},  {1, 16, 32767, false}, {1, 16, 32768, true},  // the rows wrap in netInH
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.width << " x " << c.height);
+        folder.Clear();
+        fake.Reset();
+        WriteMainNets(WithFlatMain({"aippEnable = true", "netInC = " + std::to_string(c.channels)}), "u8f16");
+        NetRunHandle handle(0, 0, 1);
+        ASSERT_EQ(handle.created, 0u);
+        NetRunFrame wide(c.width, c.height);
+        wide.ae.singleFrame = 1;
+        KorvelTest::LogCapture log;
+        EXPECT_EQ(handle.Process(wide), c.refused ? 1u : 0u);
+        EXPECT_EQ(log.Contains(LOG_ERROR, "can not open raw data file"), c.refused);
+        std::vector<std::string> imageDumps;
+        for (const std::string& name : folder.Files()) {
+            if (name.find("_Ipu_TmcIn1_") != std::string::npos) {
+                imageDumps.push_back(name);
+            }
+        }
+        if (c.refused) {
+            EXPECT_TRUE(imageDumps.empty()) << imageDumps.front();
+        } else {
+            const size_t columns = size_t{c.width} * c.channels;
+            ASSERT_EQ(imageDumps.size(), 1u);
+            const std::string size = "_H" + std::to_string(c.height) + "_W" + std::to_string(columns) + "_";
+            EXPECT_NE(imageDumps[0].find(size), std::string::npos) << imageDumps[0];
+            EXPECT_EQ(folder.ReadBytes(imageDumps[0]).size(), c.height * columns);
+        }
+    }
 }

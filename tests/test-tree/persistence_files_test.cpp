@@ -150,6 +150,22 @@ TEST_F(Persistence, MissingFaceFileIsNormal) {
     EXPECT_TRUE(log.Contains(LOG_DEBUG, "faceInfoFileName not exist"));
 }
 
+// Other services read both files: they are stored readable by all, writable by the owner, whatever
+// the process's umask (a strict one here) would give a plain create.
+TEST_F(Persistence, StoredFilesAreReadableByOtherServices) {
+    korvel.preFaceInfo.faceNum = 1;
+    const mode_t saved = umask(077);
+    korvel.StoreFaceRect();
+    const KorvelResult curvesStored = korvel.StroeCurves();
+    (void)umask(saved);
+    ASSERT_EQ(curvesStored, 0u);
+    for (const std::string& path : {PersistedFiles::FacePath(), PersistedFiles::CurvePath()}) {
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_mode & 07777, 0644u) << path << " mode " << std::oct << (info.st_mode & 07777);
+    }
+}
+
 TEST_F(Persistence, CurveFileHoldsTmsThenCsnThenCspAndRoundTrips) {
     for (uint32_t i = 0; i < 65; ++i) {
         korvel.curCurves.tms[i] = 1.0F + i / 64.0F;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "DumpFolder.h"
 #include "FakeNnxHandle.h"
 #include "Korvel.h"
 #include "LogCapture.h"
@@ -258,6 +259,113 @@ TEST_F(PlantedLinks, CurveFileLinkIsNotFollowed) {
     EXPECT_EQ(handle.Process(frame), 1U);
     EXPECT_EQ(handle.output.ltmCurves.Tms[0], kUnwritten);
     EXPECT_TRUE(log.Contains(kError, "Failed to open curveFile"));
+}
+
+// The debug dumps' names are predictable: the local time to the second and the frame number. Links
+// and FIFOs planted at the names of the next seconds' dumps are replaced by the dumps: no link is
+// written through and no FIFO blocks the frame.
+class PlantedDumps : public ::testing::Test {
+protected:
+    static constexpr uint32_t kFrameNum = 77;
+    static constexpr int kSeconds = 3;  // the dump falls in one of the seconds from now on
+
+    void SetUp() override {
+        ASSERT_TRUE(fake.Loaded());
+        config.Write(0, {}, "u8f16");
+        config.Write(1, {}, "u8f16");
+        fake.SetOutput(std::vector<float>(99, 0.5F));
+        frame.ae.frameNum = kFrameNum;
+        const time_t now = time(nullptr);
+        for (int second = 0; second < kSeconds; ++second) {
+            const time_t at = now + second;
+            struct tm local = {};
+            localtime_r(&at, &local);
+            char stamp[32];
+            ASSERT_GT(strftime(stamp, sizeof(stamp), "%Y%m%d_%H%M%S", &local), 0U);
+            const std::string prefix =
+                KorvelTest::DumpFolder::Path() + "/korVel_" + stamp + "_f" + std::to_string(kFrameNum);
+            for (const char* suffix : {"_CTmcInfo.yaml", "_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat",
+                                       "_Ipu_TmcOut_H99_W1_float32_Tp0.odat"}) {
+                names.push_back(prefix + suffix);
+            }
+        }
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < names.size(); ++i) {
+            (void)std::remove(Outside("outside_dump_" + std::to_string(i)).c_str());
+        }
+    }
+    // How many planted names now hold a regular file: the dumps that met a plant.
+    size_t RegularFilesAtNames() const {
+        size_t regular = 0;
+        for (const std::string& name : names) {
+            struct stat info;
+            regular += (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ? 1U : 0U;
+        }
+        return regular;
+    }
+
+    KorvelTest::DumpFolder folder;
+    PersistedFiles files;
+    NetRunConfig config;
+    FakeNnxHandle fake;
+    NetRunFrame frame;
+    std::vector<std::string> names;
+};
+
+// Opened for writing, a FIFO waits for a reader. Should the frame block, the FIFOs are opened for
+// reading and drained until it ends, so that the test fails instead of hanging.
+TEST_F(PlantedDumps, FifosAtTheNextDumpNamesDoNotBlock) {
+    for (const std::string& name : names) {
+        ASSERT_EQ(mkfifo(name.c_str(), 0644), 0) << name;
+    }
+    NetRunHandle handle(0, 0, 1);
+    ASSERT_EQ(handle.created, 0U);
+    KorvelResult processed = kUnwritten;
+    std::packaged_task<void()> task([&] { processed = handle.Process(frame); });
+    std::future<void> done = task.get_future();
+    std::thread thread(std::move(task));
+    const bool inTime = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    std::vector<int> readers;
+    if (!inTime) {
+        for (const std::string& name : names) {
+            readers.push_back(open(name.c_str(), O_RDONLY | O_NONBLOCK));
+        }
+    }
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        char sink[4096];
+        for (int reader : readers) {
+            while (reader >= 0 && read(reader, sink, sizeof(sink)) > 0) {
+            }
+        }
+    }
+    thread.join();
+    for (int reader : readers) {
+        if (reader >= 0) {
+            (void)close(reader);
+        }
+    }
+    EXPECT_TRUE(inTime) << "the frame blocked on a FIFO at a dump name";
+    EXPECT_EQ(processed, 0U);
+    EXPECT_EQ(RegularFilesAtNames(), 3U);
+}
+
+TEST_F(PlantedDumps, LinksAtTheNextDumpNamesAreNotWrittenThrough) {
+    const std::string planted = "planted, not to be overwritten";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string target = Outside("outside_dump_" + std::to_string(i));
+        PersistedFiles::Write(target, planted.data(), planted.size());
+        ASSERT_EQ(symlink(target.c_str(), names[i].c_str()), 0) << names[i];
+    }
+    NetRunHandle handle(0, 0, 1);
+    ASSERT_EQ(handle.created, 0U);
+    EXPECT_EQ(handle.Process(frame), 0U);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::vector<uint8_t> bytes = PersistedFiles::Read(Outside("outside_dump_" + std::to_string(i)));
+        EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == planted)
+            << "written through " << names[i] << ": " << bytes.size() << " bytes";
+    }
+    EXPECT_EQ(RegularFilesAtNames(), 3U);
 }
 
 // Destroying a handle replaces the face file in one step: the old file is never written over, so a

@@ -131,6 +131,8 @@ std::vector<LineCase> LineCases() {
          [](const AiTmcParam& p) { EXPECT_EQ(p.OeGainGear2, -3); }, nullptr},
         {"RealToIntegerSaturates", "OeGainGear2 = 1e30", 0,
          [](const AiTmcParam& p) { EXPECT_EQ(p.OeGainGear2, INT32_MAX); }, nullptr},
+        {"RealToIntegerNotANumberIsZero", "OeGainGear2 = nan", 0,
+         [](const AiTmcParam& p) { EXPECT_EQ(p.OeGainGear2, 0); }, nullptr},
         {"ListOfOne", "DrLevel = 700", 0,
          [](const AiTmcParam& p) {
              EXPECT_FLOAT_EQ(p.DrLevel[0], 700.0F);

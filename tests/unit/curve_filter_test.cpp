@@ -47,9 +47,21 @@ void ExpectCodes(const AssignOutputParams<uint32_t>& params, float bias, const O
 }
 
 TEST(AssignOutput, ToneCodesTruncateAfterTheBiasAndSaturate) {
-    const OutputCase cases[] = {{1.0F, 4096},   {8.0F, 32767},    {8.5F, 32767}, {-0.1F, 0},    {0.0F, 0},
-                                {0.5F, 2048},   {7.9997F, 32766}, {kNaN, 0},     {kInf, 32767}, {-kInf, 0},
-                                {1e30F, 32767}, {-1e30F, 0},      {-0.0001F, 0}};
+    const OutputCase cases[] = {{1.0F, 4096},
+                                {8.0F, 32767},
+                                {8.5F, 32767},
+                                {-0.1F, 0},
+                                {0.0F, 0},
+                                {0.5F, 2048},
+                                {7.9997F, 32766},
+                                {kNaN, 0},
+                                {kInf, 32767},
+                                {-kInf, 0},
+                                {1e30F, 32767},
+                                {-1e30F, 0},
+                                {-0.0001F, 0},
+                                // lands exactly on 2^32 before the cast, where a plain cast is undefined
+                                {1048608.0F, 32767}};
     ExpectCodes<kTmsNum>(g_tmsOutputParams, 0.5F, cases);
 }
 

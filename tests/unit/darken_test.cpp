@@ -181,6 +181,23 @@ TEST_F(MoonMode, BrightFirstMoonFrameStaysInModeZeroWhenTheLightDrops) {
     EXPECT_FLOAT_EQ(net.gain_tms, 0.3F);
 }
 
+// Mode 1 only below the switch threshold: a first moon frame exactly at it is mode 0.
+TEST(MoonSwitch, FirstMoonFrameAtTheThresholdIsModeZero) {
+    const struct {
+        int32_t aeLV;
+        int8_t mode;
+    } cases[] = {{19, 1}, {20, 0}, {21, 0}};
+    for (const auto& c : cases) {
+        AiTmcProbe net;
+        net.aiTmcParam.TeleMoonSwitchThd = 20.0F;
+        net.aiTmcInfo.cameraType = 2;
+        net.aiTmcInfo.aiType = 115;
+        net.aiTmcInfo.aeLV = c.aeLV;
+        net.CalDarkenParams();
+        EXPECT_EQ(net.moonMode, c.mode) << "aeLV " << c.aeLV;
+    }
+}
+
 TEST_F(MoonMode, LaterMoonFramesKeepWhateverTableThePreviousFrameLeft) {
     Frame(115, 30);
     Frame(0, 30);  // an ordinary tele frame takes the tele table

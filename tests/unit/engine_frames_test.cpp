@@ -71,21 +71,26 @@ TEST(EngineFrames, OutputFollowsTheFilteredRunsFrameByFrame) {
 
 TEST(EngineFrames, FramesBelowFourTakeFullWeightWhileSettling) {
     // A new camera type makes frame 0 unsteady; frames 1 to 5 settle with weight 0.25 and run the
-    // network every frame, but frames 1 to 3 still show this frame's curves unblended.
+    // network every frame, but frames 1 to 3 still show this frame's curves unblended. Only a
+    // singleFrame of exactly 1 skips the filter: 0, 2 and 255 all filter.
     const float tones[] = {1.0F, 2.0F, 3.0F, 4.0F, 0.0F, 0.0F};
     const uint32_t expected[] = {4096, 8192, 12288, 16384, 12288, 9216};
-    EngineRig rig;
-    auto korvel = rig.MakeEngine({0, 1});
-    NetRunFrame frame;
-    frame.input->cameraType = 1;
-    for (uint32_t frameNum = 0; frameNum < 6; ++frameNum) {
-        rig.nets[0]->runCurves = FlatCurves(tones[frameNum], 1.0F, 1.0F);
-        frame.ae.frameNum = frameNum;
-        KorvelOutput output = {};
-        ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u) << frameNum;
-        EXPECT_EQ(rig.nets[0]->runCount, static_cast<int>(frameNum) + 1);
-        EXPECT_EQ(korvel->GetIirAlpha(), frameNum == 0 ? 1.0F : 0.25F) << frameNum;
-        EXPECT_EQ(output.ltmCurves.Tms[32], expected[frameNum]) << frameNum;
+    for (uint8_t singleFrame : {uint8_t{0}, uint8_t{2}, uint8_t{255}}) {
+        SCOPED_TRACE(::testing::Message() << "singleFrame " << int(singleFrame));
+        EngineRig rig;
+        auto korvel = rig.MakeEngine({0, 1});
+        NetRunFrame frame;
+        frame.input->cameraType = 1;
+        frame.ae.singleFrame = singleFrame;
+        for (uint32_t frameNum = 0; frameNum < 6; ++frameNum) {
+            rig.nets[0]->runCurves = FlatCurves(tones[frameNum], 1.0F, 1.0F);
+            frame.ae.frameNum = frameNum;
+            KorvelOutput output = {};
+            ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u) << frameNum;
+            EXPECT_EQ(rig.nets[0]->runCount, static_cast<int>(frameNum) + 1);
+            EXPECT_EQ(korvel->GetIirAlpha(), frameNum == 0 ? 1.0F : 0.25F) << frameNum;
+            EXPECT_EQ(output.ltmCurves.Tms[32], expected[frameNum]) << frameNum;
+        }
     }
 }
 

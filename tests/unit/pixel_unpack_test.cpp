@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "GuardedBuffer.h"
 #include "LogCapture.h"
 #include "image/Yuv10BitUnpack.h"
+#include "image/Yuv10BitUnpackMargin.h"
 
 namespace {
 
@@ -446,15 +449,19 @@ struct TierCase {
 };
 
 // Odd widths, widths that are no multiple of the step, rows that end exactly at the stride (512,
-// 205, 1024) or well before it, every step from 1 to 9 and some wide ones, and frames whose output
-// is large enough to be written around the caches (the last two).
+// 205, 1024) or well before it, every step from 1 to 9 and some wide ones, frames whose output
+// is large enough to be written around the caches (4096 and 4098 wide), and rows whose last whole
+// vector block would read past the frame's end (and so past the guard page) if the kernels took one
+// block more than their reads allow: 716 and 1485 at step 3 (the 8-pair blocks of Ssse3 and Neon),
+// 1740 at step 11 and 870 at step 14 (the 16-pair blocks of Avx2), 255 at step 1 (Neon).
 const TierCase kTierCases[] = {
     {2, 1, 2, 1, 1},           {17, 3, 18, 1, 1},     {205, 3, 206, 1, 1},   {205, 4, 208, 2, 2},
     {512, 3, 512, 1, 1},       {1024, 3, 1024, 2, 1}, {999, 5, 1000, 1, 2},  {1001, 4, 1008, 3, 1},
     {1920, 6, 1920, 4, 3},     {1923, 5, 1928, 4, 1}, {1000, 3, 1000, 5, 1}, {1000, 3, 1008, 6, 3},
     {777, 8, 784, 7, 2},       {2000, 4, 2000, 8, 4}, {1999, 3, 2016, 9, 1}, {4000, 2, 4004, 13, 1},
     {16000, 2, 16320, 255, 1}, {4096, 3, 4096, 1, 1}, {96, 7, 96, 16, 1},    {4096, 1700, 4096, 1, 1},
-    {4098, 801, 4098, 1, 1},
+    {4098, 801, 4098, 1, 1},   {716, 3, 720, 3, 1},   {1485, 3, 1488, 3, 1}, {1740, 3, 1760, 11, 1},
+    {870, 3, 896, 14, 1},      {255, 3, 256, 1, 1},
 };
 
 class UnpackTierTest : public ::testing::TestWithParam<UnpackTier> {
@@ -494,6 +501,125 @@ TEST_P(UnpackTierTest, MatchesTheReferenceByteForByte) {
         EXPECT_TRUE(std::memcmp(fastLuma.data(), referenceLuma.data(), plane) == 0)
             << c.width << 'x' << c.height << ' ' << int(c.divW);
         EXPECT_EQ(fastRatio, referenceRatio) << c.width << 'x' << c.height << ' ' << int(c.divW);
+    }
+}
+
+// What a row of the unpack holds, straight from the format: rows of inWidth / divW bytes, row r at
+// byte r x (inWidth / divW); byte j is a sample of the pair taken at column 2 x divW x (j / 2) when
+// that column lies in the frame, the pair's two bytes fit the row and (on the last row) its group
+// ends within the frame; every other byte is left as it was.
+std::vector<uint8_t> ExpectedPlanes(const PackedFrame& frame, uint16_t height, uint16_t inWidth, uint8_t divW,
+                                    uint8_t divH, bool chroma) {
+    const size_t rowBytes = inWidth / divW;
+    const uint32_t rows = height / divH;
+    const uint32_t count = std::min(frame.width(), inWidth);
+    std::vector<uint8_t> planes((chroma ? 2 : 1) * rowBytes * rows, kUntouched);
+    if (rows * (count / divW) == 0) {
+        return planes;
+    }
+    const size_t frameEnd = size_t{frame.stride()} * height;
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (size_t p = 0; 2 * p + 1 < rowBytes && 2 * divW * p < count; ++p) {
+            const size_t at = size_t{r} * divH * frame.stride() + p * 5 * divW;
+            if (r + 1 == rows && at + 5 > frameEnd) {
+                break;
+            }
+            const uint8_t* g = frame.data() + at;
+            planes[r * rowBytes + 2 * p] = uint8_t((g[2] << 4) | (g[1] >> 4));
+            planes[r * rowBytes + 2 * p + 1] = g[4];
+            if (chroma) {
+                planes[(rows + r) * rowBytes + 2 * p] = uint8_t((g[1] << 6) | (g[0] >> 2));
+                planes[(rows + r) * rowBytes + 2 * p + 1] = uint8_t((g[3] << 2) | (g[2] >> 6));
+            }
+        }
+    }
+    return planes;
+}
+
+using UnpackYuvForm =
+    std::function<void(const uint8_t*, uint8_t*, uint16_t, uint16_t, uint16_t, uint8_t, uint8_t)>;
+using UnpackYForm =
+    std::function<void(const uint8_t*, uint8_t*, uint16_t, uint16_t, uint16_t, float&, uint8_t, uint8_t)>;
+
+// Every width from 1 to 64 (rows of odd length, rows that no multiple of the step fills) at every
+// step from 1 to 8, into destinations of exactly the promised size that end at a guard page.
+void ExpectRowsWithinTheirLength(const UnpackYuvForm& yuvForm, const UnpackYForm& yForm) {
+    std::mt19937 rng(64);
+    for (uint16_t width = 1; width <= 64; ++width) {
+        for (uint8_t divW = 1; divW <= 8; ++divW) {
+            for (uint8_t divH : {uint8_t{1}, uint8_t{2}}) {
+                const uint16_t height = 3;
+                PackedFrame frame(width, height);
+                frame.FillRandom(rng);
+                const size_t plane = size_t(width / divW) * (height / divH);
+                GuardedBuffer yuv(2 * plane, kUntouched);
+                yuvForm(frame.data(), yuv.data(), width, height, width, divW, divH);
+                ASSERT_EQ(Slice(yuv, 0, 2 * plane), ExpectedPlanes(frame, height, width, divW, divH, true))
+                    << "width " << width << " divW " << int(divW) << " divH " << int(divH);
+                GuardedBuffer luma(plane, kUntouched);
+                float ratio = -1.0F;
+                yForm(frame.data(), luma.data(), width, height, width, ratio, divW, divH);
+                ASSERT_EQ(Slice(luma, 0, plane), ExpectedPlanes(frame, height, width, divW, divH, false))
+                    << "width " << width << " divW " << int(divW) << " divH " << int(divH);
+            }
+        }
+    }
+}
+
+TEST(Unpack10Bit, ReferenceWritesNoRowPastItsLength) {
+    // Called through lambdas, not taken by address, so that a library without the references
+    // (the GN build) still loads this program and runs its other cases.
+    ExpectRowsWithinTheirLength(
+        [](const uint8_t* src, uint8_t* dst, uint16_t w, uint16_t h, uint16_t in, uint8_t dw, uint8_t dh) {
+            UYUV10BitTo8bitYUVReference(src, dst, w, h, in, dw, dh);
+        },
+        [](const uint8_t* src, uint8_t* dst, uint16_t w, uint16_t h, uint16_t in, float& ratio, uint8_t dw,
+           uint8_t dh) { UYUV10BitTo8bitYReference(src, dst, w, h, in, ratio, dw, dh); });
+}
+
+TEST_P(UnpackTierTest, WritesNoRowPastItsLength) {
+    const UnpackTier tier = GetParam();
+    ExpectRowsWithinTheirLength(
+        [tier](const uint8_t* src, uint8_t* dst, uint16_t w, uint16_t h, uint16_t in, uint8_t dw,
+               uint8_t dh) { KorvelSpace::UYUV10BitTo8bitYUVOnTier(tier, src, dst, w, h, in, dw, dh); },
+        [tier](const uint8_t* src, uint8_t* dst, uint16_t w, uint16_t h, uint16_t in, float& ratio,
+               uint8_t dw,
+               uint8_t dh) { KorvelSpace::UYUV10BitTo8bitYOnTier(tier, src, dst, w, h, in, ratio, dw, dh); });
+}
+
+// The margin fill sets exactly the bytes the unpack leaves as they were (found by unpacking into
+// two destinations of different fill), at the frame's own width and at the width rounded up to
+// 16 x divW that the engine runs at.
+TEST(Unpack10Bit, MarginFillCoversWhatTheUnpackLeaves) {
+    std::mt19937 rng(127);
+    for (uint16_t width = 1; width <= 64; ++width) {
+        for (uint8_t divW = 1; divW <= 8; ++divW) {
+            const uint16_t height = 4;
+            const uint8_t divH = 2;
+            const uint16_t runWidth = uint16_t((width + 16 * divW - 1) / (16 * divW) * 16 * divW);
+            for (uint16_t inWidth : {width, runWidth}) {
+                PackedFrame frame(width, height);
+                frame.FillRandom(rng);
+                const size_t plane = size_t(inWidth / divW) * (height / divH);
+                GuardedBuffer zeros(2 * plane, 0x00);
+                GuardedBuffer ones(2 * plane, 0xFF);
+                GuardedBuffer filled(2 * plane, kUntouched);
+                UYUV10BitTo8bitYUV(frame.data(), zeros.data(), width, height, inWidth, divW, divH);
+                UYUV10BitTo8bitYUV(frame.data(), ones.data(), width, height, inWidth, divW, divH);
+                KorvelSpace::FillUnpackMargin(filled.data(), width, height, inWidth, divW, divH, 2, 0x7F);
+                UYUV10BitTo8bitYUV(frame.data(), filled.data(), width, height, inWidth, divW, divH);
+                for (size_t i = 0; i < 2 * plane; ++i) {
+                    const uint8_t expected = zeros[i] != ones[i] ? 0x7F : zeros[i];
+                    ASSERT_EQ(filled[i], expected)
+                        << width << " in " << inWidth << " / " << int(divW) << " byte " << i;
+                }
+                GuardedBuffer luma(plane, kUntouched);
+                KorvelSpace::FillUnpackMargin(luma.data(), width, height, inWidth, divW, divH, 1, 0x7F);
+                float ratio = 0.0F;
+                UYUV10BitTo8bitY(frame.data(), luma.data(), width, height, inWidth, ratio, divW, divH);
+                ASSERT_EQ(Slice(luma, 0, plane), Slice(filled, 0, plane)) << width << " in " << inWidth;
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -97,8 +98,8 @@ void ResizeRowScalar(const Conversion& k, const uint8_t* luma, const uint8_t* ch
             v1 = chroma[t.c1[x] + 1] - k.vCentre;
         }
         for (int c = 0; c < kAippChannels; ++c) {
-            const float a = static_cast<float>(Apply(k.m + 3 * c, y0, u0, v0));
-            const float b = static_cast<float>(Apply(k.m + 3 * c, y1, u1, v1));
+            const float a = static_cast<float>(Apply(k.m + 3 * static_cast<ptrdiff_t>(c), y0, u0, v0));
+            const float b = static_cast<float>(Apply(k.m + 3 * static_cast<ptrdiff_t>(c), y1, u1, v1));
             rgb[static_cast<size_t>(c) * width + x] = a + (b - a) * t.weight[x];
         }
     }
@@ -147,7 +148,7 @@ NNX_AVX2 size_t ResizeRowAvx2(const Conversion& k, const uint8_t* luma, const ui
     __m256i k1[kAippChannels];
     __m256i k2[kAippChannels];
     for (int c = 0; c < kAippChannels; ++c) {
-        const int* m = k.m + 3 * c;
+        const int* m = k.m + 3 * static_cast<ptrdiff_t>(c);
         k1[c] = _mm256_set1_epi32(
             static_cast<int>((static_cast<uint32_t>(m[1]) << 16) | (static_cast<uint32_t>(m[0]) & 0xFFFFU)));
         k2[c] = _mm256_set1_epi32(static_cast<int>((128U << 16) | (static_cast<uint32_t>(m[2]) & 0xFFFFU)));
@@ -299,7 +300,7 @@ struct Avx512Matrix {
 NNX_AVX512 inline Avx512Matrix MatrixAvx512(const Conversion& k) {
     Avx512Matrix matrix;
     for (int c = 0; c < kAippChannels; ++c) {
-        const int* m = k.m + 3 * c;
+        const int* m = k.m + 3 * static_cast<ptrdiff_t>(c);
         matrix.k1[c] = _mm512_set1_epi32(
             static_cast<int>((static_cast<uint32_t>(m[1]) << 16) | (static_cast<uint32_t>(m[0]) & 0xFFFFU)));
         matrix.k2[c] =

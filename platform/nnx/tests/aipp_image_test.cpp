@@ -128,9 +128,10 @@ TEST_P(AippImage, MatchesTheDirectComputation) {
         for (size_t i = 0; i < out.size(); ++i) {
             if (std::fabs(out[i] - expected[i]) > kTolerance * std::max(1.0, std::fabs(expected[i]))) {
                 if (++wrong <= 3) {
-                    ADD_FAILURE() << "value " << i << " (plane " << i / (c.outW * c.outH) << ", row "
-                                  << i % (c.outW * c.outH) / c.outW << ", column " << i % c.outW
-                                  << "): " << out[i] << " expected " << expected[i];
+                    ADD_FAILURE() << "value " << i << " (plane " << i / static_cast<size_t>(c.outW * c.outH)
+                                  << ", row " << i % static_cast<size_t>(c.outW * c.outH) / c.outW
+                                  << ", column " << i % c.outW << "): " << out[i] << " expected "
+                                  << expected[i];
                 }
             }
         }

@@ -61,7 +61,8 @@ std::vector<uint8_t> NoisePixels(size_t count, uint32_t seed) {
     return pixels;
 }
 
-struct AippCase {
+// Fields in the order the case table reads best, padding or not.
+struct AippCase {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char* name;
     bool yuvInput;  // input format 8, else 10
     NNImageFormat imageFormat;
@@ -157,7 +158,7 @@ TEST_F(AippRun, UniformColoursGiveHandWorkedValues) {
         nnxtest::TensorPtr image = MakeImage(8, 6, NN_IMAGE_YUV422_SEMIPLANAR, pixels);
         nnxtest::FillLibraryBlock(Block(), true, 8, 6, kNetW, kNetH);
         ASSERT_EQ(Run(image), NN_SUCCESS);
-        const size_t plane = kNetW * kNetH;
+        const size_t plane = size_t{kNetW} * kNetH;
         for (size_t i = 0; i < plane; ++i) {
             ASSERT_FLOAT_EQ(Result()[i], c.r) << i;
             ASSERT_FLOAT_EQ(Result()[plane + i], c.g) << i;
@@ -184,8 +185,8 @@ TEST_F(AippRun, UpscaledLumaRowInterpolatesBetweenPixelCentres) {
 
 TEST_F(AippRun, BlockChangesTakeEffectOnTheNextRun) {
     // The library rewrites the source size in place when the frame size changes.
-    const std::vector<uint8_t> small(6 * 4 * 2, 200);
-    const std::vector<uint8_t> large(12 * 8 * 2, 50);
+    const std::vector<uint8_t> small(size_t{6} * 4 * 2, 200);
+    const std::vector<uint8_t> large(size_t{12} * 8 * 2, 50);
     nnxtest::TensorPtr first = MakeImage(6, 4, NN_IMAGE_YUV422_SEMIPLANAR, small);
     nnxtest::TensorPtr second = MakeImage(12, 8, NN_IMAGE_YUV422_SEMIPLANAR, large);
     nnxtest::FillLibraryBlock(Block(), false, 6, 4, kNetW, kNetH);

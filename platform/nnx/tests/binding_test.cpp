@@ -95,7 +95,7 @@ TEST(InputBinding, PreprocessedImageWithFurtherInputs) {
         nnxtest::MakeTensor(manager.get(), kImageValues + kStats, 1, 1, NN_TYPE_FLOAT32);
     nnxtest::ParaPtr para(NNTensorAipp_create(manager.get(), 1));
     ASSERT_TRUE(image && stats && output && para);
-    std::memset(NNTensorBufferGetData(image.get()), 64, kNetW * kNetH);
+    std::memset(NNTensorBufferGetData(image.get()), 64, size_t{kNetW} * kNetH);
     nnxtest::FillLibraryBlock(*static_cast<NNAippRawBlock*>(NNTensorAipp_getRawBuffer(para.get())), false,
                               kNetW, kNetH, kNetW, kNetH);
     FillRamp<float>(stats, kStats, 7.0f);

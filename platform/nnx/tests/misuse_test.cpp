@@ -114,7 +114,7 @@ struct Env {
 using CaseCall = std::function<int(Env&)>;
 
 // A good run with one change to its arguments.
-CaseCall ChangedRun(std::function<void(Env&, RunArgs&)> change) {
+CaseCall ChangedRun(const std::function<void(Env&, RunArgs&)>& change) {
     return [change](Env& env) {
         RunArgs args = env.Args();
         change(env, args);
@@ -123,7 +123,7 @@ CaseCall ChangedRun(std::function<void(Env&, RunArgs&)> change) {
 }
 
 // A good run with one change to the raw block.
-CaseCall ChangedBlock(std::function<void(NNAippRawBlock&)> change) {
+CaseCall ChangedBlock(const std::function<void(NNAippRawBlock&)>& change) {
     return [change](Env& env) {
         change(env.Block());
         return env.Run(env.Args());
@@ -133,7 +133,7 @@ CaseCall ChangedBlock(std::function<void(NNAippRawBlock&)> change) {
 int NullIfNull(const void* result) { return result == nullptr ? kNull : 0; }
 
 // A tensor made from a good description with one change.
-CaseCall ChangedTensor(std::function<void(NNTensorBufferDesc&)> change, bool withManager = true) {
+CaseCall ChangedTensor(const std::function<void(NNTensorBufferDesc&)>& change, bool withManager = true) {
     return [change, withManager](Env& env) {
         NNTensorBufferDesc desc{};
         desc.batch = 1;
@@ -142,9 +142,9 @@ CaseCall ChangedTensor(std::function<void(NNTensorBufferDesc&)> change, bool wit
         desc.height = 4;
         desc.dataType = NN_TYPE_UINT8;
         change(desc);
-        nnxtest::TensorPtr tensor(
+        nnxtest::TensorPtr created(
             NNTensorBufferCreateWithConfig(withManager ? env.manager.get() : nullptr, &desc));
-        return NullIfNull(tensor.get());
+        return NullIfNull(created.get());
     };
 }
 
@@ -157,7 +157,7 @@ CaseCall ImageTensor(int32_t batch, int32_t height, int32_t width, int32_t forma
 }
 
 std::string TempFile(const char* name, const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+    std::string path = ::testing::TempDir() + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -188,7 +188,8 @@ constexpr int kShape = NN_SHAPE_MISMATCH;
 constexpr int kModel = NN_MODEL_ERROR;
 constexpr int kState = NN_WRONG_STATE;
 
-const MisuseCase kMisuseCases[] = {
+// A throw while the table is built ends the test program, which fails the test as it should.
+const MisuseCase kMisuseCases[] = {  // NOLINT(cert-err58-cpp)
     // Runs: handles, counts and names.
     {"RunNullManager", kRun, kInvalid, true, ChangedRun([](Env&, RunArgs& a) { a.manager = nullptr; })},
     {"RunOtherModelName", kRun, kInvalid, true, ChangedRun([](Env&, RunArgs& a) { a.name = "other"; })},

@@ -89,6 +89,8 @@ TEST_P(ModelLimits, DeclaredInputSizeIsBounded) {
     (void)std::remove(path.c_str());
 }
 
+// A throw while the table is built ends the test program, which fails the test as it should.
+// NOLINTNEXTLINE(cert-err58-cpp)
 const LimitCase kLimitCases[] = {
     {"Small", {1, 3, 4, 6}, NN_SUCCESS},
     {"FourMiB", {1, 1, 1024, 1024}, NN_SUCCESS},

@@ -76,6 +76,7 @@ bool CheckInputPaths(const SimOptions& options, std::string& error) {
         {options.configDir, "--config-dir", PathWant::FOLDER},
         {options.configDirB, "--b-config-dir", PathWant::FOLDER},
         {options.batch, "--batch", PathWant::FOLDER},
+        {options.replay, "--replay", PathWant::FOLDER},
     };
     for (const Item& item : items) {
         if (!item.path.empty() && !CheckInputPath(item.path, item.what, item.want, error)) {

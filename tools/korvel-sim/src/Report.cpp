@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "KorvelBuildInfo.h"
 #include "OutputFolder.h"
 
 namespace KorvelSim {
@@ -91,8 +92,10 @@ std::string ReportHtml(const ReportContent& content) {
         "img{max-width:100%;border:1px solid #ccc}figure{margin:0 0 1.5em 0}"
         "figcaption{font-size:12px;color:#666}li{margin:.2em 0}.frames a{margin-right:.6em;font-size:12px}"
         "</style></head><body>\n<h1>" +
-        HtmlEscape(content.title) + "</h1>\n<h2>Command line</h2>\n<pre>" + HtmlEscape(content.commandLine) +
-        "</pre>\n<h2>Summary</h2>\n<pre>" + HtmlEscape(content.summary) + "</pre>\n";
+        HtmlEscape(content.title) + "</h1>\n<p>korvel-sim " + HtmlEscape(KORVEL_VERSION_TEXT) + " (commit " +
+        HtmlEscape(KORVEL_COMMIT_TEXT) + ")</p>\n<h2>Command line</h2>\n<pre>" +
+        HtmlEscape(content.commandLine) + "</pre>\n<h2>Summary</h2>\n<pre>" + HtmlEscape(content.summary) +
+        "</pre>\n";
     if (!content.subpages.empty()) {
         html += "<h2>Runs</h2>\n<ul>\n";
         for (const ReportLink& link : content.subpages) {

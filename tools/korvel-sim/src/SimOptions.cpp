@@ -254,6 +254,8 @@ const OptionRow kOptionTable[] = {
      }},
     {"--check-config", "FILE|DIR", "check a configuration file (or a folder's set), prove it runs, exit",
      [](Use, Use value, SimOptions& o, std::string&) { return o.checkConfig = value, true; }},
+    {"--replay", "DIR", "reproduce a device's curves from its debug-dump folder DIR (with --config-dir)",
+     [](Use, Use value, SimOptions& o, std::string&) { return o.replay = value, true; }},
     {"--notes", nullptr, "--check-config: also the notes (keys out of order, keys not given)",
      [](Use, Use, SimOptions& o, std::string&) { return o.notes = true; }},
     {"--json", nullptr, "--check-config: the findings as one JSON object",

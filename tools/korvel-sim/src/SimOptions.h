@@ -50,6 +50,7 @@ struct SimOptions {
     std::vector<uint32_t> previewFrames;  // empty: the source's own choice
     std::string batch;                    // a folder of clips and pictures, one run each
     std::string checkConfig;              // only check this configuration file
+    std::string replay;                   // a device's debug-dump folder to replay
     bool notes = false;                   // --check-config: also the notes (key order, defaults)
     bool json = false;                    // --check-config: one JSON object instead of lines
     int32_t aeLV = 250;                   // aeLV of frames without metadata: daylight, no darkening

@@ -35,6 +35,7 @@
 #include "SimOptions.h"
 #include "ToneVideo.h"
 #include "VideoSource.h"
+#include "replay/Replay.h"
 
 #ifndef KORVEL_SIM_DEVICE_ROOT
 #define KORVEL_SIM_DEVICE_ROOT ""
@@ -746,6 +747,15 @@ int RunSimulator(const std::vector<std::string>& args) {
             Warn(options, "--check-config checks the file and exits: the options of a run take no effect");
         }
         return RunCheckConfig(options);
+    }
+    if (!options.replay.empty()) {
+        std::vector<ConfigChoice> configs;
+        std::vector<ConfigChoice> configsB;
+        if (!ResolveConfigs(options.configs, options.configDir, configs, error) ||
+            !ResolveConfigs(options.configsB, options.configDirB, configsB, error)) {
+            return Fail(kExitRunError, error);
+        }
+        return RunReplay(options, configs, configsB, CommandLineText(args));
     }
     const std::string commandLine = CommandLineText(args);
     if (!options.batch.empty()) {

@@ -3,6 +3,7 @@
 
 #include "AbCompare.h"
 #include "Chart.h"
+#include "KorvelBuildInfo.h"
 #include "Plots.h"
 #include "ProgressBar.h"
 #include "Report.h"
@@ -78,6 +79,10 @@ TEST(Report, PageLinksEveryFileAndQuotesTheCommandLine) {
     }
     EXPECT_NE(html.find("run &lt;1&gt;"), std::string::npos);
     EXPECT_NE(html.find("a &amp; b"), std::string::npos);
+    EXPECT_NE(
+        html.find(std::string("korvel-sim ") + KORVEL_VERSION_TEXT + " (commit " + KORVEL_COMMIT_TEXT + ")"),
+        std::string::npos)
+        << "the page names the version and commit of the program that made it";
     EXPECT_EQ(html.find("http"), std::string::npos) << "the page must not fetch anything";
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace nnxtest {
@@ -116,22 +117,23 @@ std::vector<double> ReferenceAipp(const NNAippRawBlock& block, const uint8_t* im
     const int outW = block.resizeOn != 0 ? block.outputWidth : cropW;
     const int outH = block.resizeOn != 0 ? block.outputHeight : cropH;
     auto channelAt = [&](int c, int x, int y) -> double {
-        const int luma = image[y * imageW + x];
+        const int luma = image[static_cast<ptrdiff_t>(y) * imageW + x];
         if (!yuv) {
             return luma;
         }
-        const uint8_t* chroma = image + imageW * imageH + y * imageW + (x / 2) * 2;
+        const uint8_t* chroma = image + static_cast<ptrdiff_t>(imageW) * imageH +
+                                static_cast<ptrdiff_t>(y) * imageW + static_cast<ptrdiff_t>(x / 2) * 2;
         if (block.colourConvert == 0) {
             return c == 0 ? luma : chroma[c - 1];
         }
         const int u = chroma[0] - block.chromaCentre[0];
         const int v = chroma[1] - block.chromaCentre[1];
-        const int16_t* row = &block.yuvToRgb[3 * c];
+        const int16_t* row = &block.yuvToRgb[3 * static_cast<size_t>(c)];
         const int sum = row[0] * luma + row[1] * u + row[2] * v + 128;
         const int shifted = static_cast<int>(std::floor(sum / 256.0));
         return std::min(std::max(shifted, 0), 255);
     };
-    std::vector<double> out(static_cast<size_t>(3 * outW * outH));
+    std::vector<double> out(3 * static_cast<size_t>(outW) * static_cast<size_t>(outH));
     for (int c = 0; c < 3; ++c) {
         for (int y = 0; y < outH; ++y) {
             int y0, y1;
@@ -144,7 +146,7 @@ std::vector<double> ReferenceAipp(const NNAippRawBlock& block, const uint8_t* im
                 const double top = channelAt(c, x0, y0) * (1 - wx) + channelAt(c, x1, y0) * wx;
                 const double bottom = channelAt(c, x0, y1) * (1 - wx) + channelAt(c, x1, y1) * wx;
                 const double value = top * (1 - wy) + bottom * wy;
-                out[static_cast<size_t>((c * outH + y) * outW + x)] =
+                out[(static_cast<size_t>(c) * outH + y) * outW + x] =
                     (value - HalfValue(block.meanHalf[c]) - HalfValue(block.minHalf[c])) *
                     HalfValue(block.varReciHalf[c]);
             }
