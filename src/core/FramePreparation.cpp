@@ -1,12 +1,9 @@
-// Turns the caller's 10-bit frame into the chosen network's 8-bit input on run frames. With the
-// runtime's hardware pre-processing (aippEnable) the engine unpacks straight into the run buffer
-// at the frame size; without it the pixels the network's input samples are converted straight
-// from the frame into its own input layout (core/NetImageInput.h).
+#include "core/FramePreparation.h"
+
 #include <cstdint>
 
 #include "base/DomainCodes.h"
 #include "base/KorvelLog.h"
-#include "core/KorvelEngine.h"
 #include "core/NetImageInput.h"
 #include "image/Yuv10BitUnpack.h"
 #include "image/Yuv10BitUnpackMargin.h"
@@ -31,7 +28,7 @@ uint32_t EvenWidth(uint16_t width) { return (static_cast<uint32_t>(width) + 1U) 
 
 }  // namespace
 
-KorvelResult Korvel::PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net) {
+KorvelResult FramePreparation::PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net) {
     bool isFloat = false;
     net.GetInputIsFloat(isFloat);
     if (isFloat) {
@@ -44,13 +41,8 @@ KorvelResult Korvel::PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface
     return 0;
 }
 
-KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int32_t aeLV, uint32_t camType) {
-    if (netIndex >= kNetNumMax || aiTmcHandles == nullptr || (*aiTmcHandles)[netIndex] == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR,
-                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, aiTmcHandles[netIndex] == nullptr!\n");
-        return 1;
-    }
-    AiTmcInterface& net = *(*aiTmcHandles)[netIndex];
+KorvelResult FramePreparation::PreProcess(const YuvFrame& yuvFrame, AiTmcInterface& net, bool runFrame,
+                                          int32_t aeLV, uint32_t camType) {
     uint16_t channels = 2;
     uint16_t netWidth = 0;
     uint16_t netHeight = 0;
@@ -65,7 +57,7 @@ KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int3
         yuv10Bit28BitDivH = 1;
         return 1;
     }
-    if (!IsRunFrame()) {
+    if (!runFrame) {
         return 0;
     }
     // The run width and the even rows are 16-bit sizes to the run buffer and the unpack: a wrapped

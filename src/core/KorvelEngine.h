@@ -1,10 +1,12 @@
-// The engine behind a handle: it owns the strategy and the network instances and keeps every
-// state that lives from frame to frame (frame counter, stability state, network-choice
-// hysteresis, working and filtered curves, faces kept across detector gaps, the network-side frame).
+// The engine behind a handle: it owns the strategy, the network instances and the objects that keep
+// the state living from frame to frame: exposure stability (ExposureStability.h), network choice
+// (NetSelection.h), the network-side frame and its preparation (FramePreparation.h), curve sets
+// (CurveSets.h), faces across detector gaps (diag/FaceBridge.h) and the curve file of professional
+// manual mode (diag/CurveStore.h). Its own fields are the frame counter, the current frame's plan,
+// and the handle's camera type and capture mode.
 //
-// Its operations are spread over one file per concern: KorvelEngine.cpp (construction, teardown,
-// Process), StabilityMeasure.cpp, NetSelection.cpp, CurveSteps.cpp, FramePreparation.cpp,
-// NetworkStep.cpp, and under diag/ FaceContinuity.cpp, FacePersistence.cpp, CurvePersistence.cpp.
+// The methods that name a step are thin delegates to those objects (KorvelEngine.cpp); the network
+// step, which joins the network run and the curve file, is NetworkStep.cpp.
 #ifndef KORVEL_CORE_KORVEL_ENGINE_H
 #define KORVEL_CORE_KORVEL_ENGINE_H
 
@@ -17,16 +19,20 @@
 #include "aitmc/AiTmcInterface.h"
 #include "base/DomainCodes.h"
 #include "base/KorvelPaths.h"
+#include "core/CurveSets.h"
+#include "core/ExposureStability.h"
+#include "core/FramePlan.h"
+#include "core/FramePreparation.h"
 #include "core/KorvelCalcCurves.h"
 #include "core/KorvelStrategy.h"
+#include "core/NetSelection.h"
+#include "diag/CurveStore.h"
+#include "diag/FaceBridge.h"
 
 namespace KorvelSpace {
 
 // Network instances by network number; a disabled network's slot stays empty.
 using AiTmcTable = std::array<std::unique_ptr<AiTmcInterface>, kNetNumMax>;
-
-// Every tms point 1.0, every csp and csn point 1.5: what a missing curve file restores.
-extern const KorvelCalcCurves g_defaultCurves;
 
 class Korvel {
 public:
@@ -44,8 +50,21 @@ public:
     uint32_t GetCameraType() const { return cameraType; }
     void SetCaptureMode(uint32_t mode) { captureMode = mode; }
     uint32_t GetCaptureMode() const { return captureMode; }
-    float GetIirAlpha() const { return iirAlpha; }
-    uint16_t GetPeriod() const { return period; }
+    float GetIirAlpha() const { return stability.GetIirAlpha(); }
+    uint16_t GetPeriod() const { return stability.GetPeriod(); }
+    // The network-side frame: size and run buffer of the chosen network's image input, as the
+    // latest run frame's PreProcess left them (640 x 480 and no buffer before the first).
+    const Frame& GetNetFrame() const { return preparation.GetNetFrame(); }
+    uint32_t GetCallTimes() const { return callTimes; }
+
+    CurveSets& Curves() { return curves; }
+    const CurveSets& Curves() const { return curves; }
+    FaceBridge& Faces() { return faces; }
+    const FaceBridge& Faces() const { return faces; }
+    CurveStore& ManualCurves() { return curveStore; }
+    const CurveStore& ManualCurves() const { return curveStore; }
+    const FramePreparation& Preparation() const { return preparation; }
+    bool GetAippEnable() const { return preparation.GetAippEnable(); }
 
     // Stability of the exposure: sets period and iirAlpha for this frame.
     void StabilityMeasure(const KorvelInputInfo* input);
@@ -72,51 +91,22 @@ public:
     // Debug dump of an output record; no step of the frame sequence calls it.
     void DumpCurves(KorvelLtmCurves& curves);
 
-protected:
-    // Protected, not private, so that tests can look inside through a derived probe.
+private:
     bool IsRunFrame() const;
-    // Brings the frame into the network's image input for networks without hardware
-    // pre-processing (see NetImageInput.h for what the input holds).
-    KorvelResult PrepareWithoutAipp(const YuvFrame& yuvFrame, AiTmcInterface& net);
 
-    uint16_t period = 4;
     std::unique_ptr<KorvelStrategy> strategy;
     std::unique_ptr<AiTmcTable> aiTmcHandles;
     uint32_t callTimes = 0;
-    // The network-side frame: size and run buffer of the chosen network's image input. PreProcess
-    // sets them on run frames only, ModelDestroy clears the buffer; Process hands the frame to the
-    // strategy by reference, so the strategy's steps after PreProcess see the new values.
-    Frame rgbFrame = {480, 640, nullptr};
+    // What the current frame does, worked out once by Process after the stability measure.
+    FramePlan plan;
     uint32_t cameraType = kCameraTypeUnset;
     uint32_t captureMode = kCaptureModeUnset;
-    KorvelCalcCurves curCurves;
-    KorvelCalcCurves lastCurves;
-    KorvelCLutCurves curClutCurves;
-    KorvelCLutCurves lastClutCurves;
-    // True until the first filtered curve set exists. IirProcess (CurveSteps.cpp) clears it when it
-    // copies that set instead of blending; a frame marked singleFrame skips the filter, and a frame
-    // that fails before it ends early, so both leave it set. While it is set every frame is a run
-    // frame (IsRunFrame), the network is chosen afresh even at period 1 (GetNetIndex), and in
-    // professional mode with manual exposure the curve file is read, not written (LTMNpuProcess).
-    bool firstFrame = true;
-    bool firstClutFrame = true;
-    uint16_t holdCount = 0;
-    uint16_t lockFaceNetCount = 0;
-    float lastNetIndex = 0.0F;
-    float lastExpoGain = 1.0F;
-    float lastShortExpoGain = 1.0F;
-    float lastZoomRatio = 1.0F;
-    float lastIirAlpha = 1.0F;
-    uint32_t lastCameraType = 0;
-    KorvelFaceInfo txtFaceInfo = {};
-    bool txtFaceInfoEnable = false;
-    KorvelFaceInfo preFaceInfo = {};
-    uint8_t maxFramePreFaceInfo = 8;
-    float iirAlpha = 0.0625F;
-    bool aippEnable = false;
-    uint8_t yuv10Bit28BitDivH = 1;
-    uint8_t yuv10Bit28BitDivW = 1;
-    bool curvesToStore = false;
+    ExposureStability stability;
+    NetSelection netSelection;
+    FramePreparation preparation;
+    CurveSets curves;
+    FaceBridge faces;
+    CurveStore curveStore;
 };
 
 }  // namespace KorvelSpace

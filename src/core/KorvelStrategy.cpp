@@ -89,7 +89,8 @@ KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, con
     if (result != 0) {
         return result;
     }
-    result = korvel.LTMNpuProcess(frame, input, netIndex);
+    // The network reads the frame this PreProcess prepared, not the one the face test measured.
+    result = korvel.LTMNpuProcess(korvel.GetNetFrame(), input, netIndex);
     if (result != 0) {
         return result;
     }

@@ -23,7 +23,8 @@ public:
     KorvelStrategy(const KorvelStrategy&) = delete;
     KorvelStrategy& operator=(const KorvelStrategy&) = delete;
 
-    // frame is the engine's network-side frame: korvel.PreProcess changes it during the call.
+    // frame is the engine's network-side frame as it stood before this frame's preparation; after
+    // korvel.PreProcess the prepared one is korvel.GetNetFrame().
     virtual KorvelResult Process(Korvel& korvel, const Frame& frame, const YuvFrame& yuvFrame,
                                  KorvelInputInfo* input, KorvelOutput* output) const = 0;
 

@@ -1,8 +1,7 @@
-// Which network serves the frame. The choice is frozen while the exposure is unsteady or settling,
-// and network 1 (faces, portrait-like scenes) is kept for 30 further choices after its last reason.
+#include "core/NetSelection.h"
+
 #include "base/DomainCodes.h"
 #include "base/KorvelLog.h"
-#include "core/KorvelEngine.h"
 
 namespace KorvelSpace {
 namespace {
@@ -15,10 +14,9 @@ constexpr uint16_t kFaceNetLockChoices = 30;
 
 }  // namespace
 
-KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t masterAIEnable,
-                                 uint32_t vividType, uint32_t camType, uint32_t capMode, uint8_t& netIndex,
-                                 const Frame& frame) {
-    if (period == 1 && !firstFrame) {
+KorvelResult NetSelection::GetNetIndex(bool frozen, uint32_t faceFlag, uint32_t aiType, uint32_t camType,
+                                       uint32_t capMode, uint8_t& netIndex) {
+    if (frozen) {
         netIndex = static_cast<uint8_t>(lastNetIndex);
         return 0;
     }

@@ -17,21 +17,21 @@ bool IsManualExposure(const KorvelAeInfo& ae) {
 KorvelResult Korvel::LTMNpuProcess(const Frame& frame, const KorvelInputInfo* input, uint8_t netIndex) {
     const KorvelAeInfo& ae = *input->aeInfo;
     if (IsCaptureMode(ae.captureMode, kCaptureModeProfessional) && IsManualExposure(ae)) {
-        if (firstFrame) {
+        if (curves.IsFirstFrame()) {
             return RecoverCurves() != 0 ? 1 : 0;
         }
-        if (curvesToStore) {
+        if (curveStore.HasCurvesToStore()) {
             if (StroeCurves() != 0) {
                 return 1;
             }
         }
-        curvesToStore = false;
+        curveStore.ClearCurvesToStore();
         return 0;
     }
-    if (!IsRunFrame() || ae.manualAERatio != 0) {
+    if (!plan.runFrame || ae.manualAERatio != 0) {
         return 0;
     }
-    curvesToStore = true;
+    curveStore.MarkCurvesToStore();
     if (netIndex >= kNetNumMax) {
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, unexpected netIndex %u!\n",
                       static_cast<unsigned>(netIndex));
@@ -41,7 +41,7 @@ KorvelResult Korvel::LTMNpuProcess(const Frame& frame, const KorvelInputInfo* in
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, model handle == nullptr!\n");
         return 1;
     }
-    KorvelResult result = (*aiTmcHandles)[netIndex]->AiTmcProcess(frame, input, curCurves);
+    KorvelResult result = (*aiTmcHandles)[netIndex]->AiTmcProcess(frame, input, curves.Current());
     if (result != 0) {
         // Not the "%s(), line:%d," form: the second pair is written "line = %d".
         KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line = %d, NPU PROCESS FAILED!\n", __func__,

@@ -1,8 +1,8 @@
-// Debug dump of an output record in the same text layout as the run info dump.
+#include "diag/DumpCurves.h"
+
 #include <sstream>
 
 #include "base/KorvelLog.h"
-#include "core/KorvelEngine.h"
 #include "diag/DumpFile.h"
 #include "diag/DumpText.h"
 
@@ -21,8 +21,8 @@ void WriteCurve(std::ostream& out, const char* heading, const uint32_t (&values)
 
 }  // namespace
 
-void Korvel::DumpCurves(KorvelLtmCurves& curves) {
-    std::string name = DumpNamePrefix(GetTimeString(), callTimes) + "_CTmcOutInfo.yaml";
+void DumpCurves(const KorvelLtmCurves& curves, uint32_t frameNum) {
+    std::string name = DumpNamePrefix(GetTimeString(), frameNum) + "_CTmcOutInfo.yaml";
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] DumpOutInfoYaml @ %s! \n", name.c_str());
     DumpFile file(name);
     if (!file.IsOpen()) {

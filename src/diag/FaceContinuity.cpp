@@ -1,8 +1,6 @@
-// The face detector starts a few frames after the stream opens and may pause later. Until frame 5
-// the faces stored by the previous handle may stand in; afterwards the last list is reused for up
-// to 8 frames of a paused detector. Any real result, even an empty one, re-arms the 8 frames.
+// Detector gaps: any real result, even an empty one, re-arms the 8 frames of a paused detector.
 #include "base/KorvelLog.h"
-#include "core/KorvelEngine.h"
+#include "diag/FaceBridge.h"
 
 namespace KorvelSpace {
 namespace {
@@ -16,7 +14,7 @@ bool IsLegalFaceNum(uint32_t faceNum) {
 
 }  // namespace
 
-KorvelResult Korvel::ProcessFaceInfo(KorvelInputInfo* input) {
+KorvelResult FaceBridge::ProcessFaceInfo(KorvelInputInfo* input) {
     KorvelFaceInfo& faces = *input->faceInfo;
     uint32_t frameNum = input->aeInfo->frameNum;
     if (!IsLegalFaceNum(faces.faceNum)) {

@@ -5,9 +5,10 @@
 #include <ctime>
 
 #include "base/KorvelLog.h"
+#include "base/KorvelPaths.h"
 #include "base/RegularFile.h"
-#include "core/KorvelEngine.h"
 #include "diag/AtomicFile.h"
+#include "diag/FaceBridge.h"
 
 namespace KorvelSpace {
 namespace {
@@ -23,7 +24,7 @@ constexpr size_t kFirstRect = 3;
 
 }  // namespace
 
-void Korvel::StoreFaceRect() {
+void FaceBridge::StoreFaceRect() {
     if (preFaceInfo.faceNum == 0) {
         return;
     }
@@ -56,7 +57,7 @@ void Korvel::StoreFaceRect() {
     }
 }
 
-void Korvel::RecoverFaceRect() {
+void FaceBridge::RecoverFaceRect() {
     // Whoever can write the data folder must not make the handle read some other file through a
     // link, nor stall it with a FIFO: both count as no file.
     RegularFileReader file(g_faceInfoFileName);
@@ -78,16 +79,22 @@ void Korvel::RecoverFaceRect() {
     uint32_t storedNum = record[kFaceNum];
     bool recent = now >= stored && static_cast<float>(elapsed) - 1.0F <= FLT_EPSILON;
     if (recent && storedNum >= 1 && storedNum <= KORVEL_MAX_FACES) {
-        txtFaceInfo.faceNum = storedNum;
+        KorvelFaceInfo fromFile = {};
+        fromFile.faceNum = storedNum;
         for (size_t k = 0; k < KORVEL_MAX_FACES; ++k) {
             const uint32_t* slot = &record[kFirstRect + 4 * k];
-            txtFaceInfo.faceRect[k] = KorvelFaceRect{slot[0], slot[1], slot[2], slot[3]};
+            fromFile.faceRect[k] = KorvelFaceRect{slot[0], slot[1], slot[2], slot[3]};
         }
-        txtFaceInfoEnable = true;
+        UseStoredFaces(fromFile);
     }
     KORVEL_LOG(LOG_DEBUG,
                "[%s.%-4d] [ltm+ ai]  Recover faceInfo txtFaceInfoEnable=%d, roiCount=%d, diff=%ld\n",
                txtFaceInfoEnable ? 1 : 0, static_cast<int>(storedNum), static_cast<long>(diff));
+}
+
+void FaceBridge::UseStoredFaces(const KorvelFaceInfo& faces) {
+    txtFaceInfo = faces;
+    txtFaceInfoEnable = true;
 }
 
 }  // namespace KorvelSpace

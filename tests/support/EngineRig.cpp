@@ -1,11 +1,13 @@
 #include "EngineRig.h"
 
+#include <gtest/gtest.h>
+
 #include "core/KorvelStrategy.h"
 
 namespace KorvelTest {
 
-std::unique_ptr<KorvelProbe> EngineRig::MakeEngine(const std::vector<uint32_t>& netIndices,
-                                                   uint32_t cameraType, uint32_t captureMode) {
+std::unique_ptr<KorvelSpace::Korvel> EngineRig::MakeEngine(const std::vector<uint32_t>& netIndices,
+                                                           uint32_t cameraType, uint32_t captureMode) {
     auto table = std::make_unique<KorvelSpace::AiTmcTable>();
     for (uint32_t i : netIndices) {
         auto net = std::make_unique<NiceDouble>();
@@ -15,8 +17,8 @@ std::unique_ptr<KorvelProbe> EngineRig::MakeEngine(const std::vector<uint32_t>& 
         }
         (*table)[i] = std::move(net);
     }
-    auto engine =
-        std::make_unique<KorvelProbe>(std::make_unique<KorvelSpace::KorvelStrategyMain>(), std::move(table));
+    auto engine = std::make_unique<KorvelSpace::Korvel>(std::make_unique<KorvelSpace::KorvelStrategyMain>(),
+                                                        std::move(table));
     engine->SetCameraType(cameraType);
     engine->SetCaptureMode(captureMode);
     return engine;
@@ -32,6 +34,16 @@ KorvelSpace::AiTmcMaker EngineRig::Maker() {
         }
         return net;
     };
+}
+
+void EndFrameWithFaces(KorvelSpace::Korvel& korvel, const KorvelFaceInfo& faces) {
+    KorvelFaceInfo list = faces;
+    KorvelAeInfo ae = {};
+    ae.frameNum = 10;
+    KorvelInputInfo input = {};
+    input.faceInfo = &list;
+    input.aeInfo = &ae;
+    ASSERT_EQ(korvel.ProcessFaceInfo(&input), 0u);
 }
 
 }  // namespace KorvelTest

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "AiTmcDouble.h"
-#include "KorvelProbe.h"
 #include "api/KorvelCreation.h"
+#include "core/KorvelEngine.h"
 
 namespace KorvelTest {
 
@@ -21,8 +21,8 @@ using NiceDouble = ::testing::NiceMock<AiTmcDouble>;
 class EngineRig {
 public:
     // An engine with the main strategy and a double in each listed slot.
-    std::unique_ptr<KorvelProbe> MakeEngine(const std::vector<uint32_t>& netIndices, uint32_t cameraType = 0,
-                                            uint32_t captureMode = 0);
+    std::unique_ptr<KorvelSpace::Korvel> MakeEngine(const std::vector<uint32_t>& netIndices,
+                                                    uint32_t cameraType = 0, uint32_t captureMode = 0);
     // The creation function for KorvelCreateWith: a fresh double per asked network, recorded in
     // `nets` and `made`.
     KorvelSpace::AiTmcMaker Maker();
@@ -32,6 +32,10 @@ public:
     // Applied to every double right after it is made.
     std::function<void(uint32_t netIndex, NiceDouble& net)> prepare;
 };
+
+// Ends a frame after the detector's start with these faces (a legal count), so that they are the
+// engine's previous faces: what the face file stores when the handle ends.
+void EndFrameWithFaces(KorvelSpace::Korvel& korvel, const KorvelFaceInfo& faces);
 
 }  // namespace KorvelTest
 

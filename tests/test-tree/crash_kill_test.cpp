@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "DumpFolder.h"
+#include "EngineRig.h"
 #include "FakeNnxHandle.h"
 #include "Korvel.h"
-#include "KorvelProbe.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
 #include "PersistedFiles.h"
@@ -33,8 +33,9 @@
 
 namespace {
 
+using KorvelSpace::Korvel;
+using KorvelTest::EndFrameWithFaces;
 using KorvelTest::KilledRun;
-using KorvelTest::KorvelProbe;
 using KorvelTest::PersistedFiles;
 
 constexpr size_t kFaceFileBytes = 172;
@@ -138,11 +139,12 @@ struct KillPointCase {
 class KillPoints : public ::testing::TestWithParam<KillPointCase> {
 protected:
     StoredFile FaceFile(bool previousFile) {
-        writer_.preFaceInfo.faceNum = 2;
+        KorvelFaceInfo faces = {};
+        faces.faceNum = 2;
         for (uint32_t k = 0; k < KORVEL_MAX_FACES; ++k) {
-            writer_.preFaceInfo.faceRect[k] =
-                KorvelFaceRect{500 + 10 * k, 501 + 10 * k, 502 + 10 * k, 503 + 10 * k};
+            faces.faceRect[k] = KorvelFaceRect{500 + 10 * k, 501 + 10 * k, 502 + 10 * k, 503 + 10 * k};
         }
+        EndFrameWithFaces(writer_, faces);
         StoredFile file;
         file.path = PersistedFiles::FacePath();
         file.writePrevious = [this, previousFile] {
@@ -172,16 +174,16 @@ protected:
             return Content::Torn;
         };
         file.readsBack = [](Content content) {
-            KorvelProbe reader;
+            Korvel reader(nullptr, nullptr);
             reader.RecoverFaceRect();
             if (content == Content::Missing) {
-                return !reader.txtFaceInfoEnable;
+                return !reader.Faces().HasStoredFaces();
             }
             const uint32_t base = content == Content::New ? 500 : 100;
-            return reader.txtFaceInfoEnable &&
-                   reader.txtFaceInfo.faceNum == (content == Content::New ? 2U : 3U) &&
-                   reader.txtFaceInfo.faceRect[9].left == base + 90 &&
-                   reader.txtFaceInfo.faceRect[0].height == base + 3;
+            return reader.Faces().HasStoredFaces() &&
+                   reader.Faces().GetStoredFaces().faceNum == (content == Content::New ? 2U : 3U) &&
+                   reader.Faces().GetStoredFaces().faceRect[9].left == base + 90 &&
+                   reader.Faces().GetStoredFaces().faceRect[0].height == base + 3;
         };
         return file;
     }
@@ -189,7 +191,7 @@ protected:
     StoredFile CurveFile(bool previousFile) {
         const CurveValues previous = MakeCurves(0.25F, 0.001F);
         const CurveValues next = MakeCurves(0.5F, 0.002F);
-        writer_.curCurves = next.curves;
+        writer_.Curves().Current() = next.curves;
         StoredFile file;
         file.path = PersistedFiles::CurvePath();
         file.writePrevious = [previous, previousFile] {
@@ -210,19 +212,19 @@ protected:
             return bytes == next.fileBytes ? Content::New : Content::Torn;
         };
         file.readsBack = [previous, next](Content content) {
-            KorvelProbe reader;
+            Korvel reader(nullptr, nullptr);
             const KorvelResult result = reader.RecoverCurves();
             if (content == Content::Missing) {
                 return result == 1;
             }
-            return result == 0 &&
-                   SameCurves(reader.curCurves, content == Content::New ? next.curves : previous.curves);
+            return result == 0 && SameCurves(reader.Curves().Current(),
+                                             content == Content::New ? next.curves : previous.curves);
         };
         return file;
     }
 
     PersistedFiles files_;
-    KorvelProbe writer_;
+    Korvel writer_{nullptr, nullptr};
     std::vector<uint8_t> previous_;
     uint64_t trialStart_ = 0;
 };
@@ -325,8 +327,10 @@ TEST(StaleTemporaries, OnlyTheWrittenFilesTemporariesOfAGoneWriterAreRemoved) {
     for (const Case& c : cases) {
         PersistedFiles::Write(c.path, "x", 1);
     }
-    KorvelProbe writer;
-    writer.preFaceInfo.faceNum = 1;
+    Korvel writer(nullptr, nullptr);
+    KorvelFaceInfo oneFace = {};
+    oneFace.faceNum = 1;
+    EndFrameWithFaces(writer, oneFace);
     writer.StoreFaceRect();
     for (const Case& c : cases) {
         EXPECT_EQ(PersistedFiles::Exists(c.path), !c.removed) << c.path;
@@ -420,7 +424,7 @@ TEST_F(RandomKills, KillsDuringDumpsLeaveWholeFilesThatTheNextHandleReads) {
         EXPECT_TRUE(!hasCurves || curves == curveBytes) << "curve file of " << curves.size() << " bytes";
         bothFilesPresent += hasFace && hasCurves ? 1 : 0;
         if (hasCurves) {
-            KorvelProbe reader;
+            Korvel reader(nullptr, nullptr);
             EXPECT_EQ(reader.RecoverCurves(), 0U);
         }
         const bool leftTemporary = !PersistedFiles::Strays().empty();

@@ -6,8 +6,8 @@
 
 #include "AiTmcProbe.h"
 #include "DumpFolder.h"
+#include "EngineRig.h"
 #include "FakeNnxHandle.h"
-#include "KorvelProbe.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
@@ -355,15 +355,21 @@ TEST_F(DumpRun, FailedTensorDumpStopsTheCookingButNotTheOtherDumps) {
 
 TEST(DumpCurves, WritesTheOutputCurvesUnderTheFrameCounter) {
     DumpFolder folder;
-    KorvelTest::KorvelProbe engine;
-    engine.callTimes = 42;
+    // The engine's frame counter is the frame number of its latest frame.
+    KorvelTest::EngineRig rig;
+    auto engine = rig.MakeEngine({0, 1});
+    NetRunFrame frame;
+    frame.ae.frameNum = 42;
+    KorvelOutput output = {};
+    (void)engine->Process(frame.Yuv(), frame.Input(), &output);
+    ASSERT_EQ(engine->GetCallTimes(), 42u);
     KorvelLtmCurves curves = {};
     for (uint32_t i = 0; i < 65; ++i) {
         curves.Tms[i] = i;
     }
     curves.Csp[16] = 1023;
     curves.Csn[0] = 384;
-    engine.DumpCurves(curves);
+    engine->DumpCurves(curves);
     std::vector<std::string> files = folder.Files();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(EndsWith(files[0], "_f42_CTmcOutInfo.yaml")) << files[0];
@@ -385,6 +391,6 @@ TEST(DumpCurves, WritesTheOutputCurvesUnderTheFrameCounter) {
 
     folder.Remove();
     KorvelTest::LogCapture log;
-    engine.DumpCurves(curves);
+    engine->DumpCurves(curves);
     EXPECT_TRUE(log.Contains(LOG_ERROR, "Failed to ofstream @ "));
 }

@@ -221,13 +221,13 @@ TEST_F(HandleLifecycle, SeveralRefusedUnloadsReportTheHighestNetworksResult) {
     frame.ae.frameNum = 10;
     KorvelOutput output = {};
     ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
-    ASSERT_NE(korvel->rgbFrame.buffer, nullptr);
+    ASSERT_NE(korvel->GetNetFrame().buffer, nullptr);
 
     LogCapture log;
     EXPECT_EQ(korvel->ModelDestroy(), 5u);
     EXPECT_TRUE(log.Contains(LOG_WARN, "sth happens when destroy aiTmcHandles[0]!"));
     EXPECT_TRUE(log.Contains(LOG_WARN, "sth happens when destroy aiTmcHandles[1]!"));
-    EXPECT_EQ(korvel->rgbFrame.buffer, nullptr);
+    EXPECT_EQ(korvel->GetNetFrame().buffer, nullptr);
     EXPECT_EQ(korvel->ModelDestroy(), 0u);
 }
 

@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "AiTmcDouble.h"
-#include "KorvelProbe.h"
+#include "EngineRig.h"
 #include "LogCapture.h"
 #include "PersistedFiles.h"
+#include "core/KorvelEngine.h"
 #include "hilog/log.h"
 
 namespace {
 
+using KorvelSpace::Korvel;
 using KorvelTest::DataFolderAway;
+using KorvelTest::EndFrameWithFaces;
 using KorvelTest::FlatCurves;
-using KorvelTest::KorvelProbe;
 using KorvelTest::LogCapture;
 using KorvelTest::PersistedFiles;
 
@@ -50,14 +52,16 @@ void WriteFaceFile(int64_t saveTime, uint32_t count) {
 class Persistence : public ::testing::Test {
 protected:
     PersistedFiles files;
-    KorvelProbe korvel;
+    Korvel korvel{nullptr, nullptr};
 };
 
 TEST_F(Persistence, StoredFaceRecordHasTheFileLayout) {
-    korvel.preFaceInfo.faceNum = 2;
+    KorvelFaceInfo faces = {};
+    faces.faceNum = 2;
     for (uint32_t k = 0; k < 10; ++k) {
-        korvel.preFaceInfo.faceRect[k] = KorvelFaceRect{k, 10 + k, 20 + k, 30 + k};
+        faces.faceRect[k] = KorvelFaceRect{k, 10 + k, 20 + k, 30 + k};
     }
+    EndFrameWithFaces(korvel, faces);
     int64_t before = time(nullptr);
     korvel.StoreFaceRect();
     int64_t after = time(nullptr);
@@ -94,7 +98,7 @@ TEST_P(FaceFileRecovery, OnlyRecentRecordsWithOneToTenFacesAreTaken) {
     const FaceFileCase& c = GetParam();
     // The second may turn between writing and reading; then the age is off by one, so try again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        KorvelProbe fresh;
+        Korvel fresh(nullptr, nullptr);
         int64_t now = time(nullptr);
         WriteFaceFile(now - c.age, c.count);
         LogCapture log;
@@ -102,13 +106,13 @@ TEST_P(FaceFileRecovery, OnlyRecentRecordsWithOneToTenFacesAreTaken) {
         if (time(nullptr) != now) {
             continue;
         }
-        EXPECT_EQ(fresh.txtFaceInfoEnable, c.accepted);
+        EXPECT_EQ(fresh.Faces().HasStoredFaces(), c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(fresh.txtFaceInfo.faceNum, c.count);
-            EXPECT_EQ(fresh.txtFaceInfo.faceRect[9].left, 1009u);
-            EXPECT_EQ(fresh.txtFaceInfo.faceRect[0].height, 4000u);
+            EXPECT_EQ(fresh.Faces().GetStoredFaces().faceNum, c.count);
+            EXPECT_EQ(fresh.Faces().GetStoredFaces().faceRect[9].left, 1009u);
+            EXPECT_EQ(fresh.Faces().GetStoredFaces().faceRect[0].height, 4000u);
         } else {
-            EXPECT_EQ(fresh.txtFaceInfo.faceNum, 0u);
+            EXPECT_EQ(fresh.Faces().GetStoredFaces().faceNum, 0u);
         }
         std::string expected = std::string("Recover faceInfo txtFaceInfoEnable=") + (c.accepted ? "1" : "0") +
                                ", roiCount=" + std::to_string(c.count) + ", diff=" + std::to_string(c.age);
@@ -136,24 +140,26 @@ TEST_F(Persistence, FaceRecordsFromTimesFarAwayAreNotTaken) {
                           std::numeric_limits<int64_t>::max(), int64_t{-1}}) {
         SCOPED_TRACE(saved);
         WriteFaceFile(saved, 3);
-        KorvelProbe fresh;
+        Korvel fresh(nullptr, nullptr);
         fresh.RecoverFaceRect();
-        EXPECT_FALSE(fresh.txtFaceInfoEnable);
-        EXPECT_EQ(fresh.txtFaceInfo.faceNum, 0u);
+        EXPECT_FALSE(fresh.Faces().HasStoredFaces());
+        EXPECT_EQ(fresh.Faces().GetStoredFaces().faceNum, 0u);
     }
 }
 
 TEST_F(Persistence, MissingFaceFileIsNormal) {
     LogCapture log;
     korvel.RecoverFaceRect();
-    EXPECT_FALSE(korvel.txtFaceInfoEnable);
+    EXPECT_FALSE(korvel.Faces().HasStoredFaces());
     EXPECT_TRUE(log.Contains(LOG_DEBUG, "faceInfoFileName not exist"));
 }
 
 // Other services read both files: they are stored readable by all, writable by the owner, whatever
 // the process's umask (a strict one here) would give a plain create.
 TEST_F(Persistence, StoredFilesAreReadableByOtherServices) {
-    korvel.preFaceInfo.faceNum = 1;
+    KorvelFaceInfo oneFace = {};
+    oneFace.faceNum = 1;
+    EndFrameWithFaces(korvel, oneFace);
     const mode_t saved = umask(077);
     korvel.StoreFaceRect();
     const KorvelResult curvesStored = korvel.StroeCurves();
@@ -168,13 +174,13 @@ TEST_F(Persistence, StoredFilesAreReadableByOtherServices) {
 
 TEST_F(Persistence, CurveFileHoldsTmsThenCsnThenCspAndRoundTrips) {
     for (uint32_t i = 0; i < 65; ++i) {
-        korvel.curCurves.tms[i] = 1.0F + i / 64.0F;
+        korvel.Curves().Current().tms[i] = 1.0F + i / 64.0F;
     }
     for (uint32_t i = 0; i < 17; ++i) {
-        korvel.curCurves.csp[i] = 2.0F + i;
-        korvel.curCurves.csn[i] = -1.0F - i;
+        korvel.Curves().Current().csp[i] = 2.0F + i;
+        korvel.Curves().Current().csn[i] = -1.0F - i;
     }
-    const KorvelSpace::KorvelCalcCurves stored = korvel.curCurves;
+    const KorvelSpace::KorvelCalcCurves stored = korvel.Curves().Current();
     ASSERT_EQ(korvel.StroeCurves(), 0u);
     std::vector<uint8_t> bytes = PersistedFiles::Read(PersistedFiles::CurvePath());
     ASSERT_EQ(bytes.size(), 396u);
@@ -185,9 +191,9 @@ TEST_F(Persistence, CurveFileHoldsTmsThenCsnThenCspAndRoundTrips) {
     EXPECT_EQ(Float(bytes, 98), 18.0F);
     EXPECT_TRUE(PersistedFiles::Strays().empty());
 
-    KorvelProbe other;
+    Korvel other(nullptr, nullptr);
     ASSERT_EQ(other.RecoverCurves(), 0u);
-    EXPECT_EQ(std::memcmp(&other.curCurves, &stored, sizeof(stored)), 0);
+    EXPECT_EQ(std::memcmp(&other.Curves().Current(), &stored, sizeof(stored)), 0);
 }
 
 struct CurveFileCase {
@@ -210,12 +216,14 @@ TEST_P(CurveFileRecovery, UnusableFilesInstallTheNeutralCurvesAndFail) {
         }
         PersistedFiles::Write(PersistedFiles::CurvePath(), values.data(), c.size);
     }
-    korvel.curCurves = FlatCurves(3.0F, 3.0F, 3.0F);
+    korvel.Curves().Current() = FlatCurves(3.0F, 3.0F, 3.0F);
     LogCapture log;
     EXPECT_EQ(korvel.RecoverCurves(), 1u);
-    EXPECT_EQ(std::memcmp(&korvel.curCurves, &KorvelSpace::g_defaultCurves, sizeof(korvel.curCurves)), 0);
-    EXPECT_EQ(korvel.curCurves.tms[0], 1.0F);
-    EXPECT_EQ(korvel.curCurves.csn[16], 1.5F);
+    EXPECT_EQ(std::memcmp(&korvel.Curves().Current(), &KorvelSpace::g_defaultCurves,
+                          sizeof(korvel.Curves().Current())),
+              0);
+    EXPECT_EQ(korvel.Curves().Current().tms[0], 1.0F);
+    EXPECT_EQ(korvel.Curves().Current().csn[16], 1.5F);
     EXPECT_TRUE(log.Contains(LOG_ERROR, std::string("ERROR: RecoverCurves(), line:")));
     EXPECT_TRUE(log.Contains(LOG_ERROR, c.message)) << c.message;
 }
@@ -250,7 +258,9 @@ TEST_F(Persistence, FailedStoreKeepsThePreviousFileAndReportsIt) {
 }
 
 TEST_F(Persistence, StoresThatCannotMakeTheirFileSayOnlyThat) {
-    korvel.preFaceInfo.faceNum = 1;
+    KorvelFaceInfo oneFace = {};
+    oneFace.faceNum = 1;
+    EndFrameWithFaces(korvel, oneFace);
     LogCapture log;
     {
         DataFolderAway away;

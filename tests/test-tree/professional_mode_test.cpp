@@ -18,7 +18,6 @@ namespace {
 using KorvelSpace::KorvelCalcCurves;
 using KorvelTest::EngineRig;
 using KorvelTest::FlatCurves;
-using KorvelTest::KorvelProbe;
 using KorvelTest::NetRunFrame;
 using KorvelTest::PersistedFiles;
 using ::testing::_;
@@ -35,20 +34,20 @@ protected:
     }
 
     static void WriteCurveFile(const KorvelCalcCurves& curves) {
-        KorvelProbe writer;
-        writer.curCurves = curves;
-        ASSERT_EQ(writer.StroeCurves(), 0u);
+        KorvelSpace::CurveStore writer;
+        ASSERT_EQ(writer.StroeCurves(curves.tms, curves.csp, curves.csn), 0u);
     }
 
     static KorvelCalcCurves ReadCurveFile() {
-        KorvelProbe reader;
-        EXPECT_EQ(reader.RecoverCurves(), 0u);
-        return reader.curCurves;
+        KorvelSpace::CurveStore reader;
+        KorvelCalcCurves curves;
+        EXPECT_EQ(reader.RecoverCurves(curves.tms, curves.csp, curves.csn), 0u);
+        return curves;
     }
 
     PersistedFiles files;
     EngineRig rig;
-    std::unique_ptr<KorvelProbe> korvel;
+    std::unique_ptr<KorvelSpace::Korvel> korvel;
     NetRunFrame frame;
     KorvelOutput output = {};
 };
@@ -61,7 +60,7 @@ TEST_F(ProfessionalMode, FirstFrameRestoresTheStoredCurvesAndNeverRunsTheNetwork
     EXPECT_EQ(output.ltmCurves.Tms[0], 8192u);
     EXPECT_EQ(output.ltmCurves.Csp[0], 256u);
     EXPECT_EQ(output.ltmCurves.Csn[0], 128u);
-    EXPECT_FALSE(korvel->firstFrame);
+    EXPECT_FALSE(korvel->Curves().IsFirstFrame());
 
     // Later manual frames keep those curves; nothing was run, so nothing is stored.
     std::remove(PersistedFiles::CurvePath().c_str());
@@ -87,9 +86,10 @@ TEST_P(ProfessionalUnusableFile, EveryManualFrameFailsWithTheNeutralCurvesUntilE
         KorvelTest::LogCapture log;
         EXPECT_EQ(RunFrame(frameNum, true), 1u);
         EXPECT_TRUE(log.Contains(LOG_ERROR, "[ltm+ ai] ERROR: RecoverCurves(), line:"));
-        EXPECT_EQ(std::memcmp(&korvel->curCurves, &KorvelSpace::g_defaultCurves, sizeof(KorvelCalcCurves)),
-                  0);
-        EXPECT_TRUE(korvel->firstFrame);
+        EXPECT_EQ(
+            std::memcmp(&korvel->Curves().Current(), &KorvelSpace::g_defaultCurves, sizeof(KorvelCalcCurves)),
+            0);
+        EXPECT_TRUE(korvel->Curves().IsFirstFrame());
         EXPECT_EQ(output.ltmCurves.Tms[0], 0u);  // not written
     }
     rig.nets[4]->runCurves = FlatCurves(1.0F, 1.0F, 1.0F);
@@ -110,11 +110,11 @@ TEST_F(ProfessionalMode, SwitchToManualStoresTheLastRunOnce) {
     for (uint32_t frameNum = 0; frameNum <= 4; ++frameNum) {
         ASSERT_EQ(RunFrame(frameNum, false), 0u);
     }
-    EXPECT_TRUE(korvel->curvesToStore);
+    EXPECT_TRUE(korvel->ManualCurves().HasCurvesToStore());
     rig.nets[4]->runCurves = FlatCurves(0.5F, 0.5F, 0.5F);  // never run while manual
 
     ASSERT_EQ(RunFrame(5, true), 0u);
-    EXPECT_FALSE(korvel->curvesToStore);
+    EXPECT_FALSE(korvel->ManualCurves().HasCurvesToStore());
     KorvelCalcCurves stored = ReadCurveFile();
     EXPECT_EQ(stored.tms[0], 3.0F);
     EXPECT_EQ(stored.csp[16], 2.0F);
@@ -138,10 +138,10 @@ TEST_F(ProfessionalMode, FailedStoreFailsTheFrameAndIsTriedAgain) {
     ASSERT_EQ(RunFrame(0, false), 0u);
     ASSERT_EQ(mkdir(PersistedFiles::CurvePath().c_str(), 0755), 0);
     EXPECT_EQ(RunFrame(1, true), 1u);
-    EXPECT_TRUE(korvel->curvesToStore);
+    EXPECT_TRUE(korvel->ManualCurves().HasCurvesToStore());
     ASSERT_EQ(rmdir(PersistedFiles::CurvePath().c_str()), 0);
     EXPECT_EQ(RunFrame(2, true), 0u);
-    EXPECT_FALSE(korvel->curvesToStore);
+    EXPECT_FALSE(korvel->ManualCurves().HasCurvesToStore());
     EXPECT_EQ(PersistedFiles::Read(PersistedFiles::CurvePath()).size(), 396u);
 }
 

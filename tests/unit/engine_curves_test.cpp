@@ -1,32 +1,32 @@
 #include <gtest/gtest.h>
 
 #include "AiTmcDouble.h"
-#include "KorvelProbe.h"
+#include "core/CurveSets.h"
 
 namespace {
 
+using KorvelSpace::CurveSets;
 using KorvelTest::FlatCurves;
-using KorvelTest::KorvelProbe;
 
 TEST(EngineCurves, FirstFilterCopiesThenBlendsWithTheWeight) {
-    KorvelProbe korvel;
-    korvel.curCurves = FlatCurves(2.0F, 1.0F, 0.5F);
-    korvel.IirProcess(0.0F);  // weight unused on the first call
-    EXPECT_FALSE(korvel.firstFrame);
-    EXPECT_EQ(korvel.lastCurves.tms[64], 2.0F);
-    EXPECT_EQ(korvel.lastCurves.csn[0], 0.5F);
+    CurveSets curves;
+    curves.Current() = FlatCurves(2.0F, 1.0F, 0.5F);
+    curves.IirProcess(0.0F);  // weight unused on the first call
+    EXPECT_FALSE(curves.IsFirstFrame());
+    EXPECT_EQ(curves.Filtered().tms[64], 2.0F);
+    EXPECT_EQ(curves.Filtered().csn[0], 0.5F);
 
-    korvel.curCurves = FlatCurves(4.0F, 3.0F, 2.5F);
-    korvel.IirProcess(0.25F);
-    EXPECT_FLOAT_EQ(korvel.lastCurves.tms[0], 2.5F);
-    EXPECT_FLOAT_EQ(korvel.lastCurves.csp[16], 1.5F);
-    EXPECT_FLOAT_EQ(korvel.lastCurves.csn[8], 1.0F);
+    curves.Current() = FlatCurves(4.0F, 3.0F, 2.5F);
+    curves.IirProcess(0.25F);
+    EXPECT_FLOAT_EQ(curves.Filtered().tms[0], 2.5F);
+    EXPECT_FLOAT_EQ(curves.Filtered().csp[16], 1.5F);
+    EXPECT_FLOAT_EQ(curves.Filtered().csn[8], 1.0F);
 
-    korvel.IirProcess(-3.0F);  // acts as 0
-    EXPECT_FLOAT_EQ(korvel.lastCurves.tms[0], 2.5F);
-    korvel.IirProcess(7.0F);  // acts as 1
-    EXPECT_FLOAT_EQ(korvel.lastCurves.tms[0], 4.0F);
-    EXPECT_FLOAT_EQ(korvel.lastCurves.csn[16], 2.5F);
+    curves.IirProcess(-3.0F);  // acts as 0
+    EXPECT_FLOAT_EQ(curves.Filtered().tms[0], 2.5F);
+    curves.IirProcess(7.0F);  // acts as 1
+    EXPECT_FLOAT_EQ(curves.Filtered().tms[0], 4.0F);
+    EXPECT_FLOAT_EQ(curves.Filtered().csn[16], 2.5F);
 }
 
 TEST(EngineCurves, OutputIsFixedPointOfTheFilteredSetOrOfThisFramesInSingleFrameMode) {
@@ -41,21 +41,22 @@ TEST(EngineCurves, OutputIsFixedPointOfTheFilteredSetOrOfThisFramesInSingleFrame
         {-0.1F, -1.0F, 0, 0},    {0.0F, 0.0F, 0, 0},
     };
     for (const Case& c : cases) {
-        KorvelProbe korvel;
-        korvel.lastCurves = FlatCurves(c.tone, c.colour, c.colour);
-        korvel.curCurves = FlatCurves(0.5F, 0.5F, 0.5F);
+        CurveSets curves;
+        curves.Current() = FlatCurves(c.tone, c.colour, c.colour);
+        curves.IirProcess(0.0F);  // the first filter copies: these become the filtered set
+        curves.Current() = FlatCurves(0.5F, 0.5F, 0.5F);
         KorvelLtmCurves out = {};
-        korvel.AssignLastCurvesToOutputCurves(out, 0);
+        curves.AssignLastCurvesToOutputCurves(out, 0);
         EXPECT_EQ(out.Tms[0], c.tms) << c.tone;
         EXPECT_EQ(out.Tms[64], c.tms) << c.tone;
         EXPECT_EQ(out.Csp[16], c.cs) << c.colour;
         EXPECT_EQ(out.Csn[0], c.cs) << c.colour;
 
         // Single-frame output is this frame's curves, which also become the filtered ones.
-        korvel.AssignLastCurvesToOutputCurves(out, 1);
+        curves.AssignLastCurvesToOutputCurves(out, 1);
         EXPECT_EQ(out.Tms[10], 2048u);
         EXPECT_EQ(out.Csp[3], 128u);
-        EXPECT_EQ(korvel.lastCurves.tms[10], 0.5F);
+        EXPECT_EQ(curves.Filtered().tms[10], 0.5F);
     }
 }
 

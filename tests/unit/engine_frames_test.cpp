@@ -17,7 +17,6 @@ namespace {
 using KorvelSpace::KorvelCalcCurves;
 using KorvelTest::EngineRig;
 using KorvelTest::FlatCurves;
-using KorvelTest::KorvelProbe;
 using KorvelTest::NetRunFrame;
 using KorvelTest::NiceDouble;
 using ::testing::_;
@@ -104,7 +103,7 @@ TEST(EngineFrames, SingleFrameOutputIsThisFramesCurvesWithoutFiltering) {
     KorvelOutput output = {};
     ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
     EXPECT_EQ(output.ltmCurves.Tms[0], 8192u);
-    EXPECT_TRUE(korvel->firstFrame);
+    EXPECT_TRUE(korvel->Curves().IsFirstFrame());
 
     // Still before the first filter: the next frames run the network and the filter copies.
     rig.nets[0]->runCurves = FlatCurves(4.0F, 1.0F, 1.0F);
@@ -113,7 +112,7 @@ TEST(EngineFrames, SingleFrameOutputIsThisFramesCurvesWithoutFiltering) {
     ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
     EXPECT_EQ(rig.nets[0]->runCount, 2);
     EXPECT_EQ(output.ltmCurves.Tms[0], 16384u);
-    EXPECT_FALSE(korvel->firstFrame);
+    EXPECT_FALSE(korvel->Curves().IsFirstFrame());
 }
 
 TEST(EngineFrames, FaceChoosesNetworkOneAndTheFaceTestUsesThePreparedFrameSize) {
@@ -129,8 +128,8 @@ TEST(EngineFrames, FaceChoosesNetworkOneAndTheFaceTestUsesThePreparedFrameSize) 
     ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
     EXPECT_EQ(rig.nets[1]->runCount, 1);
     EXPECT_EQ(rig.nets[0]->runCount, 0);
-    EXPECT_EQ(korvel->rgbFrame.width, 1920);
-    EXPECT_EQ(korvel->rgbFrame.height, 1080);
+    EXPECT_EQ(korvel->GetNetFrame().width, 1920);
+    EXPECT_EQ(korvel->GetNetFrame().height, 1080);
     EXPECT_TRUE(log.Contains(LOG_DEBUG, "faceNum = 1, aeLV=200, netIndex = 1"));
 
     log.Clear();
@@ -182,8 +181,8 @@ TEST(EnginePreparation, HardwarePathRoundsTheWidthToSixteenTimesTheDivisor) {
         frame.ae.frameNum = 4;
         KorvelOutput output = {};
         ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u) << c.width;
-        EXPECT_EQ(korvel->rgbFrame.width, c.runWidth) << c.width;
-        EXPECT_EQ(korvel->rgbFrame.buffer, rig.nets[0]->runBuffer.data());
+        EXPECT_EQ(korvel->GetNetFrame().width, c.runWidth) << c.width;
+        EXPECT_EQ(korvel->GetNetFrame().buffer, rig.nets[0]->runBuffer.data());
     }
 }
 
@@ -226,20 +225,20 @@ TEST(EnginePreparation, OffPeriodFramesTouchNeitherInputNorCurves) {
     frame.ae.frameNum = 4;
     KorvelOutput output = {};
     ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
-    korvel->curvesToStore = false;
-    const Frame before = korvel->rgbFrame;
-    const KorvelCalcCurves curvesBefore = korvel->curCurves;
+    korvel->ManualCurves().ClearCurvesToStore();
+    const Frame before = korvel->GetNetFrame();
+    const KorvelCalcCurves curvesBefore = korvel->Curves().Current();
 
     EXPECT_CALL(*rig.nets[0], AiTmcGetRunbuffer(_, _, _, _)).Times(0);
     EXPECT_CALL(*rig.nets[0], AiTmcProcess(_, _, _)).Times(0);
     NetRunFrame other(128, 16);
     other.ae.frameNum = 5;
     ASSERT_EQ(korvel->Process(other.Yuv(), other.Input(), &output), 0u);
-    EXPECT_EQ(korvel->rgbFrame.width, before.width);
-    EXPECT_EQ(korvel->rgbFrame.height, before.height);
-    EXPECT_EQ(korvel->rgbFrame.buffer, before.buffer);
-    EXPECT_EQ(std::memcmp(&korvel->curCurves, &curvesBefore, sizeof(curvesBefore)), 0);
-    EXPECT_FALSE(korvel->curvesToStore);
+    EXPECT_EQ(korvel->GetNetFrame().width, before.width);
+    EXPECT_EQ(korvel->GetNetFrame().height, before.height);
+    EXPECT_EQ(korvel->GetNetFrame().buffer, before.buffer);
+    EXPECT_EQ(std::memcmp(&korvel->Curves().Current(), &curvesBefore, sizeof(curvesBefore)), 0);
+    EXPECT_FALSE(korvel->ManualCurves().HasCurvesToStore());
 }
 
 TEST(EnginePreparation, ManualExposureOutsideProfessionalModePreparesButDoesNotRun) {
@@ -254,7 +253,7 @@ TEST(EnginePreparation, ManualExposureOutsideProfessionalModePreparesButDoesNotR
     frame.ae.manualAERatio = 3;
     KorvelOutput output = {};
     ASSERT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 0u);
-    EXPECT_FALSE(korvel->curvesToStore);
+    EXPECT_FALSE(korvel->ManualCurves().HasCurvesToStore());
 }
 
 TEST(EnginePreparation, ZeroDivisorIsRefused) {
@@ -266,6 +265,9 @@ TEST(EnginePreparation, ZeroDivisorIsRefused) {
     KorvelTest::LogCapture log;
     EXPECT_EQ(korvel->Process(frame.Yuv(), frame.Input(), &output), 1u);
     EXPECT_TRUE(log.Contains(LOG_ERROR, "unexpected divisors 0 x 1!"));
+    // Refused, yet never kept: every later division takes 1.
+    EXPECT_EQ(korvel->Preparation().GetDivW(), 1);
+    EXPECT_EQ(korvel->Preparation().GetDivH(), 1);
 }
 
 // The 8-bit RGB value a uniform 10-bit sample gives on the full-frame path.
@@ -290,7 +292,7 @@ TEST_P(SoftwareInput, NetworkInputGetsPlanarRgbAtItsOwnSize) {
         EXPECT_CALL(net, AiTmcGetRunbuffer(6, 4, _, 3)).Times(netIndex == 0 ? 2 : 0);
     };
     auto korvel = rig.MakeEngine({0, 1});
-    ASSERT_FALSE(korvel->aippEnable);
+    ASSERT_FALSE(korvel->GetAippEnable());
     // An odd width and two bands: rows 0-5 one level, rows 6-11 another.
     NetRunFrame frame(33, 12, 200);
     frame.FillRows(6, 12, 800);

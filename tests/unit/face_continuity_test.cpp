@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "KorvelProbe.h"
 #include "LogCapture.h"
+#include "diag/FaceBridge.h"
 #include "hilog/log.h"
 
 namespace {
 
-using KorvelTest::KorvelProbe;
+using KorvelSpace::FaceBridge;
 using KorvelTest::LogCapture;
 
 constexpr uint32_t kNoResult = KORVEL_FACE_NUM_NO_RESULT;
@@ -38,10 +38,10 @@ protected:
     KorvelResult RunFrame(uint32_t frameNum, const KorvelFaceInfo& detector) {
         faces = detector;
         ae.frameNum = frameNum;
-        return korvel.ProcessFaceInfo(input.get());
+        return bridge.ProcessFaceInfo(input.get());
     }
 
-    KorvelProbe korvel;
+    FaceBridge bridge;
     KorvelFaceInfo faces = {};
     KorvelAeInfo ae = {};
     std::unique_ptr<KorvelInputInfo> input;
@@ -49,19 +49,18 @@ protected:
 
 TEST_F(FaceContinuity, StoredFacesStandInUntilTheDetectorsFirstResultBeforeFrameFive) {
     const KorvelFaceInfo stored = FaceList(3, 7);
-    korvel.txtFaceInfo = stored;
-    korvel.txtFaceInfoEnable = true;
+    bridge.UseStoredFaces(stored);
     LogCapture log;
     for (uint32_t frameNum = 0; frameNum <= 3; ++frameNum) {
         ASSERT_EQ(RunFrame(frameNum, FaceList(kNoResult, 0)), 0u);
         EXPECT_TRUE(SameList(faces, stored)) << frameNum;
-        EXPECT_TRUE(SameList(korvel.preFaceInfo, stored));
+        EXPECT_TRUE(SameList(bridge.GetPreviousFaces(), stored));
     }
     EXPECT_TRUE(log.Contains(LOG_DEBUG, "frameNum=3 face detection algo not started yet, use txt face info"));
 
     // A real result, even an empty one, retires the stored faces for good.
     ASSERT_EQ(RunFrame(3, FaceList(0, 0)), 0u);
-    EXPECT_FALSE(korvel.txtFaceInfoEnable);
+    EXPECT_FALSE(bridge.HasStoredFaces());
     ASSERT_EQ(RunFrame(4, FaceList(kNoResult, 5)), 0u);
     EXPECT_EQ(faces.faceNum, 0u);
     EXPECT_EQ(faces.faceRect[0].left, 5u);  // only the count is cleared
@@ -86,16 +85,15 @@ TEST_F(FaceContinuity, PausedDetectorIsBridgedForEightFramesThenSeenAsNoFace) {
 
     // Any real result re-arms the bridge.
     ASSERT_EQ(RunFrame(20, FaceList(0, 0)), 0u);
-    EXPECT_EQ(korvel.maxFramePreFaceInfo, 8);
+    EXPECT_EQ(bridge.GetPauseFramesLeft(), 8);
 }
 
 TEST_F(FaceContinuity, NoResultAtFrameFiveRightAfterCreationGivesTheEmptyList) {
-    korvel.txtFaceInfo = FaceList(3, 7);
-    korvel.txtFaceInfoEnable = true;
+    bridge.UseStoredFaces(FaceList(3, 7));
     ASSERT_EQ(RunFrame(5, FaceList(kNoResult, 9)), 0u);
     EXPECT_EQ(faces.faceNum, 0u);
     EXPECT_EQ(faces.faceRect[0].left, 0u);
-    EXPECT_EQ(korvel.maxFramePreFaceInfo, 7);
+    EXPECT_EQ(bridge.GetPauseFramesLeft(), 7);
 }
 
 struct CountCase {
@@ -109,14 +107,14 @@ TEST_P(FaceCount, OnlyZeroToTenAndTheNoResultValuePass) {
     const KorvelFaceInfo before = FaceList(4, 1);
     ASSERT_EQ(RunFrame(10, before), 0u);
     LogCapture log;
-    const uint8_t counter = korvel.maxFramePreFaceInfo;
+    const uint8_t counter = bridge.GetPauseFramesLeft();
     KorvelResult result = RunFrame(11, FaceList(GetParam().faceNum, 3));
     EXPECT_EQ(result, GetParam().result);
     if (result != 0) {
         EXPECT_TRUE(log.Contains(
             LOG_ERROR, "illegal pInput roiCount=" + std::to_string(static_cast<int>(GetParam().faceNum))));
-        EXPECT_TRUE(SameList(korvel.preFaceInfo, before));
-        EXPECT_EQ(korvel.maxFramePreFaceInfo, counter);
+        EXPECT_TRUE(SameList(bridge.GetPreviousFaces(), before));
+        EXPECT_EQ(bridge.GetPauseFramesLeft(), counter);
         EXPECT_EQ(faces.faceNum, GetParam().faceNum);
     } else {
         EXPECT_LE(faces.faceNum, 10u);

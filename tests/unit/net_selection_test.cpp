@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "KorvelProbe.h"
+#include "core/FramePlan.h"
+#include "core/NetSelection.h"
 
 namespace {
 
-using KorvelTest::KorvelProbe;
+using KorvelSpace::NetSelection;
 
 struct Choice {
     const char* name;
@@ -20,15 +21,14 @@ class NetChoice : public ::testing::TestWithParam<Choice> {};
 
 TEST_P(NetChoice, FirstMatchingRuleWins) {
     const Choice& choice = GetParam();
-    KorvelProbe korvel;
+    NetSelection selection;
     uint8_t netIndex = 99;
-    const Frame frame = {480, 640, nullptr};
-    EXPECT_EQ(korvel.GetNetIndex(choice.faceFlag, choice.aiType, 1, 0, choice.cameraType, choice.captureMode,
-                                 netIndex, frame),
+    EXPECT_EQ(selection.GetNetIndex(false, choice.faceFlag, choice.aiType, choice.cameraType,
+                                    choice.captureMode, netIndex),
               0u);
     EXPECT_EQ(netIndex, choice.netIndex);
-    EXPECT_EQ(korvel.lockFaceNetCount, choice.lockAfter);
-    EXPECT_EQ(korvel.lastNetIndex, static_cast<float>(choice.netIndex));
+    EXPECT_EQ(selection.GetLockFaceNetCount(), choice.lockAfter);
+    EXPECT_EQ(selection.GetLastNetIndex(), choice.netIndex);
 }
 
 const Choice kChoices[] = {
@@ -47,47 +47,64 @@ INSTANTIATE_TEST_SUITE_P(Rules, NetChoice, ::testing::ValuesIn(kChoices),
                          [](const ::testing::TestParamInfo<Choice>& param) { return param.param.name; });
 
 TEST(NetChoiceLock, NetworkOneStaysForThirtyChoicesAfterTheLastFace) {
-    KorvelProbe korvel;
-    korvel.period = 4;
-    const Frame frame = {480, 640, nullptr};
+    NetSelection selection;
     uint8_t netIndex = 99;
-    korvel.GetNetIndex(1, 0, 0, 0, 0, 0, netIndex, frame);
+    selection.GetNetIndex(false, 1, 0, 0, 0, netIndex);
     ASSERT_EQ(netIndex, 1);
     for (int choice = 1; choice <= 30; ++choice) {
-        korvel.GetNetIndex(0, 0, 0, 0, 0, 0, netIndex, frame);
+        selection.GetNetIndex(false, 0, 0, 0, 0, netIndex);
         ASSERT_EQ(netIndex, 1) << "choice " << choice;
-        EXPECT_EQ(korvel.lockFaceNetCount, 30 - choice);
+        EXPECT_EQ(selection.GetLockFaceNetCount(), 30 - choice);
     }
-    korvel.GetNetIndex(0, 0, 0, 0, 0, 0, netIndex, frame);
+    selection.GetNetIndex(false, 0, 0, 0, 0, netIndex);
     EXPECT_EQ(netIndex, 0);
     // A face during the lock starts the thirty choices again.
-    korvel.GetNetIndex(0, 117, 0, 0, 0, 0, netIndex, frame);
-    korvel.GetNetIndex(0, 0, 0, 0, 0, 0, netIndex, frame);
-    EXPECT_EQ(korvel.lockFaceNetCount, 29);
+    selection.GetNetIndex(false, 0, 117, 0, 0, netIndex);
+    selection.GetNetIndex(false, 0, 0, 0, 0, netIndex);
+    EXPECT_EQ(selection.GetLockFaceNetCount(), 29);
 }
 
-TEST(NetChoiceLock, ChoiceIsFrozenWhilePeriodIsOneAfterTheFirstFilter) {
-    KorvelProbe korvel;
-    const Frame frame = {480, 640, nullptr};
+TEST(NetChoiceLock, AFrozenChoiceKeepsTheLastNetworkAndTheLock) {
+    NetSelection selection;
     uint8_t netIndex = 99;
-    korvel.period = 4;
-    korvel.GetNetIndex(0, 0, 0, 0, 0, 0, netIndex, frame);
+    selection.GetNetIndex(false, 0, 0, 0, 0, netIndex);
     ASSERT_EQ(netIndex, 0);
-
-    // Before the first filter run the period does not freeze the choice.
-    korvel.period = 1;
-    korvel.GetNetIndex(1, 0, 0, 0, 0, 0, netIndex, frame);
-    EXPECT_EQ(netIndex, 1);
-    korvel.lastNetIndex = 0.0F;
-    korvel.lockFaceNetCount = 0;
-
-    korvel.firstFrame = false;
-    korvel.GetNetIndex(1, 117, 0, 0, 4, 2, netIndex, frame);
+    // Professional mode, a front camera and a face would each choose another network.
+    selection.GetNetIndex(true, 1, 117, 4, 2, netIndex);
     EXPECT_EQ(netIndex, 0);
-    EXPECT_EQ(korvel.lockFaceNetCount, 0);
-    korvel.period = 8;
-    korvel.GetNetIndex(1, 0, 0, 0, 0, 0, netIndex, frame);
+    EXPECT_EQ(selection.GetLockFaceNetCount(), 0);
+    EXPECT_EQ(selection.GetLastNetIndex(), 0);
+    selection.GetNetIndex(false, 1, 0, 0, 0, netIndex);
     EXPECT_EQ(netIndex, 1);
+    selection.GetNetIndex(true, 0, 0, 0, 2, netIndex);
+    EXPECT_EQ(netIndex, 1);
+    EXPECT_EQ(selection.GetLockFaceNetCount(), 30);
+}
+
+struct PlanCase {
+    uint32_t callTimes;
+    uint16_t period;
+    bool firstFrame;
+    bool runFrame;
+    bool frozen;
+};
+
+TEST(FramePlan, RunFramesAndFrozenChoices) {
+    // Before the first filtered curves every frame runs and the period does not freeze the choice.
+    const PlanCase cases[] = {
+        {0, 4, true, true, false},    {3, 4, true, true, false},   {5, 1, true, true, false},
+        {5, 1, false, true, true},    {8, 4, false, true, false},  {9, 4, false, false, false},
+        {12, 8, false, false, false}, {16, 8, false, true, false},
+    };
+    for (const PlanCase& c : cases) {
+        const KorvelSpace::FramePlan plan =
+            KorvelSpace::MakeFramePlan(c.callTimes, c.period, 0.25F, c.firstFrame);
+        EXPECT_EQ(plan.runFrame, c.runFrame) << c.callTimes << " / " << c.period << " / " << c.firstFrame;
+        EXPECT_EQ(plan.netChoiceFrozen, c.frozen)
+            << c.callTimes << " / " << c.period << " / " << c.firstFrame;
+        EXPECT_EQ(plan.period, c.period);
+        EXPECT_EQ(plan.iirAlpha, 0.25F);
+    }
 }
 
 }  // namespace

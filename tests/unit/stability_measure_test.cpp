@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "KorvelProbe.h"
+#include "core/ExposureStability.h"
 
 namespace {
 
-using KorvelTest::KorvelProbe;
+using KorvelSpace::ExposureStability;
 
 struct Step {
     uint32_t expoGain;       // expo, with gain 1
@@ -28,7 +28,7 @@ struct Sequence {
 class StabilitySequence : public ::testing::TestWithParam<Sequence> {};
 
 TEST_P(StabilitySequence, PeriodWeightAndHoldFollowEachFrame) {
-    KorvelProbe korvel;
+    ExposureStability stability;
     auto input = std::make_unique<KorvelInputInfo>();
     input->gain = 1;
     input->shortGain = 1;
@@ -39,10 +39,10 @@ TEST_P(StabilitySequence, PeriodWeightAndHoldFollowEachFrame) {
         input->cameraType = step.cameraType;
         input->stable = step.stable;
         input->motion = step.motion;
-        korvel.StabilityMeasure(input.get());
-        EXPECT_EQ(korvel.period, step.period) << "frame " << frame;
-        EXPECT_EQ(korvel.GetIirAlpha(), step.alpha) << "frame " << frame;
-        EXPECT_EQ(korvel.holdCount, step.holdCount) << "frame " << frame;
+        stability.StabilityMeasure(*input);
+        EXPECT_EQ(stability.GetPeriod(), step.period) << "frame " << frame;
+        EXPECT_EQ(stability.GetIirAlpha(), step.alpha) << "frame " << frame;
+        EXPECT_EQ(stability.GetHoldCount(), step.holdCount) << "frame " << frame;
         ++frame;
     }
 }
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, StabilitySequence, ::testing::ValuesIn(kSequenc
 
 TEST(StabilityMeasure, ProductsAreTakenInSinglePrecisionFromBothFactors) {
     // 4096 x 4097 and 4097 x 4096 are the same product; 4096 x 4800 is 17 % more.
-    KorvelProbe korvel;
+    ExposureStability stability;
     auto input = std::make_unique<KorvelInputInfo>();
     input->shortExpo = 1;
     input->shortGain = 1;
@@ -108,8 +108,8 @@ TEST(StabilityMeasure, ProductsAreTakenInSinglePrecisionFromBothFactors) {
     for (size_t i = 0; i < 3; ++i) {
         input->expo = frames[i][0];
         input->gain = frames[i][1];
-        korvel.StabilityMeasure(input.get());
-        EXPECT_EQ(korvel.holdCount, holds[i]) << i;
+        stability.StabilityMeasure(*input);
+        EXPECT_EQ(stability.GetHoldCount(), holds[i]) << i;
     }
 }
 

@@ -1,19 +1,32 @@
-// The engine's curve steps: the temporal filter of the working curves into the filtered ones, and
-// the fixed-point output made from the filtered curves.
-#include "base/KorvelLog.h"
+// The temporal filter of the working curves into the filtered ones, and the fixed-point output made
+// from the filtered curves.
+#include "core/CurveSets.h"
+
 #include "core/CurveFilter.h"
 #include "core/Depeak.h"
-#include "core/KorvelEngine.h"
 
 namespace KorvelSpace {
 namespace {
 
 constexpr float kOutputRoundingBias = 0.5F;
 
+KorvelCalcCurves MakeDefaultCurves() noexcept {
+    KorvelCalcCurves curves;
+    for (float& value : curves.tms) {
+        value = 1.0F;
+    }
+    for (uint32_t i = 0; i < kCsNum; ++i) {
+        curves.csp[i] = 1.5F;
+        curves.csn[i] = 1.5F;
+    }
+    return curves;
+}
+
 }  // namespace
 
-void Korvel::IirProcess(float alpha) {
-    // The first filtered set is a copy, not a blend with the zero curves of construction.
+const KorvelCalcCurves g_defaultCurves = MakeDefaultCurves();
+
+void CurveSets::IirProcess(float alpha) {
     if (firstFrame) {
         lastCurves = curCurves;
         firstFrame = false;
@@ -24,7 +37,7 @@ void Korvel::IirProcess(float alpha) {
     Iir(alpha, curCurves.csn, lastCurves.csn, kCsNum);
 }
 
-void Korvel::IirProcessClut(float alpha) {
+void CurveSets::IirProcessClut(float alpha) {
     if (firstClutFrame) {
         lastClutCurves = curClutCurves;
         firstClutFrame = false;
@@ -34,7 +47,7 @@ void Korvel::IirProcessClut(float alpha) {
     Iir(alpha, curClutCurves.clut1, lastClutCurves.clut1, kClutNum);
 }
 
-void Korvel::AssignLastCurvesToOutputCurves(KorvelLtmCurves& ltmCurves, uint8_t singleFrame) {
+void CurveSets::AssignLastCurvesToOutputCurves(KorvelLtmCurves& ltmCurves, uint8_t singleFrame) {
     if (singleFrame == 1) {
         lastCurves = curCurves;
     }
@@ -43,13 +56,6 @@ void Korvel::AssignLastCurvesToOutputCurves(KorvelLtmCurves& ltmCurves, uint8_t 
     AssignOutput(lastCurves.csn, ltmCurves.Csn, g_csOutputParams, kOutputRoundingBias);
 }
 
-void Korvel::SmoothProcess(uint8_t iterations) {
-    if (!IsRunFrame()) {
-        return;
-    }
-    SmoothLtm(curCurves.tms, iterations);
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  SmoothProcess ! callTimes = %d\n",
-               static_cast<int>(callTimes));
-}
+void CurveSets::SmoothCurrentTms(uint8_t iterations) { SmoothLtm(curCurves.tms, iterations); }
 
 }  // namespace KorvelSpace

@@ -2,39 +2,30 @@
 // look does not change while the user holds the exposure. File layout (396 bytes, 99 native
 // little-endian floats, no header): tms (65), then csn (17), then csp (17) - csn before csp, the
 // reverse of the in-memory order.
+#include "diag/CurveStore.h"
+
 #include <cmath>
+#include <cstddef>
 
 #include "base/KorvelLog.h"
+#include "base/KorvelPaths.h"
 #include "base/RegularFile.h"
-#include "core/KorvelEngine.h"
 #include "diag/AtomicFile.h"
 
 namespace KorvelSpace {
 namespace {
 
+constexpr uint32_t kTmsNum = CurveStore::kTmsPoints;
+constexpr uint32_t kCsNum = CurveStore::kCsPoints;
 constexpr size_t kCurveFileFloats = kTmsNum + 2 * kCsNum;
 constexpr size_t kCurveFileBytes = kCurveFileFloats * sizeof(float);
 static_assert(kCurveFileBytes == 396, "curve file layout");
 constexpr size_t kCsnAt = kTmsNum;
 constexpr size_t kCspAt = kTmsNum + kCsNum;
 
-KorvelCalcCurves MakeDefaultCurves() noexcept {
-    KorvelCalcCurves curves;
-    for (float& value : curves.tms) {
-        value = 1.0F;
-    }
-    for (uint32_t i = 0; i < kCsNum; ++i) {
-        curves.csp[i] = 1.5F;
-        curves.csn[i] = 1.5F;
-    }
-    return curves;
-}
-
 }  // namespace
 
-const KorvelCalcCurves g_defaultCurves = MakeDefaultCurves();
-
-KorvelResult Korvel::StroeCurves() {
+KorvelResult CurveStore::StroeCurves(const Tms& tms, const Cs& csp, const Cs& csn) {
     // The temporaries of writers killed before their rename go with the next write of the file.
     RemoveStaleTemporaries(g_curveFileName);
     AtomicFile file(g_curveFileName);
@@ -44,16 +35,16 @@ KorvelResult Korvel::StroeCurves() {
     }
     float values[kCurveFileFloats] = {};
     for (uint32_t i = 0; i < kTmsNum; ++i) {
-        values[i] = curCurves.tms[i];
+        values[i] = tms[i];
     }
     for (uint32_t i = 0; i < kCsNum; ++i) {
-        values[kCsnAt + i] = curCurves.csn[i];
-        values[kCspAt + i] = curCurves.csp[i];
+        values[kCsnAt + i] = csn[i];
+        values[kCspAt + i] = csp[i];
     }
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  StroeCurves %f, %f, %f, %f, %f, %f\n",
-               static_cast<double>(curCurves.tms[0]), static_cast<double>(curCurves.tms[kTmsNum - 1]),
-               static_cast<double>(curCurves.csn[0]), static_cast<double>(curCurves.csn[kCsNum - 1]),
-               static_cast<double>(curCurves.csp[0]), static_cast<double>(curCurves.csp[kCsNum - 1]));
+               static_cast<double>(tms[0]), static_cast<double>(tms[kTmsNum - 1]),
+               static_cast<double>(csn[0]), static_cast<double>(csn[kCsNum - 1]), static_cast<double>(csp[0]),
+               static_cast<double>(csp[kCsNum - 1]));
     if (!file.Commit(values, sizeof(values))) {
         // Nothing new is in place, so the curves still count as not stored.
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to write curveFile\n");
@@ -62,11 +53,10 @@ KorvelResult Korvel::StroeCurves() {
     return 0;
 }
 
-KorvelResult Korvel::RecoverCurves() {
+KorvelResult CurveStore::RecoverCurves(Tms& tms, Cs& csp, Cs& csn) {
     // Like the face file: a link or anything but a regular file counts as no file.
     RegularFileReader file(g_curveFileName);
     if (!file.IsOpen()) {
-        ResetCurves(g_defaultCurves);
         KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");
         return 1;
     }
@@ -74,8 +64,7 @@ KorvelResult Korvel::RecoverCurves() {
     float values[kCurveFileFloats + 1] = {};
     size_t bytesRead = file.Read(values, sizeof(values));
     if (bytesRead != kCurveFileBytes) {
-        // A torn or foreign file would restore zero colour curves; take the neutral set instead.
-        ResetCurves(g_defaultCurves);
+        // A torn or foreign file would restore zero colour curves: the caller takes the neutral set.
         KORVEL_LOG_AT(LOG_ERROR,
                       "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile is not %u bytes long (read %u)\n",
                       static_cast<unsigned>(kCurveFileBytes), static_cast<unsigned>(bytesRead));
@@ -84,7 +73,6 @@ KorvelResult Korvel::RecoverCurves() {
     for (size_t i = 0; i < kCurveFileFloats; ++i) {
         if (!std::isfinite(values[i])) {
             // Filtered with it, one such value would stay in the curves for the handle's life.
-            ResetCurves(g_defaultCurves);
             KORVEL_LOG_AT(
                 LOG_ERROR,
                 "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile holds a value that is not finite\n");
@@ -92,16 +80,16 @@ KorvelResult Korvel::RecoverCurves() {
         }
     }
     for (uint32_t i = 0; i < kTmsNum; ++i) {
-        curCurves.tms[i] = values[i];
+        tms[i] = values[i];
     }
     for (uint32_t i = 0; i < kCsNum; ++i) {
-        curCurves.csn[i] = values[kCsnAt + i];
-        curCurves.csp[i] = values[kCspAt + i];
+        csn[i] = values[kCsnAt + i];
+        csp[i] = values[kCspAt + i];
     }
     KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  RecoverCurves %f, %f, %f, %f, %f, %f\n",
-               static_cast<double>(curCurves.tms[0]), static_cast<double>(curCurves.tms[kTmsNum - 1]),
-               static_cast<double>(curCurves.csn[0]), static_cast<double>(curCurves.csn[kCsNum - 1]),
-               static_cast<double>(curCurves.csp[0]), static_cast<double>(curCurves.csp[kCsNum - 1]));
+               static_cast<double>(tms[0]), static_cast<double>(tms[kTmsNum - 1]),
+               static_cast<double>(csn[0]), static_cast<double>(csn[kCsNum - 1]), static_cast<double>(csp[0]),
+               static_cast<double>(csp[kCsNum - 1]));
     return 0;
 }
 

@@ -1,10 +1,11 @@
 // How steady the exposure is decides how often the network runs and how strongly new curves are
 // blended in: unsteady (every frame, weight 1), settling for five frames (every frame, 0.25),
 // settled (every 4th frame, 0.25) and held (every 8th frame, 0.0625).
+#include "core/ExposureStability.h"
+
 #include <cmath>
 
 #include "base/KorvelLog.h"
-#include "core/KorvelEngine.h"
 
 namespace KorvelSpace {
 namespace {
@@ -24,16 +25,16 @@ bool WithinLimit(float current, float previous) {
 
 }  // namespace
 
-void Korvel::StabilityMeasure(const KorvelInputInfo* input) {
-    int8_t motionValue = LowByteSigned(input->motion);
-    int8_t stableValue = LowByteSigned(input->stable);
-    float expoGain = static_cast<float>(input->expo) * static_cast<float>(input->gain);
-    float shortExpoGain = static_cast<float>(input->shortExpo) * static_cast<float>(input->shortGain);
+void ExposureStability::StabilityMeasure(const KorvelInputInfo& input) {
+    int8_t motionValue = LowByteSigned(input.motion);
+    int8_t stableValue = LowByteSigned(input.stable);
+    float expoGain = static_cast<float>(input.expo) * static_cast<float>(input.gain);
+    float shortExpoGain = static_cast<float>(input.shortExpo) * static_cast<float>(input.shortGain);
 
     period = 1;
     iirAlpha = 1.0F;
     bool steady = WithinLimit(expoGain, lastExpoGain) && WithinLimit(shortExpoGain, lastShortExpoGain) &&
-                  input->cameraType == lastCameraType;
+                  input.cameraType == lastCameraType;
     if (!steady) {
         holdCount = kSettlingFrames;
     } else if (holdCount != 0) {
@@ -52,15 +53,15 @@ void Korvel::StabilityMeasure(const KorvelInputInfo* input) {
         LOG_DEBUG,
         "[%s.%-4d] [ltm+] expo %d, iso %d, shortexpo %d, shortiso %d, motion %d, stable %d, period %d, "
         "iir_alpha last%f, zoomRatio %f, lastZoomRatio %f\n",
-        static_cast<int>(input->expo), static_cast<int>(input->gain), static_cast<int>(input->shortExpo),
-        static_cast<int>(input->shortGain), motionValue, stableValue, period, static_cast<double>(iirAlpha),
-        static_cast<double>(input->zoomRatio), static_cast<double>(lastZoomRatio));
+        static_cast<int>(input.expo), static_cast<int>(input.gain), static_cast<int>(input.shortExpo),
+        static_cast<int>(input.shortGain), motionValue, stableValue, period, static_cast<double>(iirAlpha),
+        static_cast<double>(input.zoomRatio), static_cast<double>(lastZoomRatio));
 
     lastExpoGain = expoGain;
     lastShortExpoGain = shortExpoGain;
-    lastZoomRatio = input->zoomRatio;
+    lastZoomRatio = input.zoomRatio;
     lastIirAlpha = iirAlpha;
-    lastCameraType = input->cameraType;
+    lastCameraType = input.cameraType;
 }
 
 }  // namespace KorvelSpace
