@@ -3,7 +3,7 @@
 # offered as the interface target korvel_opencv_MODULE (headers as system headers, the library).
 # A module that is not installed leaves no target: korvel_require_opencv fails the configuration
 # for a part that cannot do without it, and an optional part tests if(TARGET ...).
-set(KORVEL_OPENCV_MODULES core dnn imgproc imgcodecs videoio)
+set(KORVEL_OPENCV_MODULES core dnn imgproc imgcodecs videoio photo)
 find_path(KORVEL_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4)
 foreach(module IN LISTS KORVEL_OPENCV_MODULES)
   find_library(KORVEL_OPENCV_${module}_LIBRARY opencv_${module})

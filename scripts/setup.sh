@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsafec-dev
   libopencv-dnn-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
-  libopencv-videoio-dev
+  libopencv-videoio-dev libopencv-photo-dev
   libyuv-dev nlohmann-json3-dev
   libssl-dev
   python3 python3-numpy python3-onnx

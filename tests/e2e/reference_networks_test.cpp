@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(AllNetworks, ReferenceNetworkScene,
 TEST(ReferenceFaceNetwork, LiftsAMarkedDarkFace) {
     KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
     const Network& faceNet = kNetworks[1];
-    const Rect face{320, 150, 320, 200};
+    const Rect face{160, 75, 160, 100};
     FrameBuilder frame(kWidth, kHeight);
     frame.HorizontalRamp(560, 720).FillRect(face.x, face.y, face.w, face.h, 120);
     Curves withoutFace;

@@ -70,6 +70,13 @@ void DrawPanel(cv::Mat& canvas, const cv::Rect& area, const Panel& panel) {
                 cv::FONT_HERSHEY_SIMPLEX, 0.42, kInk, 1, cv::LINE_AA);
     cv::putText(canvas, panel.yLabel, cv::Point(plot.x + 4, plot.y + 14), cv::FONT_HERSHEY_SIMPLEX, 0.42,
                 kInk, 1, cv::LINE_AA);
+    int legendRow = 0;
+    for (const Series& s : panel.series) {
+        if (!s.label.empty()) {
+            cv::putText(canvas, s.label, cv::Point(plot.x + plot.width - 120, plot.y + 14 + 13 * legendRow++),
+                        cv::FONT_HERSHEY_SIMPLEX, 0.36, s.colour, 1, cv::LINE_AA);
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ struct Series {
     std::vector<double> y;
     cv::Scalar colour;
     bool markers = false;  // points instead of a line
+    std::string label;     // listed in the panel's legend when not empty
 };
 
 struct Panel {

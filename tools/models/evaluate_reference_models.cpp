@@ -1,17 +1,26 @@
-// Evaluates the five reference networks the way a user meets them: photographs that Debian
-// packages ship, shown at exposures from -3 to +2 EV, with painted faces, and as clips (a steady
-// one with sensor noise and one with exposure jumps), all through libKorvel.so and the host runtime.
-// Networks 0, 1, 3 and 4 run through KorvelCreate / KorvelProcess; network 2, which no enable table
-// makes, through its AiTmc instance with the frame prepared as the engine prepares it.
+// Evaluates the five reference networks the way a user meets them: photographs that Debian packages
+// ship and generated scenes, swept from -3 to +2 EV in 0.1 EV steps, each with its scene's light
+// level, rendered with the network's curves the way an image pipeline applies them and set beside
+// the exposure fusion (Mertens) of a bracket around the same capture and beside CLAHE; painted
+// faces; a steady clip and a slow exposure ramp. Everything runs through libKorvel.so and the host
+// runtime: networks 0, 1, 3 and 4 through KorvelCreate / KorvelProcess, network 2, which no enable
+// table makes, through its AiTmc instance.
 //
 // Usage: evaluate_reference_models OUT_FOLDER [PHOTO ...]
-// Prints the tables and the figure for every target, writes OUT_FOLDER/<network>.png.
+// Prints the table of every target and network (and writes it to OUT_FOLDER/evaluation.txt), writes
+// OUT_FOLDER/<network>.png (output against EV, residual, colour, distance to the fusion) and
+// OUT_FOLDER/sheet-<picture>.png (capture, the five networks, fusion and CLAHE at -2, 0, +1.5 EV).
 // Run by hand from a build whose device tree holds the models (see README.md); not a test.
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +28,7 @@
 #include "EvaluationPlot.h"
 #include "ReferenceNetworkRun.h"
 #include "ReferencePicture.h"
+#include "ReferenceRendering.h"
 #include "hilog/host_log.h"
 
 namespace {
@@ -29,20 +39,37 @@ using KorvelEval::Series;
 using namespace KorvelReference;
 
 constexpr size_t kPixels = static_cast<size_t>(kWidth) * kHeight;
-constexpr size_t kTms = kTmsPoints;
-constexpr size_t kCs = kCsPoints;
-const double kEvs[] = {-3.0, -2.5, -2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0};
-constexpr size_t kEvCount = sizeof(kEvs) / sizeof(kEvs[0]);
-const float kFaceLevels[] = {0.15f, 0.25f, 0.35f, 0.5f, 0.7f};
+constexpr int kSteps = 51;  // -3 to +2 EV in 0.1 EV steps
+constexpr int32_t kDuskLv = 40;
+constexpr int32_t kNightLv = 10;
+double EvAt(int step) { return -3.0 + 0.1 * step; }
+int StepAt(double ev) { return static_cast<int>(std::lround((ev + 3.0) * 10.0)); }
 
-// ---------------------------------------------------------------------------------------------
-// Pictures and frames
-// ---------------------------------------------------------------------------------------------
-struct EvaluatedPicture : Picture {
-    bool inTargets = true;  // low-key and high-key photographs are reported but not judged
+enum class Kind { kDaylight, kLowKey, kLowLight, kHighKey, kBacklit, kColours };
+const char* KindName(Kind kind) {
+    switch (kind) {
+        case Kind::kDaylight:
+            return "daylight";
+        case Kind::kLowKey:
+            return "low-key";
+        case Kind::kLowLight:
+            return "low light";
+        case Kind::kHighKey:
+            return "high-key";
+        case Kind::kBacklit:
+            return "backlit";
+        case Kind::kColours:
+            return "colours";
+    }
+    return "";
+}
+
+struct SweptPicture {
+    Picture picture;
+    int32_t aeLV;
+    Kind kind;
 };
 
-// The network's name in the tables and file names.
 std::string LowerName(const Network& net) {
     std::string name = net.name;
     std::transform(name.begin(), name.end(), name.begin(),
@@ -50,59 +77,37 @@ std::string LowerName(const Network& net) {
     return name;
 }
 
-// A frame: 10-bit planes (BT.601 full range) and the luma the curves are judged on.
+// ---------------------------------------------------------------------------------------------
+// Frames with colour, as the camera delivers them
+// ---------------------------------------------------------------------------------------------
 struct FrameData {
     std::vector<uint16_t> y, u, v;  // u, v: one per pixel pair
-    std::vector<float> luma;        // y / 1023
     std::vector<uint8_t> packed;    // the camera's packed 10-bit YUV 4:2:2
 
     YuvFrame Yuv() { return YuvFrame{kHeight, kWidth, packed.data()}; }
-    // The 8-bit semi-planar image the engine hands to the runtime's pre-processing.
     std::vector<uint8_t> SemiPlanar8(uint16_t rowLength) const;
 };
 
 uint32_t PackedStride() { return (static_cast<uint32_t>(kWidth) * 20u / 8u + 127u) & ~127u; }
 
-// Encoded RGB (optionally with a face painted and noise) into a frame.
-void MakeFrame(const Picture& picture, double ev, const Rect* face, float faceLevel, std::mt19937* noise,
-               FrameData& frame) {
-    const float scale = static_cast<float>(std::exp2(ev));
+// The capture (optionally with sensor noise on its luma) as a frame.
+void MakeFrame(const Capture& capture, std::mt19937* noise, FrameData& frame) {
     frame.y.assign(kPixels, 0);
     frame.u.assign(kPixels / 2, 512);
     frame.v.assign(kPixels / 2, 512);
-    frame.luma.assign(kPixels, 0.0f);
     std::normal_distribution<float> grain(0.0f, 2.0f / 1023.0f);
-    std::mt19937 skin(7);
-    std::uniform_real_distribution<float> texture(0.85f, 1.15f);
-    for (uint16_t row = 0; row < kHeight; ++row) {
-        for (uint16_t col = 0; col < kWidth; col += 2) {
-            float cb = 0.0f;
-            float cr = 0.0f;
-            for (uint16_t k = 0; k < 2; ++k) {
-                const size_t i = static_cast<size_t>(row) * kWidth + col + k;
-                float rgb[3];
-                ExposedRgb(picture, i, scale, rgb);
-                if (face != nullptr && col + k >= face->x && col + k < face->x + face->w && row >= face->y &&
-                    row < face->y + face->h) {
-                    const float shade = faceLevel * texture(skin) *
-                                        (1.0f + 0.08f * std::sin(0.05f * (col + k)) * std::cos(0.04f * row));
-                    rgb[0] = shade * 1.08f;
-                    rgb[1] = shade * 0.97f;
-                    rgb[2] = shade * 0.88f;
-                }
-                float luma = Luma(rgb);
-                cb += 0.564f * (rgb[2] - luma);
-                cr += 0.713f * (rgb[0] - luma);
-                if (noise != nullptr) {
-                    luma += grain(*noise);
-                }
-                frame.y[i] = LumaCode(luma);
-                frame.luma[i] = static_cast<float>(frame.y[i]) / 1023.0f;
-            }
-            const size_t pair = (static_cast<size_t>(row) * kWidth + col) / 2;
-            frame.u[pair] = LumaCode(0.5f + cb / 2.0f);
-            frame.v[pair] = LumaCode(0.5f + cr / 2.0f);
+    for (size_t i = 0; i < kPixels; i += 2) {
+        float cb = 0.0f;
+        float cr = 0.0f;
+        for (size_t k = 0; k < 2; ++k) {
+            const float* rgb = &capture.rgb[(i + k) * 3];
+            const float luma = capture.luma[i + k];
+            cb += 0.564f * (rgb[2] - luma);
+            cr += 0.713f * (rgb[0] - luma);
+            frame.y[i + k] = LumaCode(luma + (noise != nullptr ? grain(*noise) : 0.0f));
         }
+        frame.u[i / 2] = LumaCode(0.5f + cb / 2.0f);
+        frame.v[i / 2] = LumaCode(0.5f + cr / 2.0f);
     }
     // Each pixel pair is one 40-bit little-endian group U, Y0, V, Y1.
     const uint32_t stride = PackedStride();
@@ -135,28 +140,89 @@ std::vector<uint8_t> FrameData::SemiPlanar8(uint16_t rowLength) const {
     return image;
 }
 
-bool RunSingle(const Network& net, FrameData& frame, const Rect* face, Curves& curves) {
+bool RunOnce(const Network& net, const Capture& capture, int32_t aeLV, const std::vector<Rect>& faces,
+             Curves& curves) {
+    FrameData frame;
+    MakeFrame(capture, nullptr, frame);
     NetworkRun run(net);
-    return run.Open() &&
-           run.Run(frame, face != nullptr ? std::vector<Rect>{*face} : std::vector<Rect>{}, 0, curves);
+    run.SetLightLevel(aeLV);
+    return run.Open() && run.Run(frame, faces, 0, curves);
+}
+
+// ---------------------------------------------------------------------------------------------
+// References: exposure fusion of a bracket, CLAHE
+// ---------------------------------------------------------------------------------------------
+cv::Mat ToBgr8(const std::vector<float>& rgb) {
+    cv::Mat image(kHeight, kWidth, CV_8UC3);
+    for (size_t i = 0; i < kPixels; ++i) {
+        cv::Vec3b& p = image.at<cv::Vec3b>(static_cast<int>(i / kWidth), static_cast<int>(i % kWidth));
+        for (int c = 0; c < 3; ++c) {
+            p[2 - c] = static_cast<uint8_t>(std::lround(std::clamp(rgb[i * 3 + c], 0.0f, 1.0f) * 255.0f));
+        }
+    }
+    return image;
+}
+
+Capture FromBgr(const cv::Mat& bgr) {
+    Capture capture{std::vector<float>(kPixels * 3), std::vector<float>(kPixels)};
+    for (size_t i = 0; i < kPixels; ++i) {
+        const cv::Vec3b p = bgr.at<cv::Vec3b>(static_cast<int>(i / kWidth), static_cast<int>(i % kWidth));
+        float rgb[3] = {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f};
+        std::copy(rgb, rgb + 3, capture.rgb.begin() + static_cast<std::ptrdiff_t>(i * 3));
+        capture.luma[i] = Luma(rgb);
+    }
+    return capture;
+}
+
+// The Mertens fusion of the captures at ev - 2, ev and ev + 2.
+cv::Mat Fusion(const Picture& picture, double ev) {
+    std::vector<cv::Mat> bracket;
+    for (double offset : {-2.0, 0.0, 2.0}) {
+        bracket.push_back(ToBgr8(CaptureAt(picture, static_cast<float>(ev + offset)).rgb));
+    }
+    cv::Mat fused;
+    cv::createMergeMertens()->process(bracket, fused);
+    cv::Mat fused8;
+    fused.convertTo(fused8, CV_8UC3, 255.0);
+    return fused8;
+}
+
+cv::Mat Clahe(const cv::Mat& bgr) {
+    cv::Mat lab;
+    cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
+    std::vector<cv::Mat> planes;
+    cv::split(lab, planes);
+    cv::createCLAHE(2.0, cv::Size(8, 8))->apply(planes[0], planes[0]);
+    cv::merge(planes, lab);
+    cv::Mat out;
+    cv::cvtColor(lab, out, cv::COLOR_Lab2BGR);
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Measures
 // ---------------------------------------------------------------------------------------------
+double Stops(double light, double reference) { return std::log2(light / reference); }
+
+double LargestChange(const Curves& a, const Curves& b) {
+    double most = 0.0;
+    for (size_t i = 0; i < kTmsPoints; ++i) {
+        most = std::max(most, static_cast<double>(std::fabs(a.gain[i] - b.gain[i])));
+    }
+    return most;
+}
+
 struct Shape {
-    int turns = 0;         // local extrema of the gain curve
-    double slope = 0.0;    // largest local slope of the transfer
-    bool monotone = true;  // transfer never falls
-    double white = 0.0;    // transfer at white
-    double satLow = 9.0;   // smallest Csp / Csn value
-    double satHigh = 0.0;  // largest
+    int turns = 0;
+    double slope = 0.0;
+    bool monotone = true;
+    double white = 0.0;
 };
 
-Shape Measure(const Curves& curves) {
-    Shape shape;
+void MeasureShape(const Curves& curves, Shape& shape) {
+    int turns = 0;
     int lastSign = 0;
-    for (size_t i = 0; i + 1 < kTms; ++i) {
+    for (size_t i = 0; i + 1 < kTmsPoints; ++i) {
         const double t0 = static_cast<double>(i) / 64.0 * curves.gain[i];
         const double t1 = static_cast<double>(i + 1) / 64.0 * curves.gain[i + 1];
         shape.monotone = shape.monotone && t1 >= t0;
@@ -164,287 +230,272 @@ Shape Measure(const Curves& curves) {
         const float step = curves.gain[i + 1] - curves.gain[i];
         const int sign = step > 0.0f ? 1 : (step < 0.0f ? -1 : 0);
         if (sign != 0) {
-            shape.turns += lastSign != 0 && sign != lastSign ? 1 : 0;
+            turns += lastSign != 0 && sign != lastSign ? 1 : 0;
             lastSign = sign;
         }
     }
-    shape.white = curves.gain[kTms - 1];
-    for (size_t i = 0; i < kCs; ++i) {
-        shape.satLow =
-            std::min({shape.satLow, static_cast<double>(curves.csp[i]), static_cast<double>(curves.csn[i])});
-        shape.satHigh =
-            std::max({shape.satHigh, static_cast<double>(curves.csp[i]), static_cast<double>(curves.csn[i])});
-    }
-    return shape;
+    shape.turns = std::max(shape.turns, turns);
+    shape.white = std::max(shape.white, static_cast<double>(curves.gain[kTmsPoints - 1]));
 }
 
-void Merge(Shape& total, const Shape& one) {
-    total.turns = std::max(total.turns, one.turns);
-    total.slope = std::max(total.slope, one.slope);
-    total.monotone = total.monotone && one.monotone;
-    total.white = std::max(total.white, one.white);
-    total.satLow = std::min(total.satLow, one.satLow);
-    total.satHigh = std::max(total.satHigh, one.satHigh);
-}
-
-double LargestChange(const Curves& a, const Curves& b) {
-    double most = 0.0;
-    for (size_t i = 0; i < kTms; ++i) {
-        most = std::max(most, static_cast<double>(std::fabs(a.gain[i] - b.gain[i])));
-    }
-    return most;
-}
-
-// ---------------------------------------------------------------------------------------------
-// One network
-// ---------------------------------------------------------------------------------------------
-struct Report {
-    std::vector<std::array<double, kEvCount>> ratios;  // per picture
-    std::vector<std::array<double, kEvCount>> whites;
-    std::vector<std::array<double, kEvCount>> slopes;
-    Shape shape;
-    std::vector<Curves> sweepCurves;  // of the first picture, per EV
-    // Faces: per picture and level, before and after; picture ratio.
-    std::vector<std::array<double, 3>> faces;  // level, before, after
-    std::vector<double> faceRatios;
-    std::vector<double> steady;  // frame-to-frame largest gain change
-    std::vector<double> jumps;
-    std::vector<double> jumpRatios;
+// One picture's sweep through one network.
+struct Sweep {
+    std::array<double, kSteps> luma{}, residual{}, colour{}, whiteSlope{}, ratio{};
+    double worstFall = 0.0;          // largest fall of mean output luma over one step
+    double worstExcessLift = 0.0;    // largest rise beyond the capture's, in stops, up to 0 EV
+    double worstExcessAll = 0.0;     // the same over the whole sweep
+    double lowLift = 0.0;            // 1st-percentile luma at 0 EV, output minus original
+    double colourBelowNormal = 9.0;  // the least colourfulness up to 0 EV, over the original's
+    double fusionDistance = 0.0;     // mean |stops| between output and fusion
 };
+
+// What the fusion gives, per picture and step: residual in stops and mean luma.
+struct FusionSweep {
+    std::array<double, kSteps> luma{}, residual{};
+};
+
+FusionSweep SweepFusion(const SweptPicture& sp) {
+    FusionSweep f;
+    const double reference = Render(CaptureAt(sp.picture, 0.0f), NeutralCurves()).linearLight;
+    for (int s = 0; s < kSteps; ++s) {
+        const Rendering r = Render(FromBgr(Fusion(sp.picture, EvAt(s))), NeutralCurves());
+        f.luma[static_cast<size_t>(s)] = r.meanLuma;
+        f.residual[static_cast<size_t>(s)] = Stops(r.linearLight, reference);
+    }
+    return f;
+}
+
+Sweep SweepNetwork(const Network& net, const SweptPicture& sp, const FusionSweep& fusion, Shape& shape) {
+    Sweep sweep;
+    const Capture normal = CaptureAt(sp.picture, 0.0f);
+    const Rendering original = Render(normal, NeutralCurves());
+    Rendering previousIn;
+    Rendering previousOut;
+    double distance = 0.0;
+    for (int s = 0; s < kSteps; ++s) {
+        const size_t k = static_cast<size_t>(s);
+        const Capture capture = CaptureAt(sp.picture, static_cast<float>(EvAt(s)));
+        Curves curves;
+        if (!RunOnce(net, capture, sp.aeLV, {}, curves)) {
+            std::fprintf(stderr, "%s: the library refused a frame\n", net.name);
+            continue;
+        }
+        MeasureShape(curves, shape);
+        const Rendering in = Render(capture, NeutralCurves(), normal);
+        const Rendering out = Render(capture, curves, normal);
+        sweep.luma[k] = out.meanLuma;
+        sweep.residual[k] = Stops(out.linearLight, original.linearLight);
+        sweep.ratio[k] = out.meanLuma / in.meanLuma;
+        sweep.colour[k] = out.colourfulness / (EvAt(s) <= 0.0 ? original.colourfulness : in.colourfulness);
+        sweep.whiteSlope[k] = SlopeAtWhite(curves);
+        if (EvAt(s) <= 1e-9) {
+            sweep.colourBelowNormal = std::min(sweep.colourBelowNormal, sweep.colour[k]);
+        }
+        distance += std::fabs(sweep.residual[k] - fusion.residual[k]);
+        if (s > 0) {
+            sweep.worstFall = std::max(sweep.worstFall, previousOut.meanLuma - out.meanLuma);
+            const double excess = Stops(out.linearLight, previousOut.linearLight) -
+                                  Stops(in.linearLight, previousIn.linearLight);
+            sweep.worstExcessAll = std::max(sweep.worstExcessAll, excess);
+            if (EvAt(s) <= 1e-9) {
+                sweep.worstExcessLift = std::max(sweep.worstExcessLift, excess);
+            }
+        }
+        if (s == StepAt(0.0)) {
+            sweep.lowLift = out.lowLuma - original.lowLuma;
+        }
+        previousIn = in;
+        previousOut = out;
+    }
+    sweep.fusionDistance = distance / kSteps;
+    return sweep;
+}
+
+// A textured skin-toned face painted in linear light; `level` is its encoded luma at 0 EV.
+void PaintFace(Picture& picture, const Rect& rect, float level) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> grain(0.85f, 1.15f);
+    const float tone[3] = {1.08f, 0.97f, 0.88f};
+    for (uint16_t y = rect.y; y < rect.y + rect.h; ++y) {
+        for (uint16_t x = rect.x; x < rect.x + rect.w; ++x) {
+            const float shade =
+                level * grain(random) * (1.0f + 0.08f * std::sin(0.05f * x) * std::cos(0.04f * y));
+            for (int c = 0; c < 3; ++c) {
+                picture.linear[(static_cast<size_t>(y) * kWidth + x) * 3 + c] =
+                    std::pow(std::min(shade * tone[c], 1.0f), kGamma);
+            }
+        }
+    }
+}
+
+// The largest frame-to-frame gain change of a clip through one handle (network 2: fresh instances),
+// and how far the last curve ends from the first.
+struct ClipResult {
+    double largest = 0.0;
+    double endToStart = 0.0;
+    std::vector<double> midGain;  // gain at luma 0.25 per frame
+};
+
+ClipResult RunClip(const Network& net, const Picture& picture, const std::vector<float>& evs,
+                   size_t startFrame) {
+    ClipResult result;
+    std::mt19937 noise(11);
+    NetworkRun run(net);
+    const bool library = net.index != 2;
+    if (library && !run.Open()) {
+        return result;
+    }
+    std::vector<Curves> clip;
+    for (size_t n = 0; n < evs.size(); ++n) {
+        const Capture capture = CaptureAt(picture, evs[n]);
+        Curves curves;
+        bool ran = false;
+        if (library) {
+            FrameData frame;
+            MakeFrame(capture, &noise, frame);
+            run.SetExposure(static_cast<uint32_t>(std::lround(10000.0 * std::exp2(evs[n]))));
+            ran = run.Run(frame, {}, static_cast<uint32_t>(n), curves);
+        } else {
+            ran = RunOnce(net, capture, kDaylightLv, {}, curves);
+        }
+        if (!ran) {
+            break;
+        }
+        if (!clip.empty()) {
+            result.largest = std::max(result.largest, LargestChange(curves, clip.back()));
+        }
+        result.midGain.push_back(GainAt(curves, 0.25f));
+        clip.push_back(curves);
+    }
+    if (clip.size() == evs.size() && startFrame < clip.size()) {
+        result.endToStart = LargestChange(clip.back(), clip[startFrame]);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+// ---------------------------------------------------------------------------------------------
+void Quiet(void*, int, const char*, const char*) {}
+
+std::string g_text;
+
+void Print(const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    std::fputs(line, stdout);
+    g_text += line;
+}
 
 const char* Mark(bool ok) { return ok ? "ok" : "MISSED"; }
 
-Report Evaluate(const Network& net, const std::vector<EvaluatedPicture>& pictures) {
-    Report report;
-    FrameData frame;
+struct NetworkReport {
+    std::vector<Sweep> sweeps;
+    Shape shape;
+    double faceDark = 0.0;      // a face at 0.2 after the curve (network 1)
+    double faceLoss = 0.0;      // the most the picture lost by a face being marked
+    double faceLitShift = 0.0;  // how far a lit face moved the curve
+    ClipResult steady, ramp;
+};
+
+void PlotNetwork(const std::string& folder, const Network& net, const std::vector<SweptPicture>& pictures,
+                 const std::vector<FusionSweep>& fusions, const NetworkReport& report) {
+    std::vector<double> evs(kSteps);
+    for (int s = 0; s < kSteps; ++s) {
+        evs[static_cast<size_t>(s)] = EvAt(s);
+    }
+    Panel luma{"mean output luma against EV", "EV", "luma", -3.0, 2.0, 0.0, 1.0, {}, {}};
+    Panel residual{"residual (stops of linear light) against EV; points: fusion",
+                   "EV",
+                   "stops",
+                   -3.0,
+                   2.0,
+                   -3.0,
+                   2.0,
+                   {},
+                   {-1.0, 0.0, 0.3}};
+    Panel colour{"colourfulness over the original's (above 0 EV: the capture's)",
+                 "EV",
+                 "ratio",
+                 -3.0,
+                 2.0,
+                 0.6,
+                 1.5,
+                 {},
+                 {0.85, 1.15}};
+    Panel white{"transfer slope at white", "EV", "slope", -3.0, 2.0, 0.0, 3.0, {}, {0.5}};
     for (size_t p = 0; p < pictures.size(); ++p) {
-        std::array<double, kEvCount> ratios{};
-        std::array<double, kEvCount> whites{};
-        std::array<double, kEvCount> slopes{};
-        for (size_t e = 0; e < kEvCount; ++e) {
-            MakeFrame(pictures[p], kEvs[e], nullptr, 0.0f, nullptr, frame);
-            Curves curves;
-            if (!RunSingle(net, frame, nullptr, curves)) {
-                std::fprintf(stderr, "%s: the library refused a frame\n", LowerName(net).c_str());
-                continue;
-            }
-            ratios[e] = BrightnessRatio(frame.luma, curves);
-            const Shape shape = Measure(curves);
-            whites[e] = shape.white;
-            slopes[e] = shape.slope;
-            Merge(report.shape, shape);
-            if (p == 0) {
-                report.sweepCurves.push_back(curves);
-            }
+        const Sweep& s = report.sweeps[p];
+        const cv::Scalar c = PaletteColour(p);
+        const std::string label = pictures[p].picture.name;
+        luma.series.push_back({evs, {s.luma.begin(), s.luma.end()}, c, false, label});
+        residual.series.push_back({evs, {s.residual.begin(), s.residual.end()}, c, false, label});
+        residual.series.push_back(
+            {evs, {fusions[p].residual.begin(), fusions[p].residual.end()}, c, true, ""});
+        if (pictures[p].kind != Kind::kLowLight && pictures[p].kind != Kind::kHighKey) {
+            colour.series.push_back({evs, {s.colour.begin(), s.colour.end()}, c, false, label});
         }
-        report.ratios.push_back(ratios);
-        report.whites.push_back(whites);
-        report.slopes.push_back(slopes);
+        white.series.push_back({evs, {s.whiteSlope.begin(), s.whiteSlope.end()}, c, false, ""});
     }
-    const Rect face{400, 120, 200, 260};
-    for (size_t p = 0; p < pictures.size() && p < 4; ++p) {
-        for (float level : kFaceLevels) {
-            MakeFrame(pictures[p], 0.0, &face, level, nullptr, frame);
-            Curves curves;
-            if (!RunSingle(net, frame, &face, curves)) {
-                continue;
-            }
-            double before = 0.0;
-            double after = 0.0;
-            MeanBeforeAfter(frame.luma, curves, face, before, after);
-            report.faces.push_back({level, before, after});
-            report.faceRatios.push_back(BrightnessRatio(frame.luma, curves));
-            Merge(report.shape, Measure(curves));
-        }
+    std::vector<double> frames;
+    for (size_t n = 0; n < report.ramp.midGain.size(); ++n) {
+        frames.push_back(static_cast<double>(n));
     }
-    // Clips through one handle, the temporal filter included.
-    std::mt19937 noise(11);
-    for (int clip = 0; clip < 2; ++clip) {
-        NetworkRun run(net);
-        if (!run.Open()) {
-            continue;
-        }
-        Curves previous;
-        for (uint32_t n = 0; n < 40; ++n) {
-            const double ev = clip == 0 ? -1.0 : (n < 10 ? 0.0 : n < 20 ? -2.0 : n < 30 ? 1.5 : 0.0);
-            MakeFrame(pictures[0], ev, nullptr, 0.0f, &noise, frame);
-            Curves curves;
-            if (!run.Run(frame, {}, n, curves)) {
-                break;
-            }
-            if (n > 0) {
-                (clip == 0 ? report.steady : report.jumps).push_back(LargestChange(previous, curves));
-            }
-            if (clip == 1) {
-                report.jumpRatios.push_back(BrightnessRatio(frame.luma, curves));
-            }
-            previous = curves;
-        }
-    }
-    return report;
-}
-
-double EvAt(size_t e) { return kEvs[e]; }
-
-size_t EvIndex(double ev) {
-    for (size_t e = 0; e < kEvCount; ++e) {
-        if (std::fabs(kEvs[e] - ev) < 1e-9) {
-            return e;
-        }
-    }
-    return 0;
-}
-
-void PrintReport(const Network& net, const std::vector<EvaluatedPicture>& pictures, const Report& r) {
-    std::printf("\n== network %u (%s)\n", net.index, LowerName(net).c_str());
-    std::printf("brightness ratio (mean output luma / mean input luma)\n%-26s", "picture \\ EV");
-    for (size_t e = 0; e < kEvCount; ++e) {
-        std::printf(" %6.1f", EvAt(e));
-    }
-    std::printf("\n");
-    for (size_t p = 0; p < r.ratios.size(); ++p) {
-        std::printf("%-26s", (pictures[p].name + (pictures[p].inTargets ? "" : " (*)")).c_str());
-        for (size_t e = 0; e < kEvCount; ++e) {
-            std::printf(" %6.3f", r.ratios[p][e]);
-        }
-        std::printf("\n");
-    }
-    double lowAtMinus2 = 9.0, lowAt0 = 9.0, highAt0 = 0.0, highAt15 = 0.0, worstRise = -9.0;
-    for (size_t p = 0; p < r.ratios.size(); ++p) {
-        if (!pictures[p].inTargets) {
-            continue;
-        }
-        lowAtMinus2 = std::min(lowAtMinus2, r.ratios[p][EvIndex(-2.0)]);
-        lowAt0 = std::min(lowAt0, r.ratios[p][EvIndex(0.0)]);
-        highAt0 = std::max(highAt0, r.ratios[p][EvIndex(0.0)]);
-        highAt15 = std::max(highAt15, r.ratios[p][EvIndex(1.5)]);
-        for (size_t e = 0; e + 1 < kEvCount; ++e) {
-            worstRise = std::max(worstRise, r.ratios[p][e + 1] - r.ratios[p][e]);
-        }
-    }
-    double faceDarkLow = 9.0, faceLitRise = -9.0, faceLitPicture = 0.0;
-    for (size_t i = 0; i < r.faces.size(); ++i) {
-        if (r.faces[i][0] < 0.2) {
-            faceDarkLow = std::min(faceDarkLow, r.faces[i][2]);
-        } else if (r.faces[i][0] >= 0.35f) {
-            faceLitRise = std::max(faceLitRise, r.faces[i][2] - r.faces[i][1]);
-            faceLitPicture = std::max(faceLitPicture, r.faceRatios[i]);
-        }
-    }
-    const double steady = r.steady.empty() ? 0.0 : *std::max_element(r.steady.begin(), r.steady.end());
-    const double jump = r.jumps.empty() ? 0.0 : *std::max_element(r.jumps.begin(), r.jumps.end());
-    std::printf("faces at 0 EV (level: before -> after, picture ratio):");
-    for (size_t i = 0; i < r.faces.size(); ++i) {
-        std::printf("%s %.2f: %.3f -> %.3f x%.3f", i % 5 == 0 ? "\n " : ";", r.faces[i][0], r.faces[i][1],
-                    r.faces[i][2], r.faceRatios[i]);
-    }
-    std::printf(
-        "\ncurves: gain turns at most %d, largest slope %.3f, transfer %s, at white at most %.5f, "
-        "saturation [%.3f, %.3f]\n",
-        r.shape.turns, r.shape.slope, r.shape.monotone ? "monotone" : "FALLS", r.shape.white, r.shape.satLow,
-        r.shape.satHigh);
-    std::printf("clips: steady largest frame-to-frame gain change %.5f; with exposure jumps %.4f\n", steady,
-                jump);
-    std::printf("targets (pictures without (*)):\n");
-    std::printf("  ratio at -2 EV >= 1.35: min %.3f %s\n", lowAtMinus2, Mark(lowAtMinus2 >= 1.35));
-    std::printf("  ratio at 0 EV in [0.95, 1.10]: [%.3f, %.3f] %s\n", lowAt0, highAt0,
-                Mark(lowAt0 >= 0.95 && highAt0 <= 1.10));
-    std::printf("  ratio at +1.5 EV <= 1.0: max %.3f %s\n", highAt15, Mark(highAt15 <= 1.0));
-    std::printf("  non-increasing with EV (tol 0.02): largest rise %.3f %s\n", worstRise,
-                Mark(worstRise <= 0.02));
-    if (net.index == 1) {
-        std::printf("  face 0.15 reaches >= 0.30: min %.3f %s\n", faceDarkLow, Mark(faceDarkLow >= 0.30));
-        std::printf("  face >= 0.35 rises <= 0.08, picture <= x1.15: %.3f, x%.3f %s\n", faceLitRise,
-                    faceLitPicture, Mark(faceLitRise <= 0.08 && faceLitPicture <= 1.15));
-    } else {
-        // A usable face makes the main camera's strategy choose network 1, so network 0's face rows
-        // are network 1's; the other networks have no face input.
-        std::printf("  faces: judged on network 1 only (%s)\n",
-                    net.index == 0 ? "with a face the strategy runs network 1" : "no face input");
-    }
-    std::printf(
-        "  saturation in [0.8, 2.4]: [%.3f, %.3f] %s\n", r.shape.satLow, r.shape.satHigh,
-        Mark(r.shape.satLow >= 0.8 - 0.5 / kColourScale && r.shape.satHigh <= 2.4 + 0.5 / kColourScale));
-    std::printf("  steady clip gain change < 0.01: %.5f %s\n", steady, Mark(steady < 0.01));
-    std::printf("  curves: monotone %s, slope <= 3 %s, white <= 1 %s, turns <= 2 %s\n",
-                Mark(r.shape.monotone), Mark(r.shape.slope <= 3.0),
-                Mark(r.shape.white <= 4096.0 / kToneScale), Mark(r.shape.turns <= 2));
-}
-
-bool PlotReport(const Network& net, const std::vector<EvaluatedPicture>& pictures, const Report& r,
-                const std::string& path) {
-    std::vector<Panel> panels;
-    Panel ratio{"brightness ratio vs EV", "EV", "ratio", -3.0, 2.0, 0.6, 2.4, {}, {0.95, 1.0, 1.10, 1.35}};
-    Panel white{"transfer at white vs EV", "EV", "T(1)", -3.0, 2.0, 0.95, 1.02, {}, {1.0}};
-    Panel slope{"largest local slope vs EV", "EV", "slope", -3.0, 2.0, 0.0, 3.5, {}, {3.0}};
-    for (size_t p = 0; p < r.ratios.size(); ++p) {
-        Series a{{}, {}, PaletteColour(p)};
-        Series b{{}, {}, PaletteColour(p)};
-        Series c{{}, {}, PaletteColour(p)};
-        for (size_t e = 0; e < kEvCount; ++e) {
-            a.x.push_back(kEvs[e]);
-            a.y.push_back(r.ratios[p][e]);
-            b.x.push_back(kEvs[e]);
-            b.y.push_back(r.whites[p][e]);
-            c.x.push_back(kEvs[e]);
-            c.y.push_back(r.slopes[p][e]);
-        }
-        ratio.series.push_back(a);
-        white.series.push_back(b);
-        slope.series.push_back(c);
-    }
-    Panel gains{"gain curves of " + pictures[0].name + ", -3 EV (blue) .. +2 EV",
-                "input luma",
-                "gain",
-                0.0,
-                1.0,
-                0.0,
-                3.0,
-                {},
-                {1.0}};
-    for (size_t e = 0; e < r.sweepCurves.size(); ++e) {
-        Series s{{}, {}, cv::Scalar(255.0 * (1.0 - e / 10.0), 60.0, 255.0 * e / 10.0)};
-        for (size_t i = 0; i < kTms; ++i) {
-            s.x.push_back(static_cast<double>(i) / 64.0);
-            s.y.push_back(r.sweepCurves[e].gain[i]);
-        }
-        gains.series.push_back(s);
-    }
-    Panel faces{
-        "face mean before (x) and after (y), 0 EV", "before", "after", 0.0, 0.8, 0.0, 0.8, {}, {0.30}};
-    Series diagonal{{0.0, 0.8}, {0.0, 0.8}, cv::Scalar(160, 160, 160)};
-    Series points{{}, {}, PaletteColour(3), true};
-    for (const auto& f : r.faces) {
-        points.x.push_back(f[1]);
-        points.y.push_back(f[2]);
-    }
-    faces.series = {diagonal, points};
-    Panel clip{"largest gain change per frame: steady (blue), jumps (red)",
+    Panel ramp{"slow ramp (-1.5 to -1.2 EV and back): gain at 0.25 per frame",
                "frame",
-               "change",
+               "gain",
                0.0,
-               40.0,
-               0.0,
-               0.3,
+               static_cast<double>(std::max<size_t>(frames.size(), 1)),
+               0.8,
+               2.0,
                {},
-               {0.01}};
-    Series steady{{}, {}, PaletteColour(0)};
-    Series jumps{{}, {}, PaletteColour(3)};
-    for (size_t i = 0; i < r.steady.size(); ++i) {
-        steady.x.push_back(static_cast<double>(i + 1));
-        steady.y.push_back(r.steady[i]);
+               {}};
+    ramp.series.push_back({frames, report.ramp.midGain, PaletteColour(0), false, ""});
+    if (!KorvelEval::WritePanels(folder + "/" + LowerName(net) + ".png",
+                                 "network " + std::to_string(net.index) + " (" + net.name + ")",
+                                 {luma, residual, colour, white, ramp}, 2)) {
+        std::fprintf(stderr, "cannot write the plot of %s\n", net.name);
     }
-    for (size_t i = 0; i < r.jumps.size(); ++i) {
-        jumps.x.push_back(static_cast<double>(i + 1));
-        jumps.y.push_back(r.jumps[i]);
-    }
-    clip.series = {steady, jumps};
-    panels = {ratio, gains, white, faces, clip, slope};
-    return KorvelEval::WritePanels(path, "network " + std::to_string(net.index) + " (" + LowerName(net) + ")",
-                                   panels, 3);
 }
 
-void Quiet(void*, int, const char*, const char*) {}
+// Capture, the five networks, fusion and CLAHE at -2, 0 and +1.5 EV, each tile at half size.
+void WriteSheet(const std::string& folder, const SweptPicture& sp) {
+    const int tileW = kWidth / 2;
+    const int tileH = kHeight / 2;
+    const double evs[] = {-2.0, 0.0, 1.5};
+    cv::Mat sheet(3 * tileH + 20, 8 * tileW, CV_8UC3, cv::Scalar(255, 255, 255));
+    const char* heads[] = {"capture", "0 aioff", "1 aion", "2 vivid",
+                           "3 front", "4 prof.", "fusion", "CLAHE"};
+    for (int c = 0; c < 8; ++c) {
+        cv::putText(sheet, heads[c], cv::Point(c * tileW + 4, 14), cv::FONT_HERSHEY_SIMPLEX, 0.45,
+                    cv::Scalar(0, 0, 0), 1, cv::LINE_AA);
+    }
+    for (int r = 0; r < 3; ++r) {
+        const Capture capture = CaptureAt(sp.picture, static_cast<float>(evs[r]));
+        std::vector<cv::Mat> tiles{ToBgr8(capture.rgb)};
+        for (const Network& net : kNetworks) {
+            Curves curves;
+            tiles.push_back(RunOnce(net, capture, sp.aeLV, {}, curves) ? ToBgr8(RenderRgb(capture, curves))
+                                                                       : cv::Mat(kHeight, kWidth, CV_8UC3));
+        }
+        tiles.push_back(Fusion(sp.picture, evs[r]));
+        tiles.push_back(Clahe(tiles.front()));
+        for (int c = 0; c < 8; ++c) {
+            cv::Mat small;
+            cv::resize(tiles[static_cast<size_t>(c)], small, cv::Size(tileW, tileH), 0, 0, cv::INTER_AREA);
+            small.copyTo(sheet(cv::Rect(c * tileW, 20 + r * tileH, tileW, tileH)));
+        }
+        cv::putText(sheet, (evs[r] >= 0 ? "+" : "") + std::to_string(evs[r]).substr(0, 4) + " EV",
+                    cv::Point(4, 20 + r * tileH + tileH - 6), cv::FONT_HERSHEY_SIMPLEX, 0.45,
+                    cv::Scalar(255, 255, 255), 1, cv::LINE_AA);
+    }
+    std::string name = sp.picture.name;
+    name = name.substr(0, name.find('.'));
+    cv::imwrite(folder + "/sheet-" + name + ".png", sheet);
+}
 
 }  // namespace
 
@@ -454,42 +505,316 @@ int main(int argc, char** argv) {
         return 2;
     }
     HostLogSetSink(Quiet, nullptr);
-    const std::string out = argv[1];
-    std::vector<std::string> paths;
-    for (int i = 2; i < argc; ++i) {
-        paths.push_back(argv[i]);
+    const std::string folder = argv[1];
+    std::vector<SweptPicture> pictures;
+    const struct {
+        Scene scene;
+        int32_t aeLV;
+        Kind kind;
+    } scenes[] = {
+        {Scene::kDaylight, kDaylightLv, Kind::kDaylight}, {Scene::kLowKey, kDaylightLv, Kind::kLowKey},
+        {Scene::kDusk, kDuskLv, Kind::kLowLight},         {Scene::kNight, kNightLv, Kind::kLowLight},
+        {Scene::kPaper, kDaylightLv, Kind::kHighKey},     {Scene::kBacklit, kDaylightLv, Kind::kBacklit},
+        {Scene::kColours, kDaylightLv, Kind::kColours}};
+    for (const auto& s : scenes) {
+        pictures.push_back({GeneratedScene(s.scene), s.aeLV, s.kind});
     }
-    if (paths.empty()) {
-        const char* nature = "/usr/share/backgrounds/mate/nature/";
-        for (const char* name : {"Aqua.jpg", "Blinds.jpg", "Dune.jpg", "Garden.jpg", "GreenMeadow.jpg",
-                                 "LadyBird.jpg", "RainDrops.jpg", "Storm.jpg", "TwoWings.jpg",
-                                 "YellowFlower.jpg", "FreshFlower.jpg", "Wood.jpg"}) {
-            paths.push_back(std::string(nature) + name);
+    std::vector<std::string> photos(argv + 2, argv + argc);
+    if (photos.empty()) {
+        for (const char* name : {"Aqua", "Blinds", "Dune", "FreshFlower", "Garden", "GreenMeadow", "LadyBird",
+                                 "RainDrops", "Storm", "TwoWings", "Wood", "YellowFlower"}) {
+            photos.push_back(std::string("/usr/share/backgrounds/mate/nature/") + name + ".jpg");
         }
     }
-    std::vector<EvaluatedPicture> pictures{{GeneratedPicture()}};
-    for (const std::string& path : paths) {
-        EvaluatedPicture picture;
-        if (!LoadPicture(path, picture)) {
-            std::fprintf(stderr, "skipped (cannot read): %s\n", path.c_str());
+    for (const std::string& path : photos) {
+        SweptPicture sp{{}, kDaylightLv, Kind::kDaylight};
+        if (!LoadPicture(path, sp.picture)) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
             continue;
         }
-        // A low-key and a high-key photograph: their 0 EV is not a normal exposure.
-        picture.inTargets = picture.name != "FreshFlower.jpg" && picture.name != "Wood.jpg";
-        pictures.push_back(std::move(picture));
+        // Two of the packaged photographs are not normal exposures at 0 EV.
+        sp.kind = sp.picture.name == "FreshFlower.jpg" ? Kind::kLowKey
+                  : sp.picture.name == "Wood.jpg"      ? Kind::kHighKey
+                                                       : Kind::kDaylight;
+        pictures.push_back(sp);
     }
-    bool ok = true;
+    std::vector<FusionSweep> fusions;
+    for (const SweptPicture& sp : pictures) {
+        fusions.push_back(SweepFusion(sp));
+    }
+
+    std::vector<NetworkReport> reports;
     for (const Network& net : kNetworks) {
-        const Report report = Evaluate(net, pictures);
-        PrintReport(net, pictures, report);
-        const std::string png = out + "/" + LowerName(net) + ".png";
-        if (!PlotReport(net, pictures, report, png)) {
-            std::fprintf(stderr, "cannot write %s\n", png.c_str());
-            ok = false;
-        } else {
-            std::printf("plot: %s\n", png.c_str());
+        NetworkReport report;
+        for (size_t p = 0; p < pictures.size(); ++p) {
+            report.sweeps.push_back(SweepNetwork(net, pictures[p], fusions[p], report.shape));
         }
-        std::fflush(stdout);
+        // Faces in the generated daylight scene and Garden (when installed), at -2, 0 and +1.5 EV.
+        const Rect face{200, 60, 100, 130};
+        for (size_t p : {size_t{0}, pictures.size() > 11 ? size_t{11} : size_t{0}}) {
+            for (float level : {0.2f, 0.35f, 0.5f, 0.7f}) {
+                Picture painted = pictures[p].picture;
+                PaintFace(painted, face, level);
+                for (float ev : {-2.0f, 0.0f, 1.5f}) {
+                    const Capture capture = CaptureAt(painted, ev);
+                    Curves with;
+                    Curves without;
+                    if (!RunOnce(net, capture, kDaylightLv, {face}, with) ||
+                        !RunOnce(net, capture, kDaylightLv, {}, without)) {
+                        continue;
+                    }
+                    report.faceLoss = std::max(
+                        report.faceLoss, Render(capture, without).meanLuma - Render(capture, with).meanLuma);
+                    double before = 0.0;
+                    double after = 0.0;
+                    double afterWithout = 0.0;
+                    MeanBeforeAfter(capture.luma, with, face, before, after);
+                    MeanBeforeAfter(capture.luma, without, face, before, afterWithout);
+                    if (ev == 0.0f && level == 0.2f && p == 0) {
+                        report.faceDark = after;
+                    }
+                    if (ev == 0.0f && level >= 0.5f) {
+                        report.faceLitShift = std::max(report.faceLitShift, std::fabs(after - afterWithout));
+                    }
+                }
+            }
+        }
+        report.steady = RunClip(net, pictures[0].picture, std::vector<float>(40, -1.0f), 0);
+        std::vector<float> ramp(40, -1.5f);
+        for (int n = 1; n <= 60; ++n) {
+            ramp.push_back(-1.5f + 0.005f * static_cast<float>(n));
+        }
+        for (int n = 59; n >= 0; --n) {
+            ramp.push_back(-1.5f + 0.005f * static_cast<float>(n));
+        }
+        ramp.insert(ramp.end(), 40, -1.5f);
+        report.ramp = RunClip(net, pictures[0].picture, ramp, 39);
+        PlotNetwork(folder, net, pictures, fusions, report);
+        reports.push_back(report);
     }
-    return ok ? 0 : 1;
+
+    Print(
+        "Reference models on %zu pictures, -3 to +2 EV in 0.1 EV steps (%d frames a picture and network)\n\n",
+        pictures.size(), kSteps);
+    Print("%-16s %-9s %4s |", "picture", "kind", "aeLV");
+    for (const Network& net : kNetworks) {
+        Print(" %-36s|", net.name);
+    }
+    Print("\n%-31s |", "");
+    for (size_t n = 0; n < reports.size(); ++n) {
+        Print(" %6s %6s %6s %5s %5s %4s |", "res-2", "res0", "r+1.5", "fall", "exc", "fus");
+    }
+    Print("\n");
+    for (size_t p = 0; p < pictures.size(); ++p) {
+        Print("%-16s %-9s %4d |", pictures[p].picture.name.c_str(), KindName(pictures[p].kind),
+              pictures[p].aeLV);
+        for (const NetworkReport& r : reports) {
+            const Sweep& s = r.sweeps[p];
+            Print(" %+6.2f %+6.2f %6.3f %5.3f %+5.2f %4.2f |", s.residual[StepAt(-2.0)],
+                  s.residual[StepAt(0.0)], s.ratio[StepAt(1.5)], s.worstFall, s.worstExcessAll,
+                  s.fusionDistance);
+        }
+        Print("\n");
+    }
+    Print(
+        "\nres-2, res0: residual in stops of linear light against the original at -2 and 0 EV; r+1.5: mean\n"
+        "luma ratio at +1.5 EV; fall: the largest fall of mean output luma over one 0.1 EV step; exc: the\n"
+        "largest rise beyond the capture's over one step (stops), over the whole sweep; fus: mean distance\n"
+        "in stops to the fusion of the bracket at -2, 0, +2 EV around each capture.\n\n");
+
+    // Targets.
+    Print("%-62s", "target");
+    for (const Network& net : kNetworks) {
+        Print(" %14s", net.name);
+    }
+    Print("\n");
+    auto row = [&](const char* name, auto measure, auto ok, const char* format) {
+        Print("%-62s", name);
+        for (size_t n = 0; n < reports.size(); ++n) {
+            const double value = measure(n);
+            char cell[32];
+            std::snprintf(cell, sizeof(cell), format, value);
+            Print(" %7s %6s", cell, Mark(ok(n, value)));
+        }
+        Print("\n");
+    };
+    auto worst = [&](size_t n, auto pick, auto keep, bool largest) {
+        double value = largest ? -1e9 : 1e9;
+        for (size_t p = 0; p < pictures.size(); ++p) {
+            if (keep(pictures[p])) {
+                const double v = pick(reports[n].sweeps[p]);
+                value = largest ? std::max(value, v) : std::min(value, v);
+            }
+        }
+        return value;
+    };
+    auto all = [](const SweptPicture&) { return true; };
+    auto isDaylight = [](const SweptPicture& sp) { return sp.kind == Kind::kDaylight; };
+    auto lowLight = [](const SweptPicture& sp) { return sp.kind == Kind::kLowLight; };
+    auto coloured = [](const SweptPicture& sp) {
+        return sp.kind != Kind::kLowLight && sp.kind != Kind::kHighKey;
+    };
+    const auto pro = [](size_t n) { return kNetworks[n].index == 4; };
+    row(
+        "mean output luma never falls (largest fall a step <= 0.005)",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.worstFall; }, all, true);
+        },
+        [](size_t, double v) { return v <= 0.005; }, "%.4f");
+    row(
+        "rises no faster than the capture up to 0 EV (excess <= 0.01 st)",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.worstExcessLift; }, all, true);
+        },
+        [](size_t, double v) { return v <= 0.01; }, "%+.3f");
+    row(
+        "  over the whole sweep (the shoulder above 0 EV)",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.worstExcessAll; }, all, true);
+        },
+        [](size_t, double v) { return v <= 0.01; }, "%+.3f");
+    row(
+        "daylight residual at -2 EV >= -1.0 (network 4: -1.5), worst",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.residual[StepAt(-2.0)]; }, isDaylight, false);
+        },
+        [&](size_t n, double v) { return v >= (pro(n) ? -1.5 : -1.0); }, "%+.2f");
+    row(
+        "daylight residual at -2 EV <= +0.3, worst",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.residual[StepAt(-2.0)]; }, isDaylight, true);
+        },
+        [](size_t, double v) { return v <= 0.3; }, "%+.2f");
+    row(
+        "daylight residual at 0 EV within +-0.1, worst |r|",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return std::fabs(s.residual[StepAt(0.0)]); }, isDaylight, true);
+        },
+        [](size_t, double v) { return v <= 0.1; }, "%.3f");
+    row(
+        "dusk / night at 0 EV lifted <= 0.3 stops, worst",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.residual[StepAt(0.0)]; }, lowLight, true);
+        },
+        [](size_t, double v) { return v <= 0.3; }, "%+.2f");
+    row(
+        "dusk / night 1st-percentile luma up <= 0.02",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.lowLift; }, lowLight, true);
+        },
+        [](size_t, double v) { return v <= 0.02; }, "%+.3f");
+    row(
+        "daylight ratio at +1.5 EV <= 0.90 (network 4: 0.95), worst",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.ratio[StepAt(1.5)]; }, isDaylight, true);
+        },
+        [&](size_t n, double v) { return v <= (pro(n) ? 0.95 : 0.90); }, "%.3f");
+    row(
+        "high-key page at 0 EV ratio >= 0.99",
+        [&](size_t n) { return reports[n].sweeps[4].ratio[StepAt(0.0)]; },
+        [](size_t, double v) { return v >= 0.99; }, "%.3f");
+    row(
+        "colourfulness up to 0 EV >= 0.85 (vivid 1.10), lowest",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.colourBelowNormal; }, coloured, false);
+        },
+        [](size_t n, double v) { return v >= (kNetworks[n].index == 2 ? 1.10 : 0.85); }, "%.3f");
+    row(
+        "colourfulness above 0 EV, against the capture, >= 0.85, lowest",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return *std::min_element(s.colour.begin(), s.colour.end()); },
+                coloured, false);
+        },
+        [](size_t, double v) { return v >= 0.85; }, "%.3f");
+    row(
+        "colourfulness <= 1.15 (vivid 1.30), highest",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return *std::max_element(s.colour.begin(), s.colour.end()); },
+                coloured, true);
+        },
+        [](size_t n, double v) { return v <= (kNetworks[n].index == 2 ? 1.30 : 1.15); }, "%.3f");
+    row(
+        "slope at white >= 0.5, lowest",
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return *std::min_element(s.whiteSlope.begin(), s.whiteSlope.end()); },
+                all, false);
+        },
+        [](size_t, double v) { return v >= 0.5; }, "%.2f");
+    row(
+        "a face at 0.2 (0 EV) reaches 0.42-0.6 (network 1)", [&](size_t n) { return reports[n].faceDark; },
+        [](size_t n, double v) { return kNetworks[n].index != 1 || (v >= 0.42 && v <= 0.6); }, "%.3f");
+    row(
+        "with a face never darker (largest loss of mean luma)", [&](size_t n) { return reports[n].faceLoss; },
+        [](size_t, double v) { return v <= 0.002; }, "%.4f");
+    row(
+        "a lit face leaves the face's luma (largest shift)",
+        [&](size_t n) { return reports[n].faceLitShift; }, [](size_t, double v) { return v <= 0.01; },
+        "%.4f");
+    row(
+        "steady clip: largest frame-to-frame gain change < 0.01",
+        [&](size_t n) { return reports[n].steady.largest; }, [](size_t, double v) { return v < 0.01; },
+        "%.4f");
+    row(
+        "slow ramp (0.35 %/frame): largest change < 0.01", [&](size_t n) { return reports[n].ramp.largest; },
+        [](size_t, double v) { return v < 0.01; }, "%.4f");
+    row(
+        "slow ramp: back at the start, largest difference < 0.01",
+        [&](size_t n) { return reports[n].ramp.endToStart; }, [](size_t, double v) { return v < 0.01; },
+        "%.4f");
+    row(
+        "transfer monotone", [&](size_t n) { return reports[n].shape.monotone ? 1.0 : 0.0; },
+        [](size_t, double v) { return v > 0.5; }, "%.0f");
+    row(
+        "largest slope <= 3", [&](size_t n) { return reports[n].shape.slope; },
+        [](size_t, double v) { return v <= 3.0; }, "%.2f");
+    row(
+        "transfer at white <= 1 (gain code 4096)", [&](size_t n) { return reports[n].shape.white; },
+        [](size_t, double v) { return v <= 4096.0 / 4095.875; }, "%.4f");
+    row(
+        "gain turns <= 2", [&](size_t n) { return static_cast<double>(reports[n].shape.turns); },
+        [](size_t, double v) { return v <= 2.0; }, "%.0f");
+    row(
+        "mean distance to the fusion (stops), daylight pictures",
+        [&](size_t n) {
+            double sum = 0.0;
+            int count = 0;
+            for (size_t p = 0; p < pictures.size(); ++p) {
+                if (isDaylight(pictures[p])) {
+                    sum += reports[n].sweeps[p].fusionDistance;
+                    ++count;
+                }
+            }
+            return count > 0 ? sum / count : 0.0;
+        },
+        [](size_t, double) { return true; }, "%.2f");
+
+    for (size_t p : {size_t{0}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6}}) {
+        if (p < pictures.size()) {
+            WriteSheet(folder, pictures[p]);
+        }
+    }
+    for (size_t p = 7; p < pictures.size(); ++p) {
+        const std::string& name = pictures[p].picture.name;
+        if (name == "Aqua.jpg" || name == "Garden.jpg" || name == "Storm.jpg") {
+            WriteSheet(folder, pictures[p]);
+        }
+    }
+    if (std::FILE* file = std::fopen((folder + "/evaluation.txt").c_str(), "w")) {
+        std::fputs(g_text.c_str(), file);
+        std::fclose(file);
+    }
+    return 0;
 }

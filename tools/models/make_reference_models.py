@@ -2,11 +2,11 @@
 """Generates the five reference tone-curve models of assets/cnnmodel/.
 
 Every model is a closed-form exposure-aware tone mapper written as an ONNX graph: it measures its
-image input (mean luminance, a soft white level, relative contrast), its statistics input and
-(network 1) the face-mask region, turns them into a few bounded drives (tanh and sigmoid), and
-maps the drives linearly onto the coefficients of a smooth curve family. README.md describes the
-rule, the curve family and why the output is the same on every machine. The output is
-byte-for-byte reproducible:
+image input (white level, share of pixels near clipping, relative contrast), the light level in its
+statistics input and (network 1) the face-mask region, turns them into a few bounded drives
+(softplus, tanh and sigmoid), and maps the drives linearly onto the coefficients of a smooth curve
+family. README.md describes the rule, the curve family and why the output is the same on every
+machine. The output is byte-for-byte reproducible:
 
     /usr/bin/python3 tools/models/make_reference_models.py --out assets/cnnmodel
 
@@ -39,75 +39,87 @@ LUMA = (0.299, 0.587, 0.114)
 # most two local extrema).
 NEUTRAL = (0.25, 0.25, 0.25, 0.25)
 
-# Drives, each bounded: up (exposure or face lift, [0, 1)), down (over-exposure, [0, 1)), contrast
-# ([-1, 1] times the light factor). Each moves the increments along its own pattern (summing to
-# zero, so that T(1) stays 1).
-LIFT = (0.37, -0.05, -0.15, -0.17)
-LIFT_FACE = (0.43, -0.08, -0.17, -0.18)  # network 1: a dark face needs a gain of two at 0.15
-LIFT_8BIT = (0.27, -0.07, -0.10, -0.10)  # network 0: every increment stays above the 8-bit floor
-DARKEN = (-0.10, -0.02, 0.04, 0.08)
-CONTRAST = (-0.03, 0.03, 0.03, -0.03)  # an S-curve for flat pictures, its inverse for harsh ones
-CONTRAST_8BIT = (-0.02, 0.02, 0.02, -0.02)
+# Drives: up (lift, [0, 1)), down (over-exposure, [0, 1 - up)), contrast ([-1, 1] times the light
+# factor). Each moves the increments along its own pattern, summing to zero so that T(1) stays 1.
+# The lift keeps 4 d_3 >= 0.5 at full drive (a highlight shoulder, not a flat top) and takes the
+# mid-tones up with the shadows; the darkening steepens the top (the shoulder of an over-exposed
+# picture) and leaves the black point's slope above 0.5.
+LIFT = (0.35, -0.04, -0.20, -0.11)
+LIFT_FACE = (0.475, -0.155, -0.21, -0.11)  # network 1: a face at 0.2 needs a gain of about 2.2
+DARKEN = (-0.12, -0.12, -0.06, 0.30)
+CONTRAST = (-0.02, 0.02, 0.02, -0.02)  # an S-curve for flat pictures, its inverse for harsh ones
+CONTRAST_VIVID = (-0.035, 0.035, 0.035, -0.035)
+CONTRAST_SOFT = (-0.01, 0.01, 0.01, -0.01)
 
-# Exposure index s = ln(mean luma) + ln(white level), the white level being the 8th-power mean
-# (y^8 averaged, to the power 1/8): a picture lacking both mid-tones and highlights is
-# under-exposed, one with a low mean but real highlights is merely low-key.
+# Exposure is judged by the white level w = mean(y^32)^(1/32), a soft maximum of the luma: a
+# correctly exposed picture, low-key or bright, uses the top of the range, an under-exposed one
+# does not. The lift is a smooth function of the log white level's shortfall below the reference
+# w0: up = tanh(light * rate * knee * softplus((ln w0 - ln w) / knee)). Softplus has a positive
+# slope everywhere (no dead band, no threshold) and a knee of a few hundredths, so a normally
+# exposed picture moves by a few hundredths of a stop. The rate keeps the lift's fall per EV below
+# the input's rise: output brightness never falls as exposure rises.
 # Logarithms are written as literals: a library logarithm may differ in its last bit between
 # machines, a literal cannot.
-EXPOSURE_LOW = -1.7719568419318752  # ln 0.17; below: lift, drive tanh(LIFT_RATE (EXPOSURE_LOW - s))
-EXPOSURE_HIGH = -1.0216512475319814  # ln 0.36; above: darken, drive tanh(DARKEN_RATE (s - EXPOSURE_HIGH))
-LIFT_RATE = 4.0
-DARKEN_RATE = 1.2
+WHITE_POWER = 32
+CLIP_POWER = 48
+LN_WHITE_REF = -0.37106368139083207  # ln 0.69
+KNEE = 0.03
+# Over-exposure: down = tanh(rate * mean(y^32)), the share of pixels near clipping (0.9 counts 3 %,
+# 0.95 counts 19 %, 1 counts fully): a bright page or snow without clipped pixels is left alone.
 # Contrast: r = ln(mean y^2) - 2 ln(mean y) = ln(1 + cv^2), cv the luma's coefficient of variation.
 CONTRAST_TARGET = 0.1844027229977793  # ln(1 + 0.45^2)
 CONTRAST_RATE = 3.0
-MOMENT_FLOOR = (1.0 / 256.0, 1.0 / 65536.0, 1e-12)  # keeps every logarithm finite on black
+MOMENT_FLOOR = (1.0 / 256.0, 1.0 / 65536.0, 1e-30, 1e-30)  # keeps every logarithm finite on black
 
-# Face (network 1): f = mean luma over the mask; lifted while below FACE_TARGET, with a drive that
-# takes over from the picture's own as the face's area grows past a few mask cells.
-FACE_TARGET = 0.36
-LN_FACE_TARGET = -1.0216512475319814  # ln 0.36
-FACE_RATE = 2.5
+# Face (network 1): f = mean luma over the mask, lifted toward FACE_TARGET by the same kind of
+# drive; the face's lift and the picture's own are combined by their maximum, so a face adds to
+# the lift and never takes it away.
+LN_FACE_TARGET = -0.7550225842780328  # ln 0.47
+FACE_KNEE = 0.04
+FACE_RATE = 2.6
 FACE_FLOOR = 0.01
 FACE_AREA_RATE = 300.0
 FACE_AREA_FLOOR = 1e-3
 
-# Saturation: cs = 0.8 + 1.6 sigmoid(z), neutral 1.5; z follows the tone gain at the point
-# (colour thins when a curve lifts) and the scene index, as 1.5 (1 + k (g - 1)) (1 + 0.15 scene)
-# linearised at neutral.
-CS_LOW, CS_SPAN = 0.8, 1.6
+# Saturation: constant at the neutral 1.5, which keeps chroma in proportion to luma whatever the
+# tone gain (the pipeline multiplies chroma by gain * s / 1.5: README.md), or above it for vivid.
 CS_NEUTRAL = 1.5
-CSP_TRACK, CSN_TRACK = 0.30, 0.20
-SCENE_BOOST = 0.15
-VIVID_BOOST = 0.15
+CS_VIVID = 1.92  # 28 % more colour than the picture has, less where the gamut runs out
 
-# Statistics are squashed before use, so no value of any statistic can reach the curves unbounded.
-SCENE_SQUASH = 6.0  # scene' = sigmoid(6 (scene - 0.5))
-LIGHT_LV = (100.0, 40.0)  # light = sigmoid((aeLV - 100) / 40); contrast scaled by 0.6 + 0.4 light
+# Light: light = sigmoid((aeLV - 60) / 12): 0.02 at aeLV 10 (night), 0.16 at 40 (dusk), 0.5 at 60,
+# 0.97 at 100, 1 in daylight. It scales the picture's lift, so a dim scene keeps its low key, and
+# the contrast term (0.6 + 0.4 light: less noise amplified in low light).
+LIGHT_LV = (60.0, 12.0)
 EVDIFF_SQUASH = 4.0  # evd' = sigmoid(4 (evDiff - 0.5)); contrast scaled by 0.9 + 0.1 evd'
 
 # What each network is (the configuration files in assets/cnnmodel/ match): image size, the
-# statistics the input-cooking step writes (element 0 is aeLV / 140 for float inputs and always 0
-# for 8-bit inputs, element 1 the scene index over its divisor, element 2 the exposure difference;
-# a network run with one input has no statistics input at all), the output element type and the
-# tone and saturation gains and biases of the configuration that cooks the output. The image input
-# is RGB / 256 for every network: the runtime's pre-processing makes it so, and the engine fills
-# the input of network 4 (no pre-processing) the same way.
+# statistics the input-cooking step writes (all float: element 0 is aeLV / 140, element 1 the scene
+# index over its divisor, element 2 the exposure difference), the tone and saturation gains and
+# biases of the configuration that cooks the output, and the network's intent: lift rate, white
+# reference, over-exposure rate, contrast pattern and colour.
 NETWORKS = [
-    dict(index=0, file="korvel_ltm_aioff.onnx", w=224, h=170, out="u8", stats=["zero", "scene"], face=False,
-         gainCurve=1.7, biasCurve=0.5, gainCs=2.0, biasCs=0.5, lift=LIFT_8BIT, contrast=CONTRAST_8BIT),
-    dict(index=1, file="korvel_ltm_aion.onnx", w=448, h=344, out="u16", stats=["zero", "scene"], face=True,
-         gainCurve=3.0, biasCurve=0.1, gainCs=2.0, biasCs=0.5, lift=LIFT_FACE, contrast=CONTRAST),
-    dict(index=2, file="korvel_ltm_vivid.onnx", w=448, h=340, out="f32", stats=["aelv", "scene", "evdiff"],
-         face=False, gainCurve=2.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, contrast=CONTRAST,
-         vivid=True),
-    dict(index=3, file="korvel_ltm_front.onnx", w=224, h=170, out="f32", stats=[], face=False,
-         gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, contrast=CONTRAST),
-    dict(index=4, file="korvel_ltm_proffesional.onnx", w=256, h=192, out="f32", stats=["aelv", "scene", "evdiff"],
-         face=False, gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, contrast=CONTRAST),
+    dict(index=0, file="korvel_ltm_aioff.onnx", w=224, h=170, stats=["aelv", "scene"], face=False,
+         gainCurve=1.7, biasCurve=0.5, gainCs=2.0, biasCs=0.5, lift=LIFT, rate=1.9, white=LN_WHITE_REF,
+         over=6.5, contrast=CONTRAST, colour=CS_NEUTRAL),
+    dict(index=1, file="korvel_ltm_aion.onnx", w=448, h=344, stats=["aelv", "scene"], face=True,
+         gainCurve=3.0, biasCurve=0.1, gainCs=2.0, biasCs=0.5, lift=LIFT_FACE, rate=1.6, white=LN_WHITE_REF,
+         over=6.0, contrast=CONTRAST, colour=CS_NEUTRAL),
+    # Vivid: more colour and 1.75 times the local contrast.
+    dict(index=2, file="korvel_ltm_vivid.onnx", w=448, h=340, stats=["aelv", "scene", "evdiff"], face=False,
+         gainCurve=2.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.9, white=LN_WHITE_REF,
+         over=6.0, contrast=CONTRAST_VIVID, colour=CS_VIVID),
+    # Front cameras, faces first: a softer contrast term (skin kept smooth) and a gentler shoulder.
+    dict(index=3, file="korvel_ltm_front.onnx", w=224, h=170, stats=["aelv"], face=False,
+         gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.9, white=LN_WHITE_REF,
+         over=6.0, contrast=CONTRAST_SOFT, colour=CS_NEUTRAL),
+    # Professional mode with automatic exposure: a milder correction that leaves the photographer's
+    # intent alone.
+    dict(index=4, file="korvel_ltm_proffesional.onnx", w=256, h=192, stats=["aelv", "scene", "evdiff"],
+         face=False, gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.1,
+         white=LN_WHITE_REF, over=4.0, contrast=CONTRAST, colour=CS_NEUTRAL),
 ]
-OUT_SCALE = {"u8": 255.0, "u16": 65535.0, "f32": None}
 SLOPE_MAX = 3.0
+WHITE_SLOPE_MIN = 0.5
 
 
 # ----------------------------------------------------------------------------------------------
@@ -145,13 +157,13 @@ def gain_of(pattern, i):
 
 
 def increment_corners(net):
-    """The increments at every corner of the drives' box: their extremes bound the curve."""
+    """The increments at every vertex of the drives' domain (up + down <= 1, contrast in [-1, 1]):
+    the curve is linear in the drives, so these bound it."""
     corners = []
-    for up in (0.0, 1.0):
-        for down in (0.0, 1.0):
-            for contrast in (-1.0, 1.0):
-                corners.append([NEUTRAL[k] + up * net["lift"][k] + down * DARKEN[k] + contrast * net["contrast"][k]
-                                for k in range(4)])
+    for up, down in ((0.0, 0.0), (1.0, 0.0), (0.0, 1.0)):
+        for contrast in (-1.0, 1.0):
+            corners.append([NEUTRAL[k] + up * net["lift"][k] + down * DARKEN[k] + contrast * net["contrast"][k]
+                            for k in range(4)])
     return corners
 
 
@@ -166,74 +178,39 @@ def check_family(net):
         assert abs(sum(pattern)) < 1e-12, pattern
     low, high = gain_limits(net)
     assert low > 0.0 and high <= SLOPE_MAX, (low, high)
-    scale = OUT_SCALE[net["out"]]
-    if scale is not None:
-        # The runtime clamps a quantised output to [0, 1]: the whole gain range must fit inside.
-        assert net["biasCurve"] <= low and high <= net["biasCurve"] + net["gainCurve"], (low, high)
-        # Rounding moves x * gain by at most x * step / 2 at each point, so two neighbours by less
-        # than step together; the transfer's rise between them (at least low / 64) must exceed it.
-        step = net["gainCurve"] / scale
-        assert low / (TMS_POINTS - 1) > step * 1.05, (low, step)
-        assert net["biasCs"] <= CS_LOW and CS_LOW + CS_SPAN <= net["biasCs"] + net["gainCs"]
+    # The highlight shoulder: full lift on a picture of neutral contrast keeps the slope at white.
+    assert 4.0 * (NEUTRAL[3] + net["lift"][3]) >= WHITE_SLOPE_MIN
 
 
 def white_output(net):
-    """The tone output at white: gain 1, rounded down onto the output grid so that it stays <= 1."""
-    v = (1.0 - net["biasCurve"]) / net["gainCurve"]
-    scale = OUT_SCALE[net["out"]]
-    if scale is not None:
-        v = math.floor(v * scale + 1e-9) / scale
-    return v
+    """The tone output at white: gain 1 (float outputs keep it exactly, up to float32)."""
+    return (1.0 - net["biasCurve"]) / net["gainCurve"]
 
 
 # ----------------------------------------------------------------------------------------------
 # Graph constants
 # ----------------------------------------------------------------------------------------------
-def drive_names(net):
-    names = ["up", "down", "contrast"]
-    if "scene" in net["stats"]:
-        names.append("scene")
-    return names
+DRIVES = ["up", "down", "contrast"]
 
 
 def tone_weights(net):
     """Gemm from the drives to the 65 tone outputs (value space of the configuration)."""
-    names = drive_names(net)
-    patterns = {"up": net["lift"], "down": DARKEN, "contrast": net["contrast"], "scene": (0.0, 0.0, 0.0, 0.0)}
-    w = np.zeros((len(names), TMS_POINTS))
+    patterns = {"up": net["lift"], "down": DARKEN, "contrast": net["contrast"]}
+    w = np.zeros((len(DRIVES), TMS_POINTS))
     b = np.zeros(TMS_POINTS)
     for i in range(TMS_POINTS):
         if i == TMS_POINTS - 1:
             b[i] = white_output(net)  # every pattern sums to zero: the gain at white is exactly 1
             continue
         b[i] = (gain_of(NEUTRAL, i) - net["biasCurve"]) / net["gainCurve"]
-        for r, name in enumerate(names):
+        for r, name in enumerate(DRIVES):
             w[r, i] = gain_of(patterns[name], i) / net["gainCurve"]
     return w, b
 
 
-def saturation_weights(net):
-    """Gemm from the drives to the 34 saturation pre-activations."""
-    names = drive_names(net)
-    neutral_share = (CS_NEUTRAL - CS_LOW) / CS_SPAN
-    z0 = -0.25131442828090605  # ln(share / (1 - share)), the logit of the neutral share 0.4375
-    assert abs(neutral_share - 0.4375) < 1e-15
-    slope = CS_SPAN * neutral_share * (1.0 - neutral_share)  # d cs / d z at neutral
-    patterns = {"up": net["lift"], "down": DARKEN, "contrast": net["contrast"]}
-    w = np.zeros((len(names), 2 * CS_POINTS))
-    b = np.zeros(2 * CS_POINTS)
-    boost = VIVID_BOOST if net.get("vivid") else 0.0
-    for half, track in enumerate((CSP_TRACK, CSN_TRACK)):
-        for j in range(CS_POINTS):
-            col = half * CS_POINTS + j
-            point = j * (TMS_POINTS - 1) // (CS_POINTS - 1)
-            b[col] = z0 + CS_NEUTRAL * (track * (gain_of(NEUTRAL, point) - 1.0) + boost) / slope
-            for r, name in enumerate(names):
-                if name == "scene":
-                    w[r, col] = CS_NEUTRAL * SCENE_BOOST / slope
-                else:
-                    w[r, col] = CS_NEUTRAL * track * gain_of(patterns[name], point) / slope
-    return w, b
+def saturation_output(net):
+    """The saturation outputs, all at the network's colour, in the configuration's value space."""
+    return (net["colour"] - net["biasCs"]) / net["gainCs"]
 
 
 def const(name, array):
@@ -266,14 +243,24 @@ class Graph:
         return self.node("Sub", [pos, over], name)
 
 
+def column(values):
+    """A Gemm weight from several inputs to one output."""
+    return [[v] for v in values]
+
+
+def stat_column(net, kind, scale):
+    col = [0.0] * len(net["stats"])
+    col[net["stats"].index(kind)] = scale
+    return col
+
+
 def build_graph(net):
     check_family(net)
     h, w = net["h"], net["w"]
     kinds = net["stats"]
     g = Graph()
-    inputs = [helper.make_tensor_value_info("image", TensorProto.FLOAT, [1, 3, h, w])]
-    if kinds:
-        inputs.append(helper.make_tensor_value_info("stats", TensorProto.FLOAT, [1, len(kinds)]))
+    inputs = [helper.make_tensor_value_info("image", TensorProto.FLOAT, [1, 3, h, w]),
+              helper.make_tensor_value_info("stats", TensorProto.FLOAT, [1, len(kinds)])]
     if net["face"]:
         inputs.append(helper.make_tensor_value_info("face_mask", TensorProto.FLOAT, [1, 1, MASK_H, MASK_W]))
 
@@ -281,68 +268,27 @@ def build_graph(net):
     g.inits += [const("rgb_luma_w", np.array(LUMA).reshape(1, 3, 1, 1)), const("rgb_luma_b", np.zeros(1))]
     g.node("Conv", ["image", "rgb_luma_w", "rgb_luma_b"], "luma_raw", kernel_shape=[1, 1])
     y = g.clamp01("luma", "luma_raw", 1)
-    y2 = g.node("Mul", [y, y], "luma2")
-    y4 = g.node("Mul", [y2, y2], "luma4")
-    y8 = g.node("Mul", [y4, y4], "luma8")
-    g.node("Concat", [y, y2, y8], "moment_maps", axis=1)
+    power = y
+    for p in (2, 4, 8, 16, 32):
+        power = g.node("Mul", [power, power], "luma%d" % p)
+    g.node("Mul", ["luma32", "luma16"], "luma48")
+    g.node("Concat", [y, "luma2", "luma32", "luma48"], "moment_maps", axis=1)
     g.node("GlobalAveragePool", ["moment_maps"], "moments4")
     g.node("Flatten", ["moments4"], "moments", axis=1)
-    g.gemm("moments_floored", "moments", np.eye(3), MOMENT_FLOOR)
+    g.gemm("moments_floored", "moments", np.eye(4), MOMENT_FLOOR)
     g.node("Log", ["moments_floored"], "log_moments")
 
-    # Exposure drives: relu of the distance outside [EXPOSURE_LOW, EXPOSURE_HIGH], then tanh.
-    exposure = [[-1.0, 1.0], [0.0, 0.0], [-1.0 / 8.0, 1.0 / 8.0]]  # columns: below, above
-    g.gemm("exposure_gap", "log_moments", exposure, [EXPOSURE_LOW, -EXPOSURE_HIGH])
-    g.node("Relu", ["exposure_gap"], "exposure_out")
-    g.gemm("exposure_scaled", "exposure_out", [[LIFT_RATE, 0.0], [0.0, DARKEN_RATE]], [0.0, 0.0])
-    g.node("Tanh", ["exposure_scaled"], "exposure_drives")
-    g.gemm("up_global", "exposure_drives", [[1.0], [0.0]], [0.0])
-    g.gemm("down_global", "exposure_drives", [[0.0], [1.0]], [0.0])
-    # Contrast drive: positive for flat pictures.
-    g.gemm("contrast_gap", "log_moments", [[2.0 * CONTRAST_RATE], [-CONTRAST_RATE], [0.0]],
-           [CONTRAST_RATE * CONTRAST_TARGET])
-    contrast = g.node("Tanh", ["contrast_gap"], "contrast_raw")
+    # Light level: sigmoid((aeLV - 60) / 12), from aeLV / 140 in element 0.
+    g.gemm("light_pre", "stats", column(stat_column(net, "aelv", 140.0 / LIGHT_LV[1])), [-LIGHT_LV[0] / LIGHT_LV[1]])
+    g.node("Sigmoid", ["light_pre"], "light")
 
-    drives = {}
-    if kinds:
-        # Every statistic through a sigmoid: scene', light, evd'.
-        cols = []
-        squash_b = []
-        names = []
-        if "scene" in kinds:
-            col = np.zeros(len(kinds))
-            col[kinds.index("scene")] = SCENE_SQUASH
-            cols.append(col)
-            squash_b.append(-0.5 * SCENE_SQUASH)
-            names.append("scene")
-        if "aelv" in kinds:
-            col = np.zeros(len(kinds))
-            col[kinds.index("aelv")] = 140.0 / LIGHT_LV[1]
-            cols.append(col)
-            squash_b.append(-LIGHT_LV[0] / LIGHT_LV[1])
-            names.append("light")
-        if "evdiff" in kinds:
-            col = np.zeros(len(kinds))
-            col[kinds.index("evdiff")] = EVDIFF_SQUASH
-            cols.append(col)
-            squash_b.append(-0.5 * EVDIFF_SQUASH)
-            names.append("evd")
-        squash_w = np.stack(cols, axis=1)
-        g.gemm("stats_pre", "stats", squash_w, squash_b)
-        g.node("Sigmoid", ["stats_pre"], "stats_squashed")
-        for n, name in enumerate(names):
-            pick = np.zeros((len(names), 1))
-            pick[n, 0] = 1.0
-            g.gemm("stat_" + name, "stats_squashed", pick, [0.0])
-        if "scene" in names:
-            drives["scene"] = "stat_scene"
-        if "light" in names:
-            # Less contrast amplification (and noise) in low light.
-            g.gemm("contrast_light", "stat_light", [[0.4]], [0.6])
-            contrast = g.node("Mul", [contrast, "contrast_light"], "contrast_lit")
-            g.gemm("contrast_evd", "stat_evd", [[0.1]], [0.9])
-            contrast = g.node("Mul", [contrast, "contrast_evd"], "contrast_evd_scaled")
-    up, down = "up_global", "down_global"
+    # Lift: the white level's shortfall, softplus, scaled by the rate and the light, then tanh.
+    g.gemm("white_gap", "log_moments", column([0.0, 0.0, -1.0 / (WHITE_POWER * KNEE), 0.0]), [net["white"] / KNEE])
+    g.node("Softplus", ["white_gap"], "white_soft")
+    g.gemm("lift_wanted", "white_soft", [[net["rate"] * KNEE]], [0.0])
+    g.node("Mul", ["lift_wanted", "light"], "lift_lit")
+    up = g.node("Tanh", ["lift_lit"], "up_global")
+
     if net["face"]:
         pool = w // MASK_W
         g.node("AveragePool", [y], "luma_cells", kernel_shape=[pool, pool], strides=[pool, pool])
@@ -351,39 +297,50 @@ def build_graph(net):
         g.node("Concat", ["face_luma", mask], "face_maps", axis=1)
         g.node("GlobalAveragePool", ["face_maps"], "face_sums4")
         g.node("Flatten", ["face_sums4"], "face_sums", axis=1)
-        g.gemm("face_sum", "face_sums", [[1.0], [0.0]], [0.0])
-        g.gemm("face_area", "face_sums", [[0.0], [1.0]], [FACE_AREA_FLOOR])
+        g.gemm("face_sum", "face_sums", column([1.0, 0.0]), [0.0])
+        g.gemm("face_area", "face_sums", column([0.0, 1.0]), [FACE_AREA_FLOOR])
         g.node("Div", ["face_sum", "face_area"], "face_mean")
         g.gemm("face_mean_floored", "face_mean", [[1.0]], [FACE_FLOOR])
         g.node("Log", ["face_mean_floored"], "face_log")
-        g.gemm("face_gap", "face_log", [[-FACE_RATE]], [FACE_RATE * LN_FACE_TARGET])
-        g.node("Relu", ["face_gap"], "face_gap_pos")
-        g.node("Tanh", ["face_gap_pos"], "face_lift")
+        g.gemm("face_gap", "face_log", [[-1.0 / FACE_KNEE]], [LN_FACE_TARGET / FACE_KNEE])
+        g.node("Softplus", ["face_gap"], "face_soft")
+        g.gemm("face_wanted", "face_soft", [[FACE_RATE * FACE_KNEE]], [0.0])
+        g.node("Tanh", ["face_wanted"], "face_lift")
         # Presence: tanh of the area (the floor subtracted back), 0 without a face.
-        g.gemm("face_presence_pre", "face_sums", [[0.0], [FACE_AREA_RATE]], [0.0])
+        g.gemm("face_presence_pre", "face_sums", column([0.0, FACE_AREA_RATE]), [0.0])
         g.node("Tanh", ["face_presence_pre"], "face_presence")
-        g.gemm("face_absence", "face_presence", [[-1.0]], [1.0])
-        g.node("Mul", ["up_global", "face_absence"], "up_scene_share")
-        g.node("Mul", ["face_lift", "face_presence"], "up_face_share")
-        up = g.node("Add", ["up_scene_share", "up_face_share"], "up_blend")
-        down = g.node("Mul", ["down_global", "face_absence"], "down_blend")
-    drives.update(up=up, down=down, contrast=contrast)
-    g.node("Concat", [drives[name] for name in drive_names(net)], "drives", axis=1)
+        g.node("Mul", ["face_lift", "face_presence"], "up_face")
+        up = g.node("Max", ["up_global", "up_face"], "up")
 
+    # Over-exposure: the share near clipping, through tanh, within what the lift leaves.
+    g.gemm("clip_share", "moments", column([0.0, 0.0, 0.0, net["over"]]), [0.0])
+    g.node("Tanh", ["clip_share"], "down_raw")
+    g.gemm("lift_left", up, [[-1.0]], [1.0])
+    down = g.node("Mul", ["down_raw", "lift_left"], "down")
+
+    # Contrast: positive for flat pictures, less in low light (less noise amplified).
+    g.gemm("contrast_gap", "log_moments", column([2.0 * CONTRAST_RATE, -CONTRAST_RATE, 0.0, 0.0]),
+           [CONTRAST_RATE * CONTRAST_TARGET])
+    g.node("Tanh", ["contrast_gap"], "contrast_raw")
+    g.gemm("contrast_light", "light", [[0.4]], [0.6])
+    contrast = g.node("Mul", ["contrast_raw", "contrast_light"], "contrast_lit")
+    if "evdiff" in kinds:
+        g.gemm("evd_pre", "stats", column(stat_column(net, "evdiff", EVDIFF_SQUASH)), [-0.5 * EVDIFF_SQUASH])
+        g.node("Sigmoid", ["evd_pre"], "evd")
+        g.gemm("contrast_evd", "evd", [[0.1]], [0.9])
+        contrast = g.node("Mul", [contrast, "contrast_evd"], "contrast_evd_scaled")
+
+    g.node("Concat", [up, down, contrast], "drives", axis=1)
     tw, tb = tone_weights(net)
     g.gemm("tone", "drives", tw, tb)
-    sw, sb = saturation_weights(net)
-    g.gemm("saturation_pre", "drives", sw, sb)
-    g.node("Sigmoid", ["saturation_pre"], "saturation_unit")
-    scale = CS_SPAN / net["gainCs"]
-    g.gemm("saturation", "saturation_unit", np.eye(2 * CS_POINTS) * scale,
-           np.full(2 * CS_POINTS, (CS_LOW - net["biasCs"]) / net["gainCs"]))
+    g.gemm("saturation", "drives", np.zeros((len(DRIVES), 2 * CS_POINTS)),
+           np.full(2 * CS_POINTS, saturation_output(net)))
     g.node("Concat", ["saturation", "tone"], "curves", axis=1)
 
     outputs = [helper.make_tensor_value_info("curves", TensorProto.FLOAT, [1, OUT_LEN])]
     graph = helper.make_graph(g.nodes, "korvel_ltm_%d" % net["index"], inputs, outputs, g.inits)
     model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 11)],
-                              producer_name="korvel-make-reference-models", producer_version="2")
+                              producer_name="korvel-make-reference-models", producer_version="3")
     model.ir_version = 6
     onnx.checker.check_model(model)
     return model
@@ -392,24 +349,21 @@ def build_graph(net):
 # ----------------------------------------------------------------------------------------------
 # Forward pass (float64) for the probes of the OpenCV check and for the summary
 # ----------------------------------------------------------------------------------------------
-def forward(net, img, stats, mask):
-    """The 99 outputs for one input: img (3, h, w), stats (len(kinds),), mask (MASK_H, MASK_W)."""
+def softplus(v):
+    return max(v, 0.0) + math.log1p(math.exp(-abs(v)))
+
+
+def sigmoid(v):
+    return 1.0 / (1.0 + math.exp(-v))
+
+
+def drives(net, y, stats, mask):
+    """The drives (up, down, contrast) for luma y (h, w), stats (len(kinds),), mask (MASK_H, MASK_W)."""
     kinds = net["stats"]
-    y = np.clip(LUMA[0] * img[0] + LUMA[1] * img[1] + LUMA[2] * img[2], 0.0, 1.0)
-    m = [y.mean() + MOMENT_FLOOR[0], (y ** 2).mean() + MOMENT_FLOOR[1], (y ** 8).mean() + MOMENT_FLOOR[2]]
-    lm = [math.log(v) for v in m]
-    s = lm[0] + lm[2] / 8.0
-    up = math.tanh(LIFT_RATE * max(0.0, EXPOSURE_LOW - s))
-    down = math.tanh(DARKEN_RATE * max(0.0, s - EXPOSURE_HIGH))
-    contrast = math.tanh(CONTRAST_RATE * (CONTRAST_TARGET - (lm[1] - 2.0 * lm[0])))
-    sig = lambda v: 1.0 / (1.0 + math.exp(-v))  # noqa: E731
-    values = {}
-    if "scene" in kinds:
-        values["scene"] = sig(SCENE_SQUASH * (stats[kinds.index("scene")] - 0.5))
-    if "aelv" in kinds:
-        light = sig((stats[kinds.index("aelv")] * 140.0 - LIGHT_LV[0]) / LIGHT_LV[1])
-        evd = sig(EVDIFF_SQUASH * (stats[kinds.index("evdiff")] - 0.5))
-        contrast *= (0.6 + 0.4 * light) * (0.9 + 0.1 * evd)
+    m = [y.mean(), (y ** 2).mean(), (y ** WHITE_POWER).mean(), (y ** CLIP_POWER).mean()]
+    lm = [math.log(m[k] + MOMENT_FLOOR[k]) for k in range(3)]  # the clip share is used as it is
+    light = sigmoid((stats[kinds.index("aelv")] * 140.0 - LIGHT_LV[0]) / LIGHT_LV[1])
+    up = math.tanh(light * net["rate"] * KNEE * softplus((net["white"] - lm[2] / WHITE_POWER) / KNEE))
     if net["face"]:
         h, w = y.shape
         pool = net["w"] // MASK_W
@@ -417,16 +371,22 @@ def forward(net, img, stats, mask):
         mk = np.clip(mask, 0.0, 1.0)
         area = mk.mean()
         f = (cells * mk).mean() / (area + FACE_AREA_FLOOR)
-        lift = math.tanh(max(0.0, FACE_RATE * (LN_FACE_TARGET - math.log(f + FACE_FLOOR))))
-        presence = math.tanh(FACE_AREA_RATE * area)
-        up = up * (1.0 - presence) + lift * presence
-        down = down * (1.0 - presence)
-    values.update(up=up, down=down, contrast=contrast)
-    d = np.array([values[name] for name in drive_names(net)])
+        face = math.tanh(FACE_RATE * FACE_KNEE * softplus((LN_FACE_TARGET - math.log(f + FACE_FLOOR)) / FACE_KNEE))
+        up = max(up, face * math.tanh(FACE_AREA_RATE * area))
+    down = math.tanh(net["over"] * m[3]) * (1.0 - up)
+    contrast = math.tanh(CONTRAST_RATE * (CONTRAST_TARGET - (lm[1] - 2.0 * lm[0]))) * (0.6 + 0.4 * light)
+    if "evdiff" in kinds:
+        contrast *= 0.9 + 0.1 * sigmoid(EVDIFF_SQUASH * (stats[kinds.index("evdiff")] - 0.5))
+    return up, down, contrast
+
+
+def forward(net, img, stats, mask):
+    """The 99 outputs for one input: img (3, h, w), stats (len(kinds),), mask (MASK_H, MASK_W)."""
+    y = np.clip(LUMA[0] * img[0] + LUMA[1] * img[1] + LUMA[2] * img[2], 0.0, 1.0)
+    d = np.array(drives(net, y, stats, mask))
     tw, tb = tone_weights(net)
-    sw, sb = saturation_weights(net)
     tone = d @ tw + tb
-    sat = (CS_LOW + CS_SPAN / (1.0 + np.exp(-(d @ sw + sb))) - net["biasCs"]) / net["gainCs"]
+    sat = np.full(2 * CS_POINTS, saturation_output(net))
     return np.concatenate([sat, tone])
 
 
@@ -435,7 +395,7 @@ def probe_input(net):
     h, w = net["h"], net["w"]
     u = np.arange(w)[None, :] / float(w)
     v = np.arange(h)[:, None] / float(h)
-    lum = 0.08 + 0.5 * u * v + 0.1 * ((np.arange(w)[None, :] // 16 + np.arange(h)[:, None] // 16) % 2)
+    lum = 0.05 + 0.4 * u * v + 0.1 * ((np.arange(w)[None, :] // 16 + np.arange(h)[:, None] // 16) % 2)
     img = np.stack([lum * 1.05, lum, lum * 0.9])
     mask = np.zeros((MASK_H, MASK_W))
     if net["face"]:
@@ -443,16 +403,12 @@ def probe_input(net):
         pool = w // MASK_W
         img[:, 10 * pool:24 * pool, 20 * pool:34 * pool] = (0.2 * np.array([1.08, 0.97, 0.88]))[:, None, None]
     img = np.floor(np.clip(img, 0.0, 255.0 / 256.0) * 256.0) / 256.0
-    stats = {"zero": 0.0, "scene": 1.0 / 3.0, "aelv": 150.0 / 140.0, "evdiff": 0.5}
+    stats = {"scene": 1.0 / 3.0, "aelv": 150.0 / 140.0, "evdiff": 0.5}
     return img, np.array([stats[k] for k in net["stats"]]), mask
 
 
 def cooked_gain(net, out):
-    tone = out[2 * CS_POINTS:]
-    scale = OUT_SCALE[net["out"]]
-    if scale is not None:
-        tone = np.floor(np.clip(tone, 0.0, 1.0) * scale + 0.5) / scale
-    return tone * net["gainCurve"] + net["biasCurve"]
+    return out[2 * CS_POINTS:] * net["gainCurve"] + net["biasCurve"]
 
 
 def main():

@@ -424,17 +424,17 @@ TEST_F(ReplayRun, WhatIfCookingChangeMatchesARunWithThatConfiguration) {
 TEST_F(ReplayRun, WhatIfModelChangeIsRefusedWhenTheDumpedInputsDoNotFit) {
     const fs::path dir = sDir / "what-if-model";
     fs::create_directories(dir);
-    // Network 2's model takes float statistics; network 1 dumped bytes.
-    const fs::path changed = ChangedConfig(dir, 1, "modelName = korvel_ltm_aion.onnx\nipuIoType = u8u16",
-                                           "modelName = korvel_ltm_vivid.onnx\nipuIoType = f16f16");
+    // Network 2's model takes three statistics, a picture of 340 rows and no face mask; network 1
+    // dumped two statistics, 344 rows and a face mask.
+    const fs::path changed =
+        ChangedConfig(dir, 1, "modelName = korvel_ltm_aion.onnx", "modelName = korvel_ltm_vivid.onnx");
     const Recording& device = sRecordings.at("net1");
     const Replayed replayed = Replay(device.dumps, dir / "replay",
                                      {"--meta", device.meta.string(), "--b-config", "1=" + changed.string()});
     EXPECT_EQ(replayed.result.exitCode, 1);
     const std::vector<std::string> lines = SimLines(replayed.result.err);
     ASSERT_EQ(lines.size(), 1U) << replayed.result.err;
-    EXPECT_NE(lines[0].find(
-                  "--b-config changes modelName, ipuIoType of network 1 and the dumped inputs do not fit"),
+    EXPECT_NE(lines[0].find("--b-config changes modelName of network 1 and the dumped inputs do not fit"),
               std::string::npos)
         << lines[0];
     ExpectRecords(replayed.rows, device);

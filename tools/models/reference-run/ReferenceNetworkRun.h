@@ -1,4 +1,4 @@
-// The reference networks through the real library and the host runtime, one 960 x 540 frame at a
+// The reference networks through the real library and the host runtime, one 480 x 270 frame at a
 // time: networks 0, 1, 3 and 4 through a handle (the strategy picks them by scene class, camera
 // type and capture mode), network 2, which no enable table makes, through its AiTmc instance, given
 // the frame the way the engine prepares a pre-processed two-channel network. Shared by the
@@ -22,9 +22,9 @@ class AiTmc;
 
 namespace KorvelReference {
 
-constexpr uint16_t kWidth = 960;
-constexpr uint16_t kHeight = 540;
-constexpr int32_t kDaylightLv = 300;  // above every darkening threshold: no darkening
+constexpr uint16_t kWidth = 480;
+constexpr uint16_t kHeight = 270;
+constexpr int32_t kDaylightLv = 250;  // the top of the darkening tables: no darkening
 constexpr float kToneScale = 4095.875f;
 constexpr float kColourScale = 255.75f;
 constexpr size_t kTmsPoints = 65;
@@ -62,6 +62,10 @@ public:
     // A face in frame pixels; the detector reports four times the frame size.
     void AddFace(const Rect& r);
     void SetFaces(const std::vector<Rect>& faces);
+    // The scene's light level (kDaylightLv unless set).
+    void SetLightLevel(int32_t aeLV) { ae_.aeLV = aeLV; }
+    // The sensor's exposure time, as the stability measure reads it (1 unless set).
+    void SetExposure(uint32_t expo) { input_->expo = expo; }
     KorvelInputInfo* Input() { return input_.get(); }
 
 private:
@@ -83,6 +87,8 @@ public:
     NetworkRun& operator=(const NetworkRun&) = delete;
 
     bool Open();
+    void SetLightLevel(int32_t aeLV) { records_.SetLightLevel(aeLV); }
+    void SetExposure(uint32_t expo) { records_.SetExposure(expo); }
     template <typename FrameType>
     bool Run(FrameType& frame, const std::vector<Rect>& faces, uint32_t frameNum, Curves& curves) {
         return tmc_ != nullptr ? RunInstance(frame, faces, frameNum, curves)

@@ -17,6 +17,19 @@ struct Picture {
 
 // A sunny scene: a bright sky with a sun, textured hills in the mid-tones, a dark foreground.
 Picture GeneratedPicture();
+
+// Generated scenes for the cases photographs rarely show on purpose.
+enum class Scene {
+    kDaylight,  // GeneratedPicture()
+    kLowKey,    // a lit object with a specular highlight on a dark ground: dark, but not under-exposed
+    kDusk,      // a twilight sky over dark hills with a few lit windows
+    kNight,     // a black sky with a moon, stars and sensor noise
+    kPaper,     // a printed page filling the frame: bright, nothing clipped, no colour
+    kBacklit,   // a dark figure against a bright sky
+    kColours,   // saturated patches on grey
+};
+Picture GeneratedScene(Scene scene);
+const char* SceneName(Scene scene);
 // False when the file cannot be read as a picture.
 bool LoadPicture(const std::string& path, Picture& picture);
 

@@ -39,11 +39,11 @@ struct Model {
 void PrintTo(const Model& model, std::ostream* os) { *os << model.stem; }
 
 const Model kModels[] = {
-    {"korvel_ltm_aioff", "NetConfigLtmAiOff.txt", 224, 170, 2, false, 255.0, 0.52, 2.16},
-    {"korvel_ltm_aion", "NetConfigLtmAiOn.txt", 448, 344, 2, true, 65535.0, 0.16, 2.84},
-    {"korvel_ltm_vivid", "NetConfigLtmVivid.txt", 448, 340, 3, false, 0.0, 0.2, 2.6},
-    {"korvel_ltm_front", "NetConfigLtmFront.txt", 224, 170, 0, false, 0.0, 0.2, 2.6},
-    {"korvel_ltm_proffesional", "NetConfigLtmProffesional.txt", 256, 192, 3, false, 0.0, 0.2, 2.6},
+    {"korvel_ltm_aioff", "NetConfigLtmAiOff.txt", 224, 170, 2, false, 0.0, 0.12, 2.48},
+    {"korvel_ltm_aion", "NetConfigLtmAiOn.txt", 448, 344, 2, true, 0.0, 0.08, 2.98},
+    {"korvel_ltm_vivid", "NetConfigLtmVivid.txt", 448, 340, 3, false, 0.0, 0.06, 2.54},
+    {"korvel_ltm_front", "NetConfigLtmFront.txt", 224, 170, 1, false, 0.0, 0.16, 2.44},
+    {"korvel_ltm_proffesional", "NetConfigLtmProffesional.txt", 256, 192, 3, false, 0.0, 0.12, 2.48},
 };
 
 // One "key = value" of a configuration file.
