@@ -198,7 +198,7 @@ std::string FrameFileName(const char* prefix, uint32_t frame) {
 }
 
 std::string PreviewNote(const FrameRecord& record) {
-    return record.result == 0 ? "net " + std::to_string(record.netIndex) + ", luma gain from Tms"
+    return record.result == 0 ? "net " + std::to_string(record.netIndex) + ", Tms with Csp/Csn"
                               : "refused, result " + std::to_string(record.result);
 }
 
