@@ -23,11 +23,11 @@ constexpr int32_t kDumpCodeVersion = 20240307;
 constexpr uint64_t kTensorBytesMax = uint64_t{256} << 20;
 constexpr uint64_t kInfoBytesMax = uint64_t{1} << 20;
 
-struct LabelSpec {
+struct DumpKind {
     const char* label;
     const char* extension;
 };
-constexpr LabelSpec kLabels[] = {
+constexpr DumpKind kLabels[] = {
     {"Ipu_TmcIn1", ".idat"}, {"Ipu_TmcIn2", ".gdat"}, {"Ipu_TmcOut", ".odat"}, {"Ipu_TmcInFace", ".fdat"}};
 
 // The info file's keys in the order the library writes them, with the length of each list (0 for
@@ -116,19 +116,19 @@ bool IsTimeText(const std::string& text) {
 }
 
 bool ParseTensorTail(const std::string& name, size_t at, DumpName& parsed, std::string& why) {
-    const LabelSpec* spec = nullptr;
-    for (const LabelSpec& candidate : kLabels) {
+    const DumpKind* kind = nullptr;
+    for (const DumpKind& candidate : kLabels) {
         const std::string label = candidate.label;
         // "Ipu_TmcIn1" must not swallow the start of "Ipu_TmcInFace": the label ends at "_H".
         if (name.compare(at, label.size() + 2, label + "_H") == 0) {
-            spec = &candidate;
+            kind = &candidate;
         }
     }
-    if (spec == nullptr) {
+    if (kind == nullptr) {
         why = "unknown tensor label";
         return false;
     }
-    parsed.label = spec->label;
+    parsed.label = kind->label;
     at += parsed.label.size();
     int64_t rows = 0;
     int64_t columns = 0;
@@ -137,14 +137,14 @@ bool ParseTensorTail(const std::string& name, size_t at, DumpName& parsed, std::
         why = "no _H rows _W columns";
         return false;
     }
-    struct TypeSpec {
+    struct ElementType {
         const char* tag;
         DumpElement element;
     };
-    constexpr TypeSpec types[] = {
+    constexpr ElementType types[] = {
         {"_uint8", DumpElement::UINT8}, {"_float32", DumpElement::FLOAT32}, {"_uint16", DumpElement::UINT16}};
     bool typed = false;
-    for (const TypeSpec& type : types) {
+    for (const ElementType& type : types) {
         const std::string tag = std::string(type.tag) + "_Tp";
         if (name.compare(at, tag.size(), tag) == 0) {
             parsed.element = type.element;
@@ -157,8 +157,8 @@ bool ParseTensorTail(const std::string& name, size_t at, DumpName& parsed, std::
         why = "no element type (uint8, float32, uint16) and _Tp camera type";
         return false;
     }
-    if (name.substr(at) != spec->extension) {
-        why = std::string("a ") + spec->label + " dump ends in " + spec->extension;
+    if (name.substr(at) != kind->extension) {
+        why = std::string("a ") + kind->label + " dump ends in " + kind->extension;
         return false;
     }
     parsed.kind = DumpFileKind::TENSOR;
@@ -348,16 +348,16 @@ bool ParseInfoLines(const std::string& text, DumpInfo& info, std::string& why) {
             why = lineTag + why;
             return false;
         }
-        const InfoKey* spec = FindInfoKey(key);
-        if (spec->listLength > 0) {
+        const InfoKey* infoKey = FindInfoKey(key);
+        if (infoKey->listLength > 0) {
             std::vector<std::string> items;
             if (after != " " || i + 1 >= lines.size() || !SplitList(lines[i + 1], items)) {
                 why = lineTag + "'" + key + "' is not followed by a list line";
                 return false;
             }
-            if (items.size() != spec->listLength) {
+            if (items.size() != infoKey->listLength) {
                 why = lineTag + "'" + key + "' holds " + std::to_string(items.size()) + " values, not " +
-                      std::to_string(spec->listLength);
+                      std::to_string(infoKey->listLength);
                 return false;
             }
             info.lists[key] = items;
