@@ -140,13 +140,26 @@ std::vector<uint8_t> FrameData::SemiPlanar8(uint16_t rowLength) const {
     return image;
 }
 
+// Anything that makes the run's figures untrustworthy (a refused frame, an unreadable picture, an
+// unwritten output) is counted here and makes the program exit non-zero.
+int g_failures = 0;
+
+void Failure(const std::string& what) {
+    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+    ++g_failures;
+}
+
 bool RunOnce(const Network& net, const Capture& capture, int32_t aeLV, const std::vector<Rect>& faces,
              Curves& curves) {
     FrameData frame;
     MakeFrame(capture, nullptr, frame);
     NetworkRun run(net);
     run.SetLightLevel(aeLV);
-    return run.Open() && run.Run(frame, faces, 0, curves);
+    if (run.Open() && run.Run(frame, faces, 0, curves) && run.Close()) {
+        return true;
+    }
+    Failure(run.Error());
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,7 +290,6 @@ Sweep SweepNetwork(const Network& net, const SweptPicture& sp, const FusionSweep
         const Capture capture = CaptureAt(sp.picture, static_cast<float>(EvAt(s)));
         Curves curves;
         if (!RunOnce(net, capture, sp.aeLV, {}, curves)) {
-            std::fprintf(stderr, "%s: the library refused a frame\n", net.name);
             continue;
         }
         MeasureShape(curves, shape);
@@ -343,6 +355,7 @@ ClipResult RunClip(const Network& net, const Picture& picture, const std::vector
     NetworkRun run(net);
     const bool library = net.index != 2;
     if (library && !run.Open()) {
+        Failure(run.Error());
         return result;
     }
     std::vector<Curves> clip;
@@ -355,6 +368,9 @@ ClipResult RunClip(const Network& net, const Picture& picture, const std::vector
             MakeFrame(capture, &noise, frame);
             run.SetExposure(static_cast<uint32_t>(std::lround(10000.0 * std::exp2(evs[n]))));
             ran = run.Run(frame, {}, static_cast<uint32_t>(n), curves);
+            if (!ran) {
+                Failure(run.Error());
+            }
         } else {
             ran = RunOnce(net, capture, kDaylightLv, {}, curves);
         }
@@ -369,6 +385,9 @@ ClipResult RunClip(const Network& net, const Picture& picture, const std::vector
     }
     if (clip.size() == evs.size() && startFrame < clip.size()) {
         result.endToStart = LargestChange(clip.back(), clip[startFrame]);
+    }
+    if (library && !run.Close()) {
+        Failure(run.Error());
     }
     return result;
 }
@@ -457,7 +476,7 @@ void PlotNetwork(const std::string& folder, const Network& net, const std::vecto
     if (!KorvelEval::WritePanels(folder + "/" + LowerName(net) + ".png",
                                  "network " + std::to_string(net.index) + " (" + net.name + ")",
                                  {luma, residual, colour, white, ramp}, 2)) {
-        std::fprintf(stderr, "cannot write the plot of %s\n", net.name);
+        Failure(std::string("cannot write the plot of ") + net.name);
     }
 }
 
@@ -494,7 +513,9 @@ void WriteSheet(const std::string& folder, const SweptPicture& sp) {
     }
     std::string name = sp.picture.name;
     name = name.substr(0, name.find('.'));
-    cv::imwrite(folder + "/sheet-" + name + ".png", sheet);
+    if (!cv::imwrite(folder + "/sheet-" + name + ".png", sheet)) {
+        Failure("cannot write the sheet of " + name);
+    }
 }
 
 }  // namespace
@@ -529,7 +550,7 @@ int main(int argc, char** argv) {
     for (const std::string& path : photos) {
         SweptPicture sp{{}, kDaylightLv, Kind::kDaylight};
         if (!LoadPicture(path, sp.picture)) {
-            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            Failure("cannot read " + path);
             continue;
         }
         // Two of the packaged photographs are not normal exposures at 0 EV.
@@ -628,15 +649,28 @@ int main(int argc, char** argv) {
         Print(" %14s", net.name);
     }
     Print("\n");
-    auto row = [&](const char* name, auto measure, auto ok, const char* format) {
+    // A target that does not apply to a network (a face target on a network without a face
+    // input) shows a dash, neither ok nor MISSED.
+    int missed = 0;
+    auto rowFor = [&](const char* name, auto applies, auto measure, auto ok, const char* format) {
         Print("%-62s", name);
         for (size_t n = 0; n < reports.size(); ++n) {
+            if (!applies(n)) {
+                Print("       \u2013       ");
+                continue;
+            }
             const double value = measure(n);
             char cell[32];
             std::snprintf(cell, sizeof(cell), format, value);
-            Print(" %7s %6s", cell, Mark(ok(n, value)));
+            const bool met = ok(n, value);
+            missed += met ? 0 : 1;
+            Print(" %7s %6s", cell, Mark(met));
         }
         Print("\n");
+    };
+    const auto everyNetwork = [](size_t) { return true; };
+    auto row = [&](const char* name, auto measure, auto ok, const char* format) {
+        rowFor(name, everyNetwork, measure, ok, format);
     };
     auto worst = [&](size_t n, auto pick, auto keep, bool largest) {
         double value = largest ? -1e9 : 1e9;
@@ -753,14 +787,16 @@ int main(int argc, char** argv) {
                 all, false);
         },
         [](size_t, double v) { return v >= 0.5; }, "%.2f");
-    row(
-        "a face at 0.2 (0 EV) reaches 0.42-0.6 (network 1)", [&](size_t n) { return reports[n].faceDark; },
-        [](size_t n, double v) { return kNetworks[n].index != 1 || (v >= 0.42 && v <= 0.6); }, "%.3f");
+    const auto faceInput = [](size_t n) { return kNetworks[n].faceInput; };
+    rowFor(
+        "a face at 0.2 (0 EV) reaches 0.42-0.6 (networks with faces)", faceInput,
+        [&](size_t n) { return reports[n].faceDark; }, [](size_t, double v) { return v >= 0.42 && v <= 0.6; },
+        "%.3f");
     row(
         "with a face never darker (largest loss of mean luma)", [&](size_t n) { return reports[n].faceLoss; },
         [](size_t, double v) { return v <= 0.002; }, "%.4f");
-    row(
-        "a lit face leaves the face's luma (largest shift)",
+    rowFor(
+        "a lit face leaves the face's luma (largest shift)", faceInput,
         [&](size_t n) { return reports[n].faceLitShift; }, [](size_t, double v) { return v <= 0.01; },
         "%.4f");
     row(
@@ -812,9 +848,24 @@ int main(int argc, char** argv) {
             WriteSheet(folder, pictures[p]);
         }
     }
-    if (std::FILE* file = std::fopen((folder + "/evaluation.txt").c_str(), "w")) {
-        std::fputs(g_text.c_str(), file);
-        std::fclose(file);
+    // The verdict: a run with a refused frame or an unreadable picture proves nothing (exit 1); a
+    // run that measured everything but missed a target says so (exit 3), so that no script can
+    // take either for a pass.
+    if (g_failures > 0) {
+        Print("\nverdict: FAILED, %d frames, pictures or outputs failed; the figures above are not valid\n",
+              g_failures);
+    } else if (missed > 0) {
+        Print("\nverdict: %d targets MISSED\n", missed);
+    } else {
+        Print("\nverdict: every target met\n");
     }
-    return 0;
+    bool written = false;
+    if (std::FILE* file = std::fopen((folder + "/evaluation.txt").c_str(), "w")) {
+        written = std::fputs(g_text.c_str(), file) >= 0;
+        written = std::fclose(file) == 0 && written;
+    }
+    if (!written) {
+        Failure("cannot write " + folder + "/evaluation.txt");
+    }
+    return g_failures > 0 ? 1 : (missed > 0 ? 3 : 0);
 }

@@ -48,11 +48,12 @@ struct Network {
     uint32_t cameraType;
     uint32_t captureMode;
     int32_t aiType;  // scene class 1 selects network 1
+    bool faceInput;  // the network receives the face rectangles as a mask
 };
 
 const Network kNetworks[] = {
-    {"AiOff", 0, 0, 0, 0}, {"AiOn", 1, 0, 0, 1},         {"Vivid", 2, 0, 0, 0},
-    {"Front", 3, 4, 0, 0}, {"Proffesional", 4, 0, 2, 0},
+    {"AiOff", 0, 0, 0, 0, false}, {"AiOn", 1, 0, 0, 1, true},          {"Vivid", 2, 0, 0, 0, false},
+    {"Front", 3, 4, 0, 0, false}, {"Proffesional", 4, 0, 2, 0, false},
 };
 
 // Per-frame records with steady neutral exposure.
