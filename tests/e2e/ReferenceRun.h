@@ -31,9 +31,10 @@ inline void PrintTo(const Network& net, std::ostream* os) {
 
 namespace KorvelE2e {
 
-// One frame through a fresh handle; false (with the failure recorded) when anything refused it.
-inline bool RunNetwork(const Network& net, FrameBuilder& frame, const std::vector<Rect>& faces,
-                       Curves& curves) {
+// One frame (a FrameBuilder or a CaptureFrame) through a fresh handle at the daylight light level;
+// false (with the failure recorded) when anything refused it.
+template <typename FrameType>
+bool RunNetwork(const Network& net, FrameType& frame, const std::vector<Rect>& faces, Curves& curves) {
     NetworkRun run(net);
     if (!run.Open()) {
         ADD_FAILURE() << run.Error();

@@ -2,16 +2,20 @@
 // picture rendered with the curves the library writes out, the way an image pipeline applies them
 // (tone gain on luma, chroma times gain * s / 1.5, gamut kept): the output brightness never falls
 // as exposure rises and never rises faster than the input; an under-exposed daylight picture is
-// brought most of the way back, a normal one is left alone, an over-exposed one is darkened; dusk
-// and night stay dark; a bright page is not greyed; colour stays in proportion to luma (vivid adds
-// some); faces add to the lift; steady clips and slow ramps give steady curves; and every curve is
-// sound (monotone transfer of slope at most 3 and at least 0.5 at white, white kept at or below
-// white, at most two turns in the gain curve, saturation in [0.8, 2.4]).
+// brought most of the way back, a normal one is left alone, an over-exposed one is darkened (a
+// backlit figure not); dusk and night stay dark; a bright page is not greyed; colour stays in
+// proportion to luma (vivid adds some); faces add to the lift on the networks with a face input
+// (1 and 3); steady clips and slow ramps give steady curves; and every curve is sound (monotone
+// transfer of slope at most 3 and at least 0.5 at white, white kept at or below white, at most two
+// turns in the gain curve, saturation in [0.8, 2.4]).
 //
-// Each picture carries one light level (aeLV) over its sweep: daylight scenes 250 (the top of the
-// darkening tables), dusk 40, night 10. Pictures: generated here and photographs that a Debian
-// package ships (scripts/setup.sh installs mate-backgrounds); a photograph that is not installed
-// skips its cases. The full sweep at 0.1 EV, with plots, is the models' evaluation program.
+// Frames carry the picture's colour (CaptureFrame): the networks with a two-channel input tell
+// colourless high-key content (a page, a backlit figure's sky) from a colourful over-exposed scene
+// by it. Each picture carries one light level (aeLV) over its sweep: daylight scenes 250 (the top
+// of the darkening tables), dusk 40, night 10. Pictures: generated here and photographs that a
+// Debian package ships (scripts/setup.sh installs mate-backgrounds); a photograph that is not
+// installed skips its cases. The full sweep at 0.1 EV, with plots, is the models' evaluation
+// program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureFrame.h"
 #include "HostDeviceTree.h"
 #include "ReferencePicture.h"
 #include "ReferenceRendering.h"
@@ -37,14 +42,6 @@ constexpr float kSlopeMax = 3.0f;
 constexpr float kWhiteSlopeMin = 0.5f;
 constexpr int32_t kDuskLv = 40;
 constexpr int32_t kNightLv = 10;
-
-void PaintFrame(const std::vector<float>& luma, FrameBuilder& frame) {
-    for (uint16_t y = 0; y < kHeight; ++y) {
-        for (uint16_t x = 0; x < kWidth; ++x) {
-            frame.SetLuma(x, y, LumaCode(luma[static_cast<size_t>(y) * kWidth + x]));
-        }
-    }
-}
 
 // The curve promises, read from the output record (so within its rounding).
 void ExpectSoundCurves(const Curves& curves, const std::string& where) {
@@ -83,31 +80,42 @@ enum class Kind {
     kBacklit,   // a dark subject against a bright sky
 };
 
+// What brings a daylight picture down at +1.5 EV, if anything can.
+enum class Over {
+    kNone,   // nothing a curve could use: its highlights already clip and stay white, or its key at
+             // +1.5 EV is no brighter than that of a normally exposed photograph
+    kClips,  // enough of it clips
+    kKey,    // its mean luma rises above any normal exposure's, and it has colour (not high-key)
+};
+
 struct SweepPicture {
     const char* name;
     const char* path;  // nullptr: a generated scene
     Scene scene;
     int32_t aeLV;
     Kind kind;
-    bool clipsWhenOver;  // its highlights clip at +1.5 EV, which drives the over-exposure correction
+    Over over;
 };
 
 void PrintTo(const SweepPicture& picture, std::ostream* os) { *os << picture.name; }
 
 constexpr const char* kNature = "/usr/share/backgrounds/mate/nature/";
+// Inside the dark figure of the generated backlit scene (its body: 0.35 to 0.65 of the width, from
+// 0.3 of the height down).
+const Rect kBacklitFigure{180, 100, 120, 150};
 
 const SweepPicture kPictures[] = {
-    {"Generated", nullptr, Scene::kDaylight, kDaylightLv, Kind::kDaylight, true},
-    // Nearly half of its pixels clip at +1.5 EV and stay white: 0.91 is as far as it comes down.
-    {"Aqua", "Aqua.jpg", Scene::kDaylight, kDaylightLv, Kind::kDaylight, false},
-    {"Storm", "Storm.jpg", Scene::kDaylight, kDaylightLv, Kind::kDaylight, true},
-    {"Garden", "Garden.jpg", Scene::kDaylight, kDaylightLv, Kind::kDaylight, false},
-    {"LowKey", nullptr, Scene::kLowKey, kDaylightLv, Kind::kLowKey, false},
-    {"Dusk", nullptr, Scene::kDusk, kDuskLv, Kind::kLowLight, false},
-    {"Night", nullptr, Scene::kNight, kNightLv, Kind::kLowLight, false},
-    {"Paper", nullptr, Scene::kPaper, kDaylightLv, Kind::kHighKey, false},
-    {"Backlit", nullptr, Scene::kBacklit, kDaylightLv, Kind::kBacklit, false},
-    {"Colours", nullptr, Scene::kColours, kDaylightLv, Kind::kDaylight, false},
+    {"Generated", nullptr, Scene::kDaylight, kDaylightLv, Kind::kDaylight, Over::kClips},
+    // Nearly half of its pixels clip at +1.5 EV and stay white: 0.95 is as far as it comes down.
+    {"Aqua", "Aqua.jpg", Scene::kDaylight, kDaylightLv, Kind::kDaylight, Over::kNone},
+    {"Storm", "Storm.jpg", Scene::kDaylight, kDaylightLv, Kind::kDaylight, Over::kClips},
+    {"Garden", "Garden.jpg", Scene::kDaylight, kDaylightLv, Kind::kDaylight, Over::kKey},
+    {"LowKey", nullptr, Scene::kLowKey, kDaylightLv, Kind::kLowKey, Over::kNone},
+    {"Dusk", nullptr, Scene::kDusk, kDuskLv, Kind::kLowLight, Over::kNone},
+    {"Night", nullptr, Scene::kNight, kNightLv, Kind::kLowLight, Over::kNone},
+    {"Paper", nullptr, Scene::kPaper, kDaylightLv, Kind::kHighKey, Over::kNone},
+    {"Backlit", nullptr, Scene::kBacklit, kDaylightLv, Kind::kBacklit, Over::kNone},
+    {"Colours", nullptr, Scene::kColours, kDaylightLv, Kind::kDaylight, Over::kKey},
 };
 
 bool GetPicture(const SweepPicture& source, Picture& picture) {
@@ -129,13 +137,14 @@ struct SweepPoint {
     float ev;
     Rendering input;   // the picture as captured
     Rendering output;  // rendered with the network's curves
+    Curves curves;
 };
 
-// One frame of the picture at `ev` through a fresh handle; false (failure recorded) if refused.
-bool RunAt(const Network& net, const std::vector<float>& luma, int32_t aeLV, const std::vector<Rect>& faces,
+// One frame of the capture, colour included, through a fresh handle; false (failure recorded) if
+// refused.
+bool RunAt(const Network& net, const Capture& capture, int32_t aeLV, const std::vector<Rect>& faces,
            Curves& curves) {
-    FrameBuilder frame(kWidth, kHeight);
-    PaintFrame(luma, frame);
+    CaptureFrame frame(capture);
     NetworkRun run(net);
     run.SetLightLevel(aeLV);
     if (!run.Open()) {
@@ -172,10 +181,10 @@ TEST_P(ExposureSweep, OutputFollowsExposureTowardTheNormalKey) {
         const float ev = SweepEv(step);
         const Capture capture = CaptureAt(picture, ev);
         Curves curves;
-        ASSERT_TRUE(RunAt(net, capture.luma, source.aeLV, {}, curves));
+        ASSERT_TRUE(RunAt(net, capture, source.aeLV, {}, curves));
         ExpectSoundCurves(curves, "EV " + std::to_string(ev));
-        sweep.push_back(
-            {ev, Render(capture, NeutralCurves(), normalCapture), Render(capture, curves, normalCapture)});
+        sweep.push_back({ev, Render(capture, NeutralCurves(), normalCapture),
+                         Render(capture, curves, normalCapture), curves});
         char cell[64];
         std::snprintf(cell, sizeof(cell), " %+.2f:%.3f/%+.2f", static_cast<double>(ev),
                       sweep.back().output.meanLuma,
@@ -186,9 +195,10 @@ TEST_P(ExposureSweep, OutputFollowsExposureTowardTheNormalKey) {
         const SweepPoint& a = sweep[i];
         const SweepPoint& b = sweep[i + 1];
         EXPECT_GE(b.output.meanLuma, a.output.meanLuma - 0.005) << "falls after EV " << a.ev << ";" << table;
-        // Up to the normal exposure, where the lift acts. Above it the highlight shoulder steepens
-        // the top of the transfer (white stays white), so a picture whose highlights are about to
-        // clip may gain a few hundredths of a stop more than the capture does.
+        // Up to the normal exposure, where the lift acts. Above it the over-exposure correction
+        // steepens the top of the transfer (white stays white), and on a picture whose colour
+        // clips away (Aqua) the correction moves from the darkening to the gentler shoulder, so
+        // the output may gain a few hundredths of a stop more than the capture does.
         if (b.ev <= 0.0f) {
             EXPECT_LE(Stops(b.output.linearLight, a.output.linearLight),
                       Stops(b.input.linearLight, a.input.linearLight) + 0.01)
@@ -205,8 +215,13 @@ TEST_P(ExposureSweep, OutputFollowsExposureTowardTheNormalKey) {
             EXPECT_GE(residual, professional ? -1.5 : -1.0) << table;
             EXPECT_LE(residual, 0.3) << table;
             EXPECT_NEAR(Stops(normal.output.linearLight, original.linearLight), 0.0, 0.1) << table;
-            if (source.clipsWhenOver) {
-                EXPECT_LE(over.output.meanLuma / over.input.meanLuma, professional ? 0.95 : 0.90) << table;
+            // The front network sees luma only: it cannot tell a colourful over-exposed scene from a
+            // backlit face against a blown sky, so it has no key term and darkens clipped pictures
+            // only with the shoulder that keeps the subject (about 0.95 at +1.5 EV).
+            const bool front = net.index == 3;
+            const double overBound = professional ? 0.95 : (front ? 0.96 : 0.90);
+            if (source.over == Over::kClips || (source.over == Over::kKey && !front)) {
+                EXPECT_LE(over.output.meanLuma / over.input.meanLuma, overBound) << table;
             }
             break;
         }
@@ -217,8 +232,15 @@ TEST_P(ExposureSweep, OutputFollowsExposureTowardTheNormalKey) {
         case Kind::kHighKey:
             EXPECT_GE(normal.output.meanLuma / normal.input.meanLuma, 0.99) << table;
             break;
+        case Kind::kBacklit: {
+            // The dark figure keeps its brightness while the sky around it is brought down.
+            double before = 0.0;
+            double after = 0.0;
+            MeanBeforeAfter(CaptureAt(picture, over.ev).luma, over.curves, kBacklitFigure, before, after);
+            EXPECT_GE(after, before - 0.002) << "the backlit figure got darker at EV " << over.ev;
+            break;
+        }
         case Kind::kLowKey:
-        case Kind::kBacklit:
             break;
     }
     // Colour in proportion to luma, vivid 10 to 30 % above: against the correctly exposed original
@@ -271,15 +293,16 @@ void PrintTo(const FaceCase& face, std::ostream* os) { *os << "face at " << face
 const FaceCase kFaces[] = {{"Dark", 0.2f}, {"Dim", 0.35f}, {"Lit", 0.5f}, {"Bright", 0.7f}};
 const Rect kFaceRect{200, 60, 100, 130};
 
-class FaceExposure : public testing::TestWithParam<std::tuple<SweepPicture, FaceCase>> {};
+class FaceExposure : public testing::TestWithParam<std::tuple<Network, SweepPicture, FaceCase>> {};
 
-// On the network with a face input: with a face the picture never comes out darker than without
-// one, at any exposure; a dark face is brought to a pleasant level, a lit one left alone.
+// On the networks with a face input (1, and 3 for front cameras): with a face the picture never
+// comes out darker than without one, at any exposure; a dark face is brought to a pleasant level,
+// a lit one left alone.
 TEST_P(FaceExposure, FaceAddsToTheLift) {
     KORVEL_SKIP_WITHOUT_HOST_DEVICE_TREE();
-    const Network& faceNet = kNetworks[1];
-    const SweepPicture& source = std::get<0>(GetParam());
-    const FaceCase& face = std::get<1>(GetParam());
+    const Network& faceNet = std::get<0>(GetParam());
+    const SweepPicture& source = std::get<1>(GetParam());
+    const FaceCase& face = std::get<2>(GetParam());
     Picture picture;
     if (!GetPicture(source, picture)) {
         GTEST_SKIP() << "picture not installed: " << source.path;
@@ -290,8 +313,8 @@ TEST_P(FaceExposure, FaceAddsToTheLift) {
         const std::vector<float>& luma = capture.luma;
         Curves without;
         Curves with;
-        ASSERT_TRUE(RunAt(faceNet, luma, source.aeLV, {}, without));
-        ASSERT_TRUE(RunAt(faceNet, luma, source.aeLV, {kFaceRect}, with));
+        ASSERT_TRUE(RunAt(faceNet, capture, source.aeLV, {}, without));
+        ASSERT_TRUE(RunAt(faceNet, capture, source.aeLV, {kFaceRect}, with));
         ExpectSoundCurves(with, "face, EV " + std::to_string(ev));
         double before = 0.0;
         double withFace = 0.0;
@@ -311,12 +334,13 @@ TEST_P(FaceExposure, FaceAddsToTheLift) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FaceNetwork, FaceExposure,
-                         testing::Combine(testing::Values(kPictures[0], kPictures[3]),
+INSTANTIATE_TEST_SUITE_P(FaceNetworks, FaceExposure,
+                         testing::Combine(testing::Values(kNetworks[1], kNetworks[3]),
+                                          testing::Values(kPictures[0], kPictures[3]),
                                           testing::ValuesIn(kFaces)),
                          [](const testing::TestParamInfo<FaceExposure::ParamType>& param) {
                              return std::string(std::get<0>(param.param).name) + "_" +
-                                    std::get<1>(param.param).name;
+                                    std::get<1>(param.param).name + "_" + std::get<2>(param.param).name;
                          });
 
 // A clip through one handle (the temporal filter included; network 2 on a fresh instance a frame,
@@ -324,7 +348,6 @@ INSTANTIATE_TEST_SUITE_P(FaceNetwork, FaceExposure,
 // report the matching exposure time.
 std::vector<Curves> RunClip(const Network& net, const Picture& picture, const std::vector<float>& evs) {
     std::mt19937 random(11);
-    std::normal_distribution<float> noise(0.0f, 2.0f / 1023.0f);
     std::vector<Curves> clip;
     NetworkRun run(net);
     const bool library = net.index != 2;
@@ -333,12 +356,8 @@ std::vector<Curves> RunClip(const Network& net, const Picture& picture, const st
         return clip;
     }
     for (uint32_t n = 0; n < evs.size(); ++n) {
-        std::vector<float> noisy = ExposedLuma(picture, evs[n]);
-        for (float& value : noisy) {
-            value += noise(random);
-        }
-        FrameBuilder frame(kWidth, kHeight);
-        PaintFrame(noisy, frame);
+        const Capture capture = CaptureAt(picture, evs[n]);
+        CaptureFrame frame(capture, &random);
         Curves curves;
         if (library) {
             run.SetExposure(static_cast<uint32_t>(std::lround(10000.0 * std::exp2(evs[n]))));
@@ -346,7 +365,7 @@ std::vector<Curves> RunClip(const Network& net, const Picture& picture, const st
                 ADD_FAILURE() << n << ": " << run.Error();
                 return clip;
             }
-        } else if (!RunAt(net, noisy, kDaylightLv, {}, curves)) {
+        } else if (!RunNetwork(net, frame, {}, curves)) {
             return clip;
         }
         clip.push_back(curves);

@@ -23,7 +23,7 @@ struct ModelShape {
 
 constexpr ModelShape kModels[] = {
     {"korvel_ltm_aioff", 224, 170, 2, false},        {"korvel_ltm_aion", 448, 344, 2, true},
-    {"korvel_ltm_vivid", 448, 340, 3, false},        {"korvel_ltm_front", 224, 170, 1, false},
+    {"korvel_ltm_vivid", 448, 340, 3, false},        {"korvel_ltm_front", 224, 172, 1, true},
     {"korvel_ltm_proffesional", 256, 192, 3, false},
 };
 constexpr int kMaskWidth = 56;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureFrame.h"
 #include "EvaluationPlot.h"
 #include "ReferenceNetworkRun.h"
 #include "ReferencePicture.h"
@@ -77,69 +78,6 @@ std::string LowerName(const Network& net) {
     return name;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Frames with colour, as the camera delivers them
-// ---------------------------------------------------------------------------------------------
-struct FrameData {
-    std::vector<uint16_t> y, u, v;  // u, v: one per pixel pair
-    std::vector<uint8_t> packed;    // the camera's packed 10-bit YUV 4:2:2
-
-    YuvFrame Yuv() { return YuvFrame{kHeight, kWidth, packed.data()}; }
-    std::vector<uint8_t> SemiPlanar8(uint16_t rowLength) const;
-};
-
-uint32_t PackedStride() { return (static_cast<uint32_t>(kWidth) * 20u / 8u + 127u) & ~127u; }
-
-// The capture (optionally with sensor noise on its luma) as a frame.
-void MakeFrame(const Capture& capture, std::mt19937* noise, FrameData& frame) {
-    frame.y.assign(kPixels, 0);
-    frame.u.assign(kPixels / 2, 512);
-    frame.v.assign(kPixels / 2, 512);
-    std::normal_distribution<float> grain(0.0f, 2.0f / 1023.0f);
-    for (size_t i = 0; i < kPixels; i += 2) {
-        float cb = 0.0f;
-        float cr = 0.0f;
-        for (size_t k = 0; k < 2; ++k) {
-            const float* rgb = &capture.rgb[(i + k) * 3];
-            const float luma = capture.luma[i + k];
-            cb += 0.564f * (rgb[2] - luma);
-            cr += 0.713f * (rgb[0] - luma);
-            frame.y[i + k] = LumaCode(luma + (noise != nullptr ? grain(*noise) : 0.0f));
-        }
-        frame.u[i / 2] = LumaCode(0.5f + cb / 2.0f);
-        frame.v[i / 2] = LumaCode(0.5f + cr / 2.0f);
-    }
-    // Each pixel pair is one 40-bit little-endian group U, Y0, V, Y1.
-    const uint32_t stride = PackedStride();
-    frame.packed.assign(static_cast<size_t>(stride) * kHeight, 0);
-    for (uint16_t row = 0; row < kHeight; ++row) {
-        uint8_t* line = &frame.packed[static_cast<size_t>(row) * stride];
-        for (uint16_t col = 0; col < kWidth; col += 2) {
-            const size_t i = static_cast<size_t>(row) * kWidth + col;
-            const uint64_t group =
-                static_cast<uint64_t>(frame.u[i / 2]) | static_cast<uint64_t>(frame.y[i]) << 10 |
-                static_cast<uint64_t>(frame.v[i / 2]) << 20 | static_cast<uint64_t>(frame.y[i + 1]) << 30;
-            for (int b = 0; b < 5; ++b) {
-                line[col / 2 * 5 + static_cast<size_t>(b)] = static_cast<uint8_t>(group >> (8 * b));
-            }
-        }
-    }
-}
-
-std::vector<uint8_t> FrameData::SemiPlanar8(uint16_t rowLength) const {
-    std::vector<uint8_t> image(static_cast<size_t>(rowLength) * kHeight * 2, 0);
-    for (uint16_t row = 0; row < kHeight; ++row) {
-        for (uint16_t col = 0; col < kWidth; ++col) {
-            const size_t i = static_cast<size_t>(row) * kWidth + col;
-            image[static_cast<size_t>(row) * rowLength + col] = static_cast<uint8_t>(y[i] >> 2);
-            const size_t chroma =
-                static_cast<size_t>(rowLength) * kHeight + static_cast<size_t>(row) * rowLength + col;
-            image[chroma] = static_cast<uint8_t>((col % 2 == 0 ? u[i / 2] : v[i / 2]) >> 2);
-        }
-    }
-    return image;
-}
-
 // Anything that makes the run's figures untrustworthy (a refused frame, an unreadable picture, an
 // unwritten output) is counted here and makes the program exit non-zero.
 int g_failures = 0;
@@ -151,8 +89,7 @@ void Failure(const std::string& what) {
 
 bool RunOnce(const Network& net, const Capture& capture, int32_t aeLV, const std::vector<Rect>& faces,
              Curves& curves) {
-    FrameData frame;
-    MakeFrame(capture, nullptr, frame);
+    CaptureFrame frame(capture);
     NetworkRun run(net);
     run.SetLightLevel(aeLV);
     if (run.Open() && run.Run(frame, faces, 0, curves) && run.Close()) {
@@ -323,6 +260,8 @@ Sweep SweepNetwork(const Network& net, const SweptPicture& sp, const FusionSweep
     return sweep;
 }
 
+const Rect kFaceRect{200, 60, 100, 130};
+
 // A textured skin-toned face painted in linear light; `level` is its encoded luma at 0 EV.
 void PaintFace(Picture& picture, const Rect& rect, float level) {
     std::mt19937 random(7);
@@ -364,8 +303,7 @@ ClipResult RunClip(const Network& net, const Picture& picture, const std::vector
         Curves curves;
         bool ran = false;
         if (library) {
-            FrameData frame;
-            MakeFrame(capture, &noise, frame);
+            CaptureFrame frame(capture, &noise);
             run.SetExposure(static_cast<uint32_t>(std::lround(10000.0 * std::exp2(evs[n]))));
             ran = run.Run(frame, {}, static_cast<uint32_t>(n), curves);
             if (!ran) {
@@ -518,6 +456,72 @@ void WriteSheet(const std::string& folder, const SweptPicture& sp) {
     }
 }
 
+// Faces on the networks with a face input: a dark face (0.2 at 0 EV) and a lit one (0.5) painted
+// into `sp`, at -2 and 0 EV; per row the capture, each face network without and with the face
+// rectangle (drawn on the tile with it), and the fusion. Tiles at two thirds of the frame size.
+void WriteFaceSheet(const std::string& folder, const SweptPicture& sp, const Rect& face) {
+    const int tileW = kWidth * 2 / 3;
+    const int tileH = kHeight * 2 / 3;
+    std::vector<const Network*> faceNets;
+    for (const Network& net : kNetworks) {
+        if (net.faceInput) {
+            faceNets.push_back(&net);
+        }
+    }
+    const int columns = 2 + 2 * static_cast<int>(faceNets.size());
+    const struct {
+        float level;
+        float ev;
+    } rows[] = {{0.2f, -2.0f}, {0.2f, 0.0f}, {0.5f, -2.0f}, {0.5f, 0.0f}};
+    const int rowCount = static_cast<int>(std::size(rows));
+    cv::Mat sheet(rowCount * tileH + 20, columns * tileW, CV_8UC3, cv::Scalar(255, 255, 255));
+    std::vector<std::string> heads{"capture"};
+    for (const Network* net : faceNets) {
+        heads.push_back(std::to_string(net->index) + " " + LowerName(*net) + ", no face");
+        heads.push_back(std::to_string(net->index) + " " + LowerName(*net) + ", face");
+    }
+    heads.push_back("fusion");
+    for (int c = 0; c < columns; ++c) {
+        cv::putText(sheet, heads[static_cast<size_t>(c)], cv::Point(c * tileW + 4, 14),
+                    cv::FONT_HERSHEY_SIMPLEX, 0.45, cv::Scalar(0, 0, 0), 1, cv::LINE_AA);
+    }
+    const double scale = static_cast<double>(tileW) / kWidth;
+    const cv::Rect marked(static_cast<int>(face.x * scale), static_cast<int>(face.y * scale),
+                          static_cast<int>(face.w * scale), static_cast<int>(face.h * scale));
+    for (int r = 0; r < rowCount; ++r) {
+        Picture painted = sp.picture;
+        PaintFace(painted, face, rows[r].level);
+        const Capture capture = CaptureAt(painted, rows[r].ev);
+        std::vector<cv::Mat> tiles{ToBgr8(capture.rgb)};
+        for (const Network* net : faceNets) {
+            for (bool withFace : {false, true}) {
+                Curves curves;
+                const std::vector<Rect> faces = withFace ? std::vector<Rect>{face} : std::vector<Rect>{};
+                tiles.push_back(RunOnce(*net, capture, sp.aeLV, faces, curves)
+                                    ? ToBgr8(RenderRgb(capture, curves))
+                                    : cv::Mat(kHeight, kWidth, CV_8UC3));
+            }
+        }
+        tiles.push_back(Fusion(painted, rows[r].ev));
+        for (int c = 0; c < columns; ++c) {
+            cv::Mat small;
+            cv::resize(tiles[static_cast<size_t>(c)], small, cv::Size(tileW, tileH), 0, 0, cv::INTER_AREA);
+            if (c > 0 && c < columns - 1 && c % 2 == 0) {
+                cv::rectangle(small, marked, cv::Scalar(0, 200, 255), 1);
+            }
+            small.copyTo(sheet(cv::Rect(c * tileW, 20 + r * tileH, tileW, tileH)));
+        }
+        char label[48];
+        std::snprintf(label, sizeof(label), "face %.1f, %+.0f EV", static_cast<double>(rows[r].level),
+                      static_cast<double>(rows[r].ev));
+        cv::putText(sheet, label, cv::Point(4, 20 + r * tileH + tileH - 6), cv::FONT_HERSHEY_SIMPLEX, 0.45,
+                    cv::Scalar(255, 255, 255), 1, cv::LINE_AA);
+    }
+    if (!cv::imwrite(folder + "/sheet-faces.png", sheet)) {
+        Failure("cannot write the face sheet");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -571,7 +575,7 @@ int main(int argc, char** argv) {
             report.sweeps.push_back(SweepNetwork(net, pictures[p], fusions[p], report.shape));
         }
         // Faces in the generated daylight scene and Garden (when installed), at -2, 0 and +1.5 EV.
-        const Rect face{200, 60, 100, 130};
+        const Rect& face = kFaceRect;
         for (size_t p : {size_t{0}, pictures.size() > 11 ? size_t{11} : size_t{0}}) {
             for (float level : {0.2f, 0.35f, 0.5f, 0.7f}) {
                 Picture painted = pictures[p].picture;
@@ -837,6 +841,7 @@ int main(int argc, char** argv) {
         },
         [](size_t, double) { return true; }, "%.2f");
 
+    WriteFaceSheet(folder, pictures[0], kFaceRect);
     for (size_t p : {size_t{0}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6}}) {
         if (p < pictures.size()) {
             WriteSheet(folder, pictures[p]);

@@ -39,14 +39,17 @@ LUMA = (0.299, 0.587, 0.114)
 # most two local extrema).
 NEUTRAL = (0.25, 0.25, 0.25, 0.25)
 
-# Drives: up (lift, [0, 1)), down (over-exposure, [0, 1 - up)), contrast ([-1, 1] times the light
-# factor). Each moves the increments along its own pattern, summing to zero so that T(1) stays 1.
-# The lift keeps 4 d_3 >= 0.5 at full drive (a highlight shoulder, not a flat top) and takes the
-# mid-tones up with the shadows; the darkening steepens the top (the shoulder of an over-exposed
-# picture) and leaves the black point's slope above 0.5.
+# Drives: up (lift, [0, 1)), the two darkenings (over-exposure, together in [0, 1 - up)), contrast
+# ([-1, 1] times the light factor). Each moves the increments along its own pattern, summing to zero
+# so that T(1) stays 1. The lift keeps 4 d_3 >= 0.5 at full drive (highlights keep their slope) and
+# takes the mid-tones up with the shadows. Over-exposure takes the mid-tones down and keeps the
+# black point's slope at 0.8 or more: DARKEN for a colourful picture; SHOULDER, which raises the
+# deep shadows a little and darkens only from about 0.3 up, for a picture with little colour (a
+# backlit figure keeps its brightness while the sky around it is brought down).
 LIFT = (0.35, -0.04, -0.20, -0.11)
-LIFT_FACE = (0.475, -0.155, -0.21, -0.11)  # network 1: a face at 0.2 needs a gain of about 2.2
-DARKEN = (-0.12, -0.12, -0.06, 0.30)
+LIFT_FACE = (0.475, -0.155, -0.21, -0.11)  # networks 1 and 3: a face at 0.2 needs a gain of about 2.3
+DARKEN = (-0.05, -0.20, -0.10, 0.35)
+SHOULDER = (0.09, -0.20, -0.10, 0.21)
 CONTRAST = (-0.02, 0.02, 0.02, -0.02)  # an S-curve for flat pictures, its inverse for harsh ones
 CONTRAST_VIVID = (-0.035, 0.035, 0.035, -0.035)
 CONTRAST_SOFT = (-0.01, 0.01, 0.01, -0.01)
@@ -61,11 +64,26 @@ CONTRAST_SOFT = (-0.01, 0.01, 0.01, -0.01)
 # Logarithms are written as literals: a library logarithm may differ in its last bit between
 # machines, a literal cannot.
 WHITE_POWER = 32
-CLIP_POWER = 48
-LN_WHITE_REF = -0.37106368139083207  # ln 0.69
+CLIP_POWER = 128
+LN_WHITE_REF = -0.40047756659712525  # ln 0.67
 KNEE = 0.03
-# Over-exposure: down = tanh(rate * mean(y^32)), the share of pixels near clipping (0.9 counts 3 %,
-# 0.95 counts 19 %, 1 counts fully): a bright page or snow without clipped pixels is left alone.
+# Over-exposure, two causes combined as 1 - (1 - clip) (1 - key):
+# - clip = tanh(rate * mean(y^128)), the share of pixels at clipping (0.97 counts 2 %, 0.99 counts
+#   28 %, 1 counts fully): a bright page or snow that does not clip is left alone, and the drive
+#   only grows once pixels reach white, so the top of the curve does not steepen ahead of them;
+# - key = tanh(rate * knee * softplus((ln mean(y) - ln 0.57) / knee)) times the colour gate: a
+#   picture whose mean luma rises above that of the brightest normally exposed daylight photograph
+#   is brought back down as its key rises, without a threshold. High-key content (a page, snow,
+#   mist: bright with little colour) is recognised by its chroma and exempted: the gate is
+#   sigmoid((c - 0.15) / 0.025), c = mean(|Cb| + |Cr|) / mean(y) (a page has 0.03, a foggy
+#   lake 0.2, colourful scenes 0.3 to 1.3). A luma-only input (network 3) has no chroma, so the
+#   key term stays off there.
+# The gate also shares the darkening between DARKEN (colourful) and SHOULDER (colourless).
+LN_KEY_REF = -0.5621189181535413  # ln 0.57
+KEY_KNEE = 0.03
+CHROMA_GATE = (0.15, 0.025)
+CHROMA = ((-0.564 * LUMA[0], -0.564 * LUMA[1], 0.564 * (1.0 - LUMA[2])),
+          (0.713 * (1.0 - LUMA[0]), -0.713 * LUMA[1], -0.713 * LUMA[2]))  # Cb and Cr from R, G, B
 # Contrast: r = ln(mean y^2) - 2 ln(mean y) = ln(1 + cv^2), cv the luma's coefficient of variation.
 CONTRAST_TARGET = 0.1844027229977793  # ln(1 + 0.45^2)
 CONTRAST_RATE = 3.0
@@ -74,8 +92,8 @@ MOMENT_FLOOR = (1.0 / 256.0, 1.0 / 65536.0, 1e-30, 1e-30)  # keeps every logarit
 # Face (network 1): f = mean luma over the mask, lifted toward FACE_TARGET by the same kind of
 # drive; the face's lift and the picture's own are combined by their maximum, so a face adds to
 # the lift and never takes it away.
-LN_FACE_TARGET = -0.7550225842780328  # ln 0.47
-FACE_KNEE = 0.04
+LN_FACE_TARGET = -0.7339691750802004  # ln 0.48
+FACE_KNEE = 0.03
 FACE_RATE = 2.6
 FACE_FLOOR = 0.01
 FACE_AREA_RATE = 300.0
@@ -96,27 +114,28 @@ EVDIFF_SQUASH = 4.0  # evd' = sigmoid(4 (evDiff - 0.5)); contrast scaled by 0.9 
 # statistics the input-cooking step writes (all float: element 0 is aeLV / 140, element 1 the scene
 # index over its divisor, element 2 the exposure difference), the tone and saturation gains and
 # biases of the configuration that cooks the output, and the network's intent: lift rate, white
-# reference, over-exposure rate, contrast pattern and colour.
+# reference, over-exposure rates (clipping and key), contrast pattern and colour.
 NETWORKS = [
     dict(index=0, file="korvel_ltm_aioff.onnx", w=224, h=170, stats=["aelv", "scene"], face=False,
-         gainCurve=1.7, biasCurve=0.5, gainCs=2.0, biasCs=0.5, lift=LIFT, rate=1.9, white=LN_WHITE_REF,
-         over=6.5, contrast=CONTRAST, colour=CS_NEUTRAL),
+         gainCurve=1.7, biasCurve=0.5, gainCs=2.0, biasCs=0.5, lift=LIFT, rate=2.0, white=LN_WHITE_REF,
+         over=13.0, key=4.7, contrast=CONTRAST, colour=CS_NEUTRAL),
     dict(index=1, file="korvel_ltm_aion.onnx", w=448, h=344, stats=["aelv", "scene"], face=True,
-         gainCurve=3.0, biasCurve=0.1, gainCs=2.0, biasCs=0.5, lift=LIFT_FACE, rate=1.6, white=LN_WHITE_REF,
-         over=6.0, contrast=CONTRAST, colour=CS_NEUTRAL),
+         gainCurve=3.0, biasCurve=0.1, gainCs=2.0, biasCs=0.5, lift=LIFT_FACE, rate=1.57, white=LN_WHITE_REF,
+         over=13.0, key=4.7, contrast=CONTRAST, colour=CS_NEUTRAL),
     # Vivid: more colour and 1.75 times the local contrast.
     dict(index=2, file="korvel_ltm_vivid.onnx", w=448, h=340, stats=["aelv", "scene", "evdiff"], face=False,
-         gainCurve=2.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.9, white=LN_WHITE_REF,
-         over=6.0, contrast=CONTRAST_VIVID, colour=CS_VIVID),
-    # Front cameras, faces first: a softer contrast term (skin kept smooth) and a gentler shoulder.
-    dict(index=3, file="korvel_ltm_front.onnx", w=224, h=170, stats=["aelv"], face=False,
-         gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.9, white=LN_WHITE_REF,
-         over=6.0, contrast=CONTRAST_SOFT, colour=CS_NEUTRAL),
+         gainCurve=2.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=2.0, white=LN_WHITE_REF,
+         over=13.0, key=4.7, contrast=CONTRAST_VIVID, colour=CS_VIVID),
+    # Front cameras, faces first: the face input and lift of network 1, a softer contrast term (skin
+    # kept smooth), a luma-only image (no key term: no chroma to recognise high-key content by).
+    dict(index=3, file="korvel_ltm_front.onnx", w=224, h=172, stats=["aelv"], face=True,
+         gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT_FACE, rate=1.57, white=LN_WHITE_REF,
+         over=14.0, key=0.0, contrast=CONTRAST_SOFT, colour=CS_NEUTRAL),
     # Professional mode with automatic exposure: a milder correction that leaves the photographer's
     # intent alone.
     dict(index=4, file="korvel_ltm_proffesional.onnx", w=256, h=192, stats=["aelv", "scene", "evdiff"],
-         face=False, gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.1,
-         white=LN_WHITE_REF, over=4.0, contrast=CONTRAST, colour=CS_NEUTRAL),
+         face=False, gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=1.15,
+         white=LN_WHITE_REF, over=6.0, key=2.5, contrast=CONTRAST, colour=CS_NEUTRAL),
 ]
 SLOPE_MAX = 3.0
 WHITE_SLOPE_MIN = 0.5
@@ -157,13 +176,13 @@ def gain_of(pattern, i):
 
 
 def increment_corners(net):
-    """The increments at every vertex of the drives' domain (up + down <= 1, contrast in [-1, 1]):
-    the curve is linear in the drives, so these bound it."""
+    """The increments at every vertex of the drives' domain (up + darken + shoulder <= 1, contrast
+    in [-1, 1]): the curve is linear in the drives, so these bound it."""
     corners = []
-    for up, down in ((0.0, 0.0), (1.0, 0.0), (0.0, 1.0)):
+    for up, darken, shoulder in ((0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0)):
         for contrast in (-1.0, 1.0):
-            corners.append([NEUTRAL[k] + up * net["lift"][k] + down * DARKEN[k] + contrast * net["contrast"][k]
-                            for k in range(4)])
+            corners.append([NEUTRAL[k] + up * net["lift"][k] + darken * DARKEN[k] + shoulder * SHOULDER[k] +
+                            contrast * net["contrast"][k] for k in range(4)])
     return corners
 
 
@@ -174,7 +193,7 @@ def gain_limits(net):
 
 def check_family(net):
     """Refuses constants that would break a promise of the curve family for this network."""
-    for pattern in (net["lift"], DARKEN, net["contrast"]):
+    for pattern in (net["lift"], DARKEN, SHOULDER, net["contrast"]):
         assert abs(sum(pattern)) < 1e-12, pattern
     low, high = gain_limits(net)
     assert low > 0.0 and high <= SLOPE_MAX, (low, high)
@@ -190,12 +209,12 @@ def white_output(net):
 # ----------------------------------------------------------------------------------------------
 # Graph constants
 # ----------------------------------------------------------------------------------------------
-DRIVES = ["up", "down", "contrast"]
+DRIVES = ["up", "darken", "shoulder", "contrast"]
 
 
 def tone_weights(net):
     """Gemm from the drives to the 65 tone outputs (value space of the configuration)."""
-    patterns = {"up": net["lift"], "down": DARKEN, "contrast": net["contrast"]}
+    patterns = {"up": net["lift"], "darken": DARKEN, "shoulder": SHOULDER, "contrast": net["contrast"]}
     w = np.zeros((len(DRIVES), TMS_POINTS))
     b = np.zeros(TMS_POINTS)
     for i in range(TMS_POINTS):
@@ -264,19 +283,34 @@ def build_graph(net):
     if net["face"]:
         inputs.append(helper.make_tensor_value_info("face_mask", TensorProto.FLOAT, [1, 1, MASK_H, MASK_W]))
 
-    # Luminance, clamped to [0, 1] so that no image can push a logarithm below its floor.
+    # The image clamped to [0, 1] (no input can push a logarithm below its floor or make the chroma
+    # sums overflow), its luminance (clamped again against rounding) and chroma.
+    rgb = g.clamp01("image_clamped", "image", 3)
     g.inits += [const("rgb_luma_w", np.array(LUMA).reshape(1, 3, 1, 1)), const("rgb_luma_b", np.zeros(1))]
-    g.node("Conv", ["image", "rgb_luma_w", "rgb_luma_b"], "luma_raw", kernel_shape=[1, 1])
+    g.node("Conv", [rgb, "rgb_luma_w", "rgb_luma_b"], "luma_raw", kernel_shape=[1, 1])
     y = g.clamp01("luma", "luma_raw", 1)
     power = y
-    for p in (2, 4, 8, 16, 32):
+    for p in (2, 4, 8, 16, 32, 64, 128):
         power = g.node("Mul", [power, power], "luma%d" % p)
-    g.node("Mul", ["luma32", "luma16"], "luma48")
-    g.node("Concat", [y, "luma2", "luma32", "luma48"], "moment_maps", axis=1)
+    g.node("Concat", [y, "luma2", "luma32", "luma128"], "moment_maps", axis=1)
     g.node("GlobalAveragePool", ["moment_maps"], "moments4")
     g.node("Flatten", ["moments4"], "moments", axis=1)
     g.gemm("moments_floored", "moments", np.eye(4), MOMENT_FLOOR)
     g.node("Log", ["moments_floored"], "log_moments")
+
+    # Chroma over luma: |Cb| + |Cr| as Relu of both signs, averaged, over the floored mean luma.
+    signed = [CHROMA[0], [-v for v in CHROMA[0]], CHROMA[1], [-v for v in CHROMA[1]]]
+    g.inits += [const("chroma_w", np.array(signed).reshape(4, 3, 1, 1)), const("chroma_b", np.zeros(4)),
+                const("chroma_sum_w", np.ones((1, 4, 1, 1))), const("chroma_sum_b", np.zeros(1))]
+    g.node("Conv", [rgb, "chroma_w", "chroma_b"], "chroma_signed", kernel_shape=[1, 1])
+    g.node("Relu", ["chroma_signed"], "chroma_parts")
+    g.node("Conv", ["chroma_parts", "chroma_sum_w", "chroma_sum_b"], "chroma_map", kernel_shape=[1, 1])
+    g.node("GlobalAveragePool", ["chroma_map"], "chroma_mean4")
+    g.node("Flatten", ["chroma_mean4"], "chroma_mean", axis=1)
+    g.gemm("luma_mean", "moments", column([1.0, 0.0, 0.0, 0.0]), [MOMENT_FLOOR[0]])
+    g.node("Div", ["chroma_mean", "luma_mean"], "chroma_ratio")
+    g.gemm("colour_gate_pre", "chroma_ratio", [[1.0 / CHROMA_GATE[1]]], [-CHROMA_GATE[0] / CHROMA_GATE[1]])
+    gate = g.node("Sigmoid", ["colour_gate_pre"], "colour_gate")
 
     # Light level: sigmoid((aeLV - 60) / 12), from aeLV / 140 in element 0.
     g.gemm("light_pre", "stats", column(stat_column(net, "aelv", 140.0 / LIGHT_LV[1])), [-LIGHT_LV[0] / LIGHT_LV[1]])
@@ -312,11 +346,24 @@ def build_graph(net):
         g.node("Mul", ["face_lift", "face_presence"], "up_face")
         up = g.node("Max", ["up_global", "up_face"], "up")
 
-    # Over-exposure: the share near clipping, through tanh, within what the lift leaves.
+    # Over-exposure: the share at clipping and the key above the brightest normal one (gated by
+    # colour), combined as 1 - (1 - clip) (1 - key), within what the lift leaves; shared between the
+    # two darkening patterns by the colour gate.
     g.gemm("clip_share", "moments", column([0.0, 0.0, 0.0, net["over"]]), [0.0])
-    g.node("Tanh", ["clip_share"], "down_raw")
+    g.node("Tanh", ["clip_share"], "clip")
+    g.gemm("key_gap", "log_moments", column([1.0 / KEY_KNEE, 0.0, 0.0, 0.0]), [-LN_KEY_REF / KEY_KNEE])
+    g.node("Softplus", ["key_gap"], "key_soft")
+    g.gemm("key_wanted", "key_soft", [[net["key"] * KEY_KNEE]], [0.0])
+    g.node("Tanh", ["key_wanted"], "key_raw")
+    g.node("Mul", ["key_raw", gate], "key")
+    g.gemm("clip_left", "clip", [[-1.0]], [1.0])
+    g.gemm("key_left", "key", [[-1.0]], [1.0])
+    g.node("Mul", ["clip_left", "key_left"], "exposure_kept")
+    g.gemm("over_exposure", "exposure_kept", [[-1.0]], [1.0])
     g.gemm("lift_left", up, [[-1.0]], [1.0])
-    down = g.node("Mul", ["down_raw", "lift_left"], "down")
+    g.node("Mul", ["over_exposure", "lift_left"], "down")
+    darken = g.node("Mul", ["down", gate], "darken")
+    shoulder = g.node("Sub", ["down", "darken"], "shoulder")
 
     # Contrast: positive for flat pictures, less in low light (less noise amplified).
     g.gemm("contrast_gap", "log_moments", column([2.0 * CONTRAST_RATE, -CONTRAST_RATE, 0.0, 0.0]),
@@ -330,7 +377,7 @@ def build_graph(net):
         g.gemm("contrast_evd", "evd", [[0.1]], [0.9])
         contrast = g.node("Mul", [contrast, "contrast_evd"], "contrast_evd_scaled")
 
-    g.node("Concat", [up, down, contrast], "drives", axis=1)
+    g.node("Concat", [up, darken, shoulder, contrast], "drives", axis=1)
     tw, tb = tone_weights(net)
     g.gemm("tone", "drives", tw, tb)
     g.gemm("saturation", "drives", np.zeros((len(DRIVES), 2 * CS_POINTS)),
@@ -340,7 +387,7 @@ def build_graph(net):
     outputs = [helper.make_tensor_value_info("curves", TensorProto.FLOAT, [1, OUT_LEN])]
     graph = helper.make_graph(g.nodes, "korvel_ltm_%d" % net["index"], inputs, outputs, g.inits)
     model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 11)],
-                              producer_name="korvel-make-reference-models", producer_version="3")
+                              producer_name="korvel-make-reference-models", producer_version="4")
     model.ir_version = 6
     onnx.checker.check_model(model)
     return model
@@ -357,11 +404,15 @@ def sigmoid(v):
     return 1.0 / (1.0 + math.exp(-v))
 
 
-def drives(net, y, stats, mask):
-    """The drives (up, down, contrast) for luma y (h, w), stats (len(kinds),), mask (MASK_H, MASK_W)."""
+def drives(net, img, stats, mask):
+    """The drives (up, darken, shoulder, contrast) for img (3, h, w) clamped to [0, 1], stats
+    (len(kinds),), mask (MASK_H, MASK_W)."""
     kinds = net["stats"]
+    y = np.clip(LUMA[0] * img[0] + LUMA[1] * img[1] + LUMA[2] * img[2], 0.0, 1.0)
     m = [y.mean(), (y ** 2).mean(), (y ** WHITE_POWER).mean(), (y ** CLIP_POWER).mean()]
     lm = [math.log(m[k] + MOMENT_FLOOR[k]) for k in range(3)]  # the clip share is used as it is
+    chroma = sum(np.abs(sum(c[j] * img[j] for j in range(3))).mean() for c in CHROMA)
+    gate = sigmoid((chroma / (m[0] + MOMENT_FLOOR[0]) - CHROMA_GATE[0]) / CHROMA_GATE[1])
     light = sigmoid((stats[kinds.index("aelv")] * 140.0 - LIGHT_LV[0]) / LIGHT_LV[1])
     up = math.tanh(light * net["rate"] * KNEE * softplus((net["white"] - lm[2] / WHITE_POWER) / KNEE))
     if net["face"]:
@@ -373,17 +424,18 @@ def drives(net, y, stats, mask):
         f = (cells * mk).mean() / (area + FACE_AREA_FLOOR)
         face = math.tanh(FACE_RATE * FACE_KNEE * softplus((LN_FACE_TARGET - math.log(f + FACE_FLOOR)) / FACE_KNEE))
         up = max(up, face * math.tanh(FACE_AREA_RATE * area))
-    down = math.tanh(net["over"] * m[3]) * (1.0 - up)
+    clip = math.tanh(net["over"] * m[3])
+    key = math.tanh(net["key"] * KEY_KNEE * softplus((lm[0] - LN_KEY_REF) / KEY_KNEE)) * gate
+    down = (1.0 - (1.0 - clip) * (1.0 - key)) * (1.0 - up)
     contrast = math.tanh(CONTRAST_RATE * (CONTRAST_TARGET - (lm[1] - 2.0 * lm[0]))) * (0.6 + 0.4 * light)
     if "evdiff" in kinds:
         contrast *= 0.9 + 0.1 * sigmoid(EVDIFF_SQUASH * (stats[kinds.index("evdiff")] - 0.5))
-    return up, down, contrast
+    return up, down * gate, down - down * gate, contrast
 
 
 def forward(net, img, stats, mask):
     """The 99 outputs for one input: img (3, h, w), stats (len(kinds),), mask (MASK_H, MASK_W)."""
-    y = np.clip(LUMA[0] * img[0] + LUMA[1] * img[1] + LUMA[2] * img[2], 0.0, 1.0)
-    d = np.array(drives(net, y, stats, mask))
+    d = np.array(drives(net, np.clip(img, 0.0, 1.0), stats, mask))
     tw, tb = tone_weights(net)
     tone = d @ tw + tb
     sat = np.full(2 * CS_POINTS, saturation_output(net))

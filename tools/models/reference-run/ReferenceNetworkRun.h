@@ -53,7 +53,7 @@ struct Network {
 
 const Network kNetworks[] = {
     {"AiOff", 0, 0, 0, 0, false}, {"AiOn", 1, 0, 0, 1, true},          {"Vivid", 2, 0, 0, 0, false},
-    {"Front", 3, 4, 0, 0, false}, {"Proffesional", 4, 0, 2, 0, false},
+    {"Front", 3, 4, 0, 0, true},  {"Proffesional", 4, 0, 2, 0, false},
 };
 
 // Per-frame records with steady neutral exposure.

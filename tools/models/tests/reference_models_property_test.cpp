@@ -42,7 +42,7 @@ const Model kModels[] = {
     {"korvel_ltm_aioff", "NetConfigLtmAiOff.txt", 224, 170, 2, false, 0.0, 0.12, 2.48},
     {"korvel_ltm_aion", "NetConfigLtmAiOn.txt", 448, 344, 2, true, 0.0, 0.08, 2.98},
     {"korvel_ltm_vivid", "NetConfigLtmVivid.txt", 448, 340, 3, false, 0.0, 0.06, 2.54},
-    {"korvel_ltm_front", "NetConfigLtmFront.txt", 224, 170, 1, false, 0.0, 0.16, 2.44},
+    {"korvel_ltm_front", "NetConfigLtmFront.txt", 224, 172, 1, true, 0.0, 0.12, 2.94},
     {"korvel_ltm_proffesional", "NetConfigLtmProffesional.txt", 256, 192, 3, false, 0.0, 0.12, 2.48},
 };
 
