@@ -130,14 +130,12 @@ KorvelResult CookInputBuffer(T* statistics, T* faceMask, const AiTmcParam& param
     // Logged here rather than in the helper: device-log searches look for this function's name.
     if constexpr (std::is_same<T, float>::value) {
         if (cooked.gridGiven) {
-            KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  ipu buffer cook vgrid_gear=%f\n",
+            KORVEL_LOG(LOG_DEBUG, ai, " ipu buffer cook vgrid_gear=%f\n",
                        static_cast<double>(cooked.vgridGear));
         }
-        KORVEL_LOG(
-            LOG_DEBUG,
-            "[%s.%-4d] [ltm+ ai]  ipu buffer cook evDiff=%f, haveFace=%d, senseindex=%d, max_sence_id=%f\n",
-            static_cast<double>(cooked.evDiff), info.haveFace, scene.index,
-            static_cast<double>(scene.divisor));
+        KORVEL_LOG(LOG_DEBUG, ai, " ipu buffer cook evDiff=%f, haveFace=%d, senseindex=%d, max_sence_id=%f\n",
+                   static_cast<double>(cooked.evDiff), info.haveFace, scene.index,
+                   static_cast<double>(scene.divisor));
     }
     return 0;
 }
@@ -146,7 +144,7 @@ template <typename T>
 KorvelResult ClearFaceRect(T* faceMask, size_t byteCount) {
     int setRet = memset_s(faceMask, byteCount, 0, byteCount);
     if (setRet != 0) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] clear rect FAILED! setRet = %d\n", setRet);
+        KORVEL_LOG(LOG_ERROR, ai, "clear rect FAILED! setRet = %d\n", setRet);
         return 1;
     }
     return 0;
@@ -184,12 +182,10 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
         uint16_t maskT = RoundToMask(maskH * t);
         uint16_t maskN = RoundToMask(maskW * w);
         uint16_t maskM = RoundToMask(maskH * h);
-        KORVEL_LOG(
-            LOG_DEBUG,
-            "[%s.%-4d] [ltm+ ai]  input rect l:%u t:%u w:%u h:%u || net rect  l:%u t:%u w:%u h:%u,cw:%u,"
-            "ch:%u,ratio:%f\n",
-            face.left, face.top, face.width, face.height, maskL, maskT, maskN, maskM, faceRefW, faceRefH,
-            static_cast<double>(area));
+        KORVEL_LOG(LOG_DEBUG, ai,
+                   " input rect l:%u t:%u w:%u h:%u || net rect  l:%u t:%u w:%u h:%u,cw:%u,ch:%u,ratio:%f\n",
+                   face.left, face.top, face.width, face.height, maskL, maskT, maskN, maskM, faceRefW,
+                   faceRefH, static_cast<double>(area));
         // Rounding both the start and the length may reach one element past the mask's edge.
         int32_t endColumn = std::min<int32_t>(maskL + maskN, columns);
         int32_t endRow = std::min<int32_t>(maskT + maskM, rows);
@@ -201,7 +197,7 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
             int ret =
                 FillMaskRow(faceMask + static_cast<size_t>(r) * static_cast<size_t>(columns) + maskL, count);
             if (ret != 0) {
-                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] FillFaceRect FAILED! ret = %d\n", ret);
+                KORVEL_LOG(LOG_ERROR, ai, "FillFaceRect FAILED! ret = %d\n", ret);
                 return 1;
             }
         }

@@ -5,8 +5,8 @@
 
 #include "Korvel.h"
 #include "aitmc/AiTmc.h"
-#include "api/ApiLog.h"
 #include "api/KorvelCreation.h"
+#include "base/KorvelLog.h"
 #include "core/KorvelEngine.h"
 
 namespace {
@@ -22,15 +22,14 @@ std::unique_ptr<KorvelSpace::AiTmcInterface> MakeAiTmc(uint32_t netIndex) {
 KorvelResult ProcessSteps(KorvelHandle handle, const YuvFrame& yuvFrame, KorvelInputInfo* input,
                           KorvelOutput* output) {
     if (handle == nullptr) {
-        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, input handle == nullptr!\n");
+        KORVEL_LOG_AS("KorvelProcess", LOG_ERROR, process, "ERROR: %s(), line:%d, input handle == nullptr!\n",
+                      KORVEL_HERE);
         return 1;
     }
     // The face list is read before anything else looks at the frame, so a missing one is refused
     // here with the other missing records.
     if (input == nullptr || input->aeInfo == nullptr || input->faceInfo == nullptr || output == nullptr) {
-        KORVEL_API_LOG("KorvelProcess", LOG_ERROR,
-                       "[%s.%-4d] [ltm+ process] KorvelProcess failed for nullptr");
+        KORVEL_LOG_AS("KorvelProcess", LOG_ERROR, process, "KorvelProcess failed for nullptr");
         return 1;
     }
     Korvel* korvel = static_cast<Korvel*>(handle);
@@ -43,32 +42,31 @@ KorvelResult ProcessSteps(KorvelHandle handle, const YuvFrame& yuvFrame, KorvelI
     }
     result = korvel->Process(yuvFrame, input, output);
     if (result != 0) {
-        KORVEL_API_LOG("KorvelProcess", LOG_ERROR, "[%s.%-4d] [ltm+ ai] pKorvel->Process failed");
+        KORVEL_LOG_AS("KorvelProcess", LOG_ERROR, ai, "pKorvel->Process failed");
     }
     return result;
 }
 
 KorvelResult DestroySteps(KorvelHandle* handle) {
-    KORVEL_API_LOG("KorvelDestroy", LOG_INFO, "[%s.%-4d] [ltm+ destroy] Destroy X_X !\n");
+    KORVEL_LOG_AS("KorvelDestroy", LOG_INFO, destroy, "Destroy X_X !\n");
     if (handle == nullptr) {
-        KORVEL_API_LOG_AT(
-            "KorvelDestroy", LOG_WARN,
-            "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, input handle's pointer == nullptr!\n");
+        KORVEL_LOG_AS("KorvelDestroy", LOG_WARN, destroy,
+                      "WARNING: %s(), line:%d, input handle's pointer == nullptr!\n", KORVEL_HERE);
         return 0;
     }
     if (*handle == nullptr) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, input handle == nullptr!\n");
+        KORVEL_LOG_AS("KorvelDestroy", LOG_ERROR, destroy, "ERROR: %s(), line:%d, input handle == nullptr!\n",
+                      KORVEL_HERE);
         return 1;
     }
     Korvel* korvel = static_cast<Korvel*>(*handle);
     korvel->StoreFaceRect();
     KorvelResult result = korvel->ModelDestroy();
     if (result != 0) {
-        KORVEL_API_LOG_AT(
-            "KorvelDestroy", LOG_WARN,
-            "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, sth happens while destroying ai model, this "
-            "Korvel not destroyed yet!\n");
+        KORVEL_LOG_AS(
+            "KorvelDestroy", LOG_WARN, destroy,
+            "WARNING: %s(), line:%d, sth happens while destroying ai model, this Korvel not destroyed yet!\n",
+            KORVEL_HERE);
         return result;
     }
     delete korvel;
@@ -82,8 +80,8 @@ extern "C" KorvelResult KorvelCreate(KorvelHandle* handle, const KorvelInitInfo*
     try {
         return KorvelSpace::KorvelCreateWith(handle, initInfo, &MakeAiTmc);
     } catch (...) {
-        KORVEL_API_LOG_AT("KorvelCreate", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_LOG_AS("KorvelCreate", LOG_ERROR, create, "ERROR: %s(), line:%d, unknown exception!\n",
+                      KORVEL_HERE);
     }
     return 1;
 }
@@ -93,11 +91,11 @@ extern "C" KorvelResult KorvelProcess(KorvelHandle handle, YuvFrame yuvFrame, Ko
     try {
         return ProcessSteps(handle, yuvFrame, input, output);
     } catch (const std::exception& error) {
-        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, exception: %s!\n", error.what());
+        KORVEL_LOG_AS("KorvelProcess", LOG_ERROR, process, "ERROR: %s(), line:%d, exception: %s!\n",
+                      KORVEL_HERE, error.what());
     } catch (...) {
-        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_LOG_AS("KorvelProcess", LOG_ERROR, process, "ERROR: %s(), line:%d, unknown exception!\n",
+                      KORVEL_HERE);
     }
     return 1;
 }
@@ -106,11 +104,11 @@ extern "C" KorvelResult KorvelDestroy(KorvelHandle* handle) {
     try {
         return DestroySteps(handle);
     } catch (const std::exception& error) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, exception: %s!\n", error.what());
+        KORVEL_LOG_AS("KorvelDestroy", LOG_ERROR, destroy, "ERROR: %s(), line:%d, exception: %s!\n",
+                      KORVEL_HERE, error.what());
     } catch (...) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_LOG_AS("KorvelDestroy", LOG_ERROR, destroy, "ERROR: %s(), line:%d, unknown exception!\n",
+                      KORVEL_HERE);
     }
     return 1;
 }
