@@ -64,17 +64,24 @@ CONTRAST_SOFT = (-0.01, 0.01, 0.01, -0.01)
 # Logarithms are written as literals: a library logarithm may differ in its last bit between
 # machines, a literal cannot.
 WHITE_POWER = 32
-CLIP_POWER = 128
+CLIP_POWER = 96  # y^64 y^32
 LN_WHITE_REF = -0.40047756659712525  # ln 0.67
 KNEE = 0.03
 # Over-exposure, two causes combined as 1 - (1 - clip) (1 - key):
-# - clip = tanh(rate * mean(y^128)), the share of pixels at clipping (0.97 counts 2 %, 0.99 counts
-#   28 %, 1 counts fully): a bright page or snow that does not clip is left alone, and the drive
-#   only grows once pixels reach white, so the top of the curve does not steepen ahead of them;
+# - clip = tanh(rate * mean(y^96)), the share of pixels near clipping (0.97 counts 5 %, 0.99 counts
+#   38 %, 1 counts fully): a bright page or snow that does not clip is left alone, and the drive
+#   only grows as pixels approach white, so the top of the curve does not steepen ahead of them.
+#   The power and the rate bound how fast the drive can grow with EV: a large flat sky (Aqua)
+#   reaches white within a few tenths of a stop, and with y^128 at rate 13 the darkening grew from
+#   0.2 to 0.9 over half a stop, faster than the capture brightened, so the output got darker as
+#   the exposure rose. y^96 starts a little further below white and spreads the same sky over more
+#   of the sweep; a lower power would darken such a picture already at its normal exposure;
 # - key = tanh(rate * knee * softplus((ln mean(y) - ln 0.57) / knee)) times the colour gate: a
 #   picture whose mean luma rises above that of the brightest normally exposed daylight photograph
-#   is brought back down as its key rises, without a threshold. High-key content (a page, snow,
-#   mist: bright with little colour) is recognised by its chroma and exempted: the gate is
+#   is brought back down as its key rises, without a threshold, at a rate (4.2) that keeps the
+#   output rising with EV (at 4.7 a colourful picture's output nearly stood still). High-key
+#   content (a page, snow, mist: bright with little colour) is recognised by its chroma and
+#   exempted: the gate is
 #   sigmoid((c - 0.15) / 0.025), c = mean(|Cb| + |Cr|) / mean(y) (a page has 0.03, a foggy
 #   lake 0.2, colourful scenes 0.3 to 1.3). A luma-only input (network 3) has no chroma, so the
 #   key term stays off there.
@@ -118,14 +125,14 @@ EVDIFF_SQUASH = 4.0  # evd' = sigmoid(4 (evDiff - 0.5)); contrast scaled by 0.9 
 NETWORKS = [
     dict(index=0, file="korvel_ltm_aioff.onnx", w=224, h=170, stats=["aelv", "scene"], face=False,
          gainCurve=1.7, biasCurve=0.5, gainCs=2.0, biasCs=0.5, lift=LIFT, rate=2.0, white=LN_WHITE_REF,
-         over=13.0, key=4.7, contrast=CONTRAST, colour=CS_NEUTRAL),
+         over=11.0, key=4.2, contrast=CONTRAST, colour=CS_NEUTRAL),
     dict(index=1, file="korvel_ltm_aion.onnx", w=448, h=344, stats=["aelv", "scene"], face=True,
          gainCurve=3.0, biasCurve=0.1, gainCs=2.0, biasCs=0.5, lift=LIFT_FACE, rate=1.57, white=LN_WHITE_REF,
-         over=13.0, key=4.7, contrast=CONTRAST, colour=CS_NEUTRAL),
+         over=11.0, key=4.2, contrast=CONTRAST, colour=CS_NEUTRAL),
     # Vivid: more colour and 1.75 times the local contrast.
     dict(index=2, file="korvel_ltm_vivid.onnx", w=448, h=340, stats=["aelv", "scene", "evdiff"], face=False,
          gainCurve=2.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=2.0, white=LN_WHITE_REF,
-         over=13.0, key=4.7, contrast=CONTRAST_VIVID, colour=CS_VIVID),
+         over=11.0, key=4.2, contrast=CONTRAST_VIVID, colour=CS_VIVID),
     # Front cameras, faces first: the face input and lift of network 1, a softer contrast term (skin
     # kept smooth), a luma-only image (no key term: no chroma to recognise high-key content by).
     dict(index=3, file="korvel_ltm_front.onnx", w=224, h=172, stats=["aelv"], face=True,
@@ -290,9 +297,10 @@ def build_graph(net):
     g.node("Conv", [rgb, "rgb_luma_w", "rgb_luma_b"], "luma_raw", kernel_shape=[1, 1])
     y = g.clamp01("luma", "luma_raw", 1)
     power = y
-    for p in (2, 4, 8, 16, 32, 64, 128):
+    for p in (2, 4, 8, 16, 32, 64):
         power = g.node("Mul", [power, power], "luma%d" % p)
-    g.node("Concat", [y, "luma2", "luma32", "luma128"], "moment_maps", axis=1)
+    g.node("Mul", ["luma64", "luma32"], "luma96")
+    g.node("Concat", [y, "luma2", "luma32", "luma96"], "moment_maps", axis=1)
     g.node("GlobalAveragePool", ["moment_maps"], "moments4")
     g.node("Flatten", ["moments4"], "moments", axis=1)
     g.gemm("moments_floored", "moments", np.eye(4), MOMENT_FLOOR)
