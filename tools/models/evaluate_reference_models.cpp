@@ -849,7 +849,7 @@ int main(int argc, char** argv) {
     }
     for (size_t p = 7; p < pictures.size(); ++p) {
         const std::string& name = pictures[p].picture.name;
-        if (name == "Aqua.jpg" || name == "Garden.jpg" || name == "Storm.jpg") {
+        if (name == "Aqua.jpg" || name == "Dune.jpg" || name == "Garden.jpg" || name == "Storm.jpg") {
             WriteSheet(folder, pictures[p]);
         }
     }
