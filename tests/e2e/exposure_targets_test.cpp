@@ -128,10 +128,20 @@ bool GetPicture(const SweepPicture& source, Picture& picture) {
 
 double Stops(double light, double reference) { return std::log2(light / reference); }
 
-// The coarse sweep of the tests: -3 to +2 EV in quarter stops.
-constexpr int kSweepSteps = 21;
-float SweepEv(int step) { return -3.0f + 0.25f * static_cast<float>(step); }
-constexpr int kStepAt(float ev) { return static_cast<int>((ev + 3.0f) * 4.0f + 0.5f); }
+// The sweep of the tests: -3 to 0 EV in quarter stops, where the lift moves slowly, then to +2 EV
+// in tenths, where highlights reach white: a large flat sky clips within a few tenths of a stop,
+// and a darkening that follows it too fast shows as a fall between tenths that a quarter-stop step
+// averages away.
+constexpr int kUnderSteps = 12;  // -3 to -0.25 EV
+constexpr int kSweepSteps = kUnderSteps + 21;
+float SweepEv(int step) {
+    return step < kUnderSteps ? -3.0f + 0.25f * static_cast<float>(step)
+                              : 0.1f * static_cast<float>(step - kUnderSteps);
+}
+constexpr int kStepAt(float ev) {
+    return ev < 0.0f ? static_cast<int>((ev + 3.0f) * 4.0f + 0.5f)
+                     : kUnderSteps + static_cast<int>(ev * 10.0f + 0.5f);
+}
 
 struct SweepPoint {
     float ev;
@@ -177,11 +187,25 @@ TEST_P(ExposureSweep, OutputFollowsExposureTowardTheNormalKey) {
     const Rendering original = Render(normalCapture, NeutralCurves());
     std::vector<SweepPoint> sweep;
     std::string table;
+    // One handle for the sweep (loading the network is most of a frame's cost); every frame is
+    // numbered 0, which the filter gives its full weight, so each point is its capture's own curve,
+    // exactly as through a fresh handle. Not on the front camera: there a handle's later frames get
+    // other saturation curves than its first (1.50 against 1.42 at the same capture), so each of
+    // its frames still goes through a fresh handle.
+    const bool oneHandle = net.index != 3;
+    NetworkRun run(net);
+    run.SetLightLevel(source.aeLV);
+    ASSERT_TRUE(!oneHandle || run.Open()) << run.Error();
     for (int step = 0; step < kSweepSteps; ++step) {
         const float ev = SweepEv(step);
         const Capture capture = CaptureAt(picture, ev);
         Curves curves;
-        ASSERT_TRUE(RunAt(net, capture, source.aeLV, {}, curves));
+        if (oneHandle) {
+            CaptureFrame frame(capture);
+            ASSERT_TRUE(run.Run(frame, {}, 0, curves)) << run.Error();
+        } else {
+            ASSERT_TRUE(RunAt(net, capture, source.aeLV, {}, curves));
+        }
         ExpectSoundCurves(curves, "EV " + std::to_string(ev));
         sweep.push_back({ev, Render(capture, NeutralCurves(), normalCapture),
                          Render(capture, curves, normalCapture), curves});
@@ -191,6 +215,7 @@ TEST_P(ExposureSweep, OutputFollowsExposureTowardTheNormalKey) {
                       Stops(sweep.back().output.linearLight, original.linearLight));
         table += cell;
     }
+    EXPECT_TRUE(!oneHandle || run.Close()) << run.Error();
     for (size_t i = 0; i + 1 < sweep.size(); ++i) {
         const SweepPoint& a = sweep[i];
         const SweepPoint& b = sweep[i + 1];
