@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
+#include "RunCallCases.h"
 #include "aitmc/AiTmc.h"
 #include "base/KorvelLog.h"
 #include "base/KorvelPaths.h"
@@ -62,20 +63,7 @@ const void* Handle(uint64_t address) {
 }  // namespace
 
 TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing) {
-    struct Case {
-        uint16_t inputs;
-        bool aipp;
-        const char* function;
-    };
-    const Case cases[] = {
-        {1, false, "NNModelManager_runAippModel"},
-        {2, false, "NNModelRun"},
-        {3, false, "NNModelRun"},
-        {1, true, "NNModelManager_runAippModel"},
-        {2, true, "NNModelManager_runAippModel"},
-        {3, true, "NNModelManager_runAippModel"},
-    };
-    for (const Case& c : cases) {
+    for (const KorvelTest::RunCallCase& c : KorvelTest::kRunCallCases) {
         SCOPED_TRACE(::testing::Message() << c.inputs << " inputs, aipp " << c.aipp);
         Create({"nnInputNum = " + std::to_string(c.inputs),
                 std::string("aippEnable = ") + (c.aipp ? "true" : "false")});

@@ -16,6 +16,7 @@
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
 #include "NetRunHandle.h"
+#include "RunCallCases.h"
 #include "hilog/log.h"
 
 using KorvelTest::DumpFolder;
@@ -138,15 +139,7 @@ TEST_F(NetRunInputs, FaceMaskOfAFaceShrunkAboutItsCentreAndOfOnePastTheEdge) {
 }
 
 TEST_F(NetRunInputs, RunCallByInputCountAndPreProcessing) {
-    struct Case {
-        int inputs;
-        bool aipp;
-        size_t aippRuns;
-        size_t plainRuns;
-    };
-    const Case cases[] = {{1, false, 1, 0}, {2, false, 0, 1}, {3, false, 0, 1},
-                          {1, true, 1, 0},  {2, true, 1, 0},  {3, true, 1, 0}};
-    for (const Case& c : cases) {
+    for (const KorvelTest::RunCallCase& c : KorvelTest::kRunCallCases) {
         SCOPED_TRACE(::testing::Message() << c.inputs << " inputs, aipp " << c.aipp);
         fake.Reset();
         WriteMainNets(WithFlatMain({"nnInputNum = " + std::to_string(c.inputs),
@@ -154,12 +147,12 @@ TEST_F(NetRunInputs, RunCallByInputCountAndPreProcessing) {
         NetRunHandle handle;
         ASSERT_EQ(handle.created, 0u);
         ASSERT_EQ(handle.Process(frame), 0u);
-        EXPECT_EQ(fake.CountOf("NNModelManager_runAippModel"), c.aippRuns);
-        EXPECT_EQ(fake.CountOf("NNModelRun"), c.plainRuns);
-        std::vector<FakeNnxCall> runs =
-            fake.CallsOf(c.aippRuns != 0 ? "NNModelManager_runAippModel" : "NNModelRun");
+        const bool aippRun = std::string(c.function) == KorvelTest::kAippRun;
+        EXPECT_EQ(fake.CountOf(KorvelTest::kAippRun), aippRun ? 1u : 0u);
+        EXPECT_EQ(fake.CountOf(KorvelTest::kPlainRun), aippRun ? 0u : 1u);
+        std::vector<FakeNnxCall> runs = fake.CallsOf(c.function);
         ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0].args[c.aippRuns != 0 ? 2 : 3], static_cast<uint64_t>(c.inputs));
+        EXPECT_EQ(runs[0].args[aippRun ? 2 : 3], static_cast<uint64_t>(c.inputs));
     }
 }
 
