@@ -72,16 +72,16 @@ TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing) {
         std::vector<FakeNnxCall> runs = fake.CallsOf(c.function);
         ASSERT_EQ(runs.size(), 1u);
         const FakeNnxCall& run = runs[0];
-        const void* expectedInputs[] = {net->Session().runImgTensor, net->Session().inputStatTensor,
-                                        net->Session().inputFaceTensor};
+        const void* expectedInputs[] = {net->Session().runImgTensor, net->Session().inputStatTensor.Get(),
+                                        net->Session().inputFaceTensor.Get()};
         EXPECT_EQ(net->Session().runImgTensor,
-                  c.aipp ? net->Session().srcBufAipp : net->Session().inputImgTensor);
+                  c.aipp ? net->Session().srcBufAipp.Get() : net->Session().inputImgTensor.Get());
         for (uint16_t i = 0; i < c.inputs; ++i) {
             EXPECT_EQ(Handle(run.inputs[i]), expectedInputs[i]) << i;
         }
-        EXPECT_EQ(Handle(run.outputs[0]), net->Session().outputTensor);
+        EXPECT_EQ(Handle(run.outputs[0]), net->Session().outputTensor.Get());
         EXPECT_STREQ(run.text0, NetRunConfig::ModelName());
-        EXPECT_EQ(Handle(run.args[0]), net->Session().modelManager);
+        EXPECT_EQ(Handle(run.args[0]), net->Session().modelManager.Get());
         if (std::string(c.function) == "NNModelRun") {
             EXPECT_EQ(run.args[3], c.inputs);  // manager, name, inputs, count, outputs, 1, 0
             EXPECT_EQ(run.args[5], 1u);
@@ -91,8 +91,8 @@ TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing) {
             EXPECT_EQ(run.args[4], 1u);
             EXPECT_EQ(run.args[6], 1u);
             EXPECT_EQ(run.args[7], 0u);
-            EXPECT_EQ(Handle(run.paras[0]), net->Session().aippPara);
-            EXPECT_EQ(net->Session().aippPara != nullptr, c.aipp);
+            EXPECT_EQ(Handle(run.paras[0]), net->Session().aippPara.Get());
+            EXPECT_EQ(net->Session().aippPara.Get() != nullptr, c.aipp);
         }
         TearDown();
         fake.Reset();
@@ -271,11 +271,11 @@ TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask) {
     frame.ae.masterAIEnable = 1;
     frame.AddFace(0, 0, 4 * 448, 4 * 340);
     ASSERT_EQ(Process(), 0u);
-    std::vector<uint8_t> statistics = Storage(net->Session().inputStatTensor);
+    std::vector<uint8_t> statistics = Storage(net->Session().inputStatTensor.Get());
     ASSERT_EQ(statistics.size(), 2u);
     EXPECT_EQ(statistics[0], 0);
     EXPECT_EQ(statistics[1], 85);
-    std::vector<uint8_t> mask = Storage(net->Session().inputFaceTensor);
+    std::vector<uint8_t> mask = Storage(net->Session().inputFaceTensor.Get());
     ASSERT_EQ(mask.size(), 56u * 43u);
     EXPECT_EQ(mask[11 * 56 + 14], 255);
     EXPECT_EQ(mask[32 * 56 + 41], 255);
@@ -284,7 +284,7 @@ TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask) {
 
     frame.ClearFaces();
     ASSERT_EQ(Process(), 0u);
-    EXPECT_EQ(Storage(net->Session().inputFaceTensor), std::vector<uint8_t>(56 * 43, 0));
+    EXPECT_EQ(Storage(net->Session().inputFaceTensor.Get()), std::vector<uint8_t>(56 * 43, 0));
 }
 
 TEST_F(AiTmcRun, RunBufferWithoutPreProcessingIsTheImageInput) {
@@ -292,7 +292,7 @@ TEST_F(AiTmcRun, RunBufferWithoutPreProcessingIsTheImageInput) {
     uint8_t* buffer = net->AiTmcGetRunbuffer(448, 340, 1000, 2);
     EXPECT_EQ(buffer, net->Session().inputImgData);
     EXPECT_NE(buffer, nullptr);
-    EXPECT_EQ(net->Session().runImgTensor, net->Session().inputImgTensor);
+    EXPECT_EQ(net->Session().runImgTensor, net->Session().inputImgTensor.Get());
     EXPECT_EQ(net->FaceRefWidth(), 4000u);
     EXPECT_EQ(net->FaceRefHeight(), 1360u);
     EXPECT_EQ(fake.CountOf("NNTImageBufferCreate"), 0u);
@@ -301,9 +301,9 @@ TEST_F(AiTmcRun, RunBufferWithoutPreProcessingIsTheImageInput) {
 TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     Create({"aippEnable = true", "yuv10Bit28BitDivW = 2", "yuv10Bit28BitDivH = 2"});
     ASSERT_EQ(fake.CountOf("NNTImageBufferCreate"), 1u);  // made at creation for 448 x 340
-    const void* createdAtStart = net->Session().srcBufAipp;
+    const void* createdAtStart = net->Session().srcBufAipp.Get();
     FakeNnxObject raw = {};
-    ASSERT_TRUE(fake.Object(net->Session().aippPara, raw));
+    ASSERT_TRUE(fake.Object(net->Session().aippPara.Get(), raw));
     auto field = [&raw](size_t offset) {
         int32_t value = 0;
         memcpy(&value, static_cast<const uint8_t*>(raw.storage) + offset, sizeof(value));
@@ -319,7 +319,7 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     EXPECT_FALSE(dead.alive);
     EXPECT_TRUE(log.Contains(LOG_DEBUG,
                              "AiTmcGetRunbuffer w=896, h=680, org_w=900, his_w=448, his_h=340, netInC=2!"));
-    std::vector<uint8_t> image = Storage(net->Session().srcBufAipp);
+    std::vector<uint8_t> image = Storage(net->Session().srcBufAipp.Get());
     EXPECT_EQ(image, std::vector<uint8_t>(448 * 340 * 2, 0x7F));
     EXPECT_EQ(field(8), 448);
     EXPECT_EQ(field(88), 448);
@@ -346,10 +346,10 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     EXPECT_EQ(made.back().args[2], 240u);  // height
     EXPECT_EQ(made.back().args[3], 320u);  // width
     EXPECT_EQ(made.back().args[4], 2u);    // luma only
-    EXPECT_EQ(Storage(net->Session().srcBufAipp), std::vector<uint8_t>(320 * 240, 0x7F));
+    EXPECT_EQ(Storage(net->Session().srcBufAipp.Get()), std::vector<uint8_t>(320 * 240, 0x7F));
     EXPECT_EQ(field(8), 320);
     EXPECT_EQ(field(92), 240);
-    EXPECT_EQ(net->Session().runImgTensor, net->Session().srcBufAipp);
+    EXPECT_EQ(net->Session().runImgTensor, net->Session().srcBufAipp.Get());
 }
 
 TEST_F(AiTmcRun, SourceImageOfAnyOtherChannelCountIsOneLumaPlane) {
@@ -362,7 +362,7 @@ TEST_F(AiTmcRun, SourceImageOfAnyOtherChannelCountIsOneLumaPlane) {
         std::vector<FakeNnxCall> made = fake.CallsOf("NNTImageBufferCreate");
         ASSERT_FALSE(made.empty());
         EXPECT_EQ(made.back().args[4], 2u);  // luma only
-        EXPECT_EQ(Storage(net->Session().srcBufAipp), std::vector<uint8_t>(640 * 480, 0x7F));
+        EXPECT_EQ(Storage(net->Session().srcBufAipp.Get()), std::vector<uint8_t>(640 * 480, 0x7F));
         TearDown();
         fake.Reset();
     }
@@ -373,7 +373,7 @@ TEST_F(AiTmcRun, SourceImageThatCannotBeMadeGivesNoBuffer) {
     fake.FailCall("NNTImageBufferCreate", 1);
     EXPECT_EQ(net->AiTmcGetRunbuffer(640, 480, 640, 2), nullptr);
     EXPECT_EQ(net->Session().runImgTensor, nullptr);
-    EXPECT_EQ(net->Session().srcBufAipp, nullptr);
+    EXPECT_EQ(net->Session().srcBufAipp.Get(), nullptr);
     // The next frame tries again.
     EXPECT_NE(net->AiTmcGetRunbuffer(640, 480, 640, 2), nullptr);
 }

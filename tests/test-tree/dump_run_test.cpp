@@ -155,7 +155,7 @@ TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned) {
     std::vector<uint8_t> image =
         folder.ReadBytes(FileEndingWith("_f120_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat"));
     FakeNnxObject object = {};
-    ASSERT_TRUE(fake.Object(net->Session().inputImgTensor, object));
+    ASSERT_TRUE(fake.Object(net->Session().inputImgTensor.Get(), object));
     ASSERT_GE(object.storageSize, image.size());
     EXPECT_EQ(image, std::vector<uint8_t>(static_cast<const uint8_t*>(object.storage),
                                           static_cast<const uint8_t*>(object.storage) + image.size()));
@@ -336,7 +336,7 @@ TEST_F(DumpRun, FailedTensorDumpStopsTheCookingButNotTheOtherDumps) {
     Create({"dumpEnable = true"});
     // The runtime's output storage holds a result that would change the curves if it were cooked.
     FakeNnxObject output = {};
-    ASSERT_TRUE(fake.Object(net->Session().outputTensor, output));
+    ASSERT_TRUE(fake.Object(net->Session().outputTensor.Get(), output));
     ASSERT_EQ(output.storageSize, 99u);
     memset(output.storage, 255, output.storageSize);
     frame.ae.frameNum = 5;
