@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "NetRunFrame.h"
 #include "NetRunHandle.h"
 #include "RunCallCases.h"
+#include "StatisticsCases.h"
 #include "hilog/log.h"
 
 using KorvelTest::DumpFolder;
@@ -34,6 +36,14 @@ const char* const kFlatMain[] = {
 std::vector<std::string> WithFlatMain(std::vector<std::string> lines) {
     lines.insert(lines.end(), std::begin(kFlatMain), std::end(kFlatMain));
     return lines;
+}
+
+// A float as configuration text that reads back as the same float.
+std::string FloatText(float value) {
+    std::ostringstream text;
+    text.precision(9);
+    text << value;
+    return text.str();
 }
 
 class NetRunInputs : public ::testing::Test {
@@ -69,17 +79,30 @@ protected:
 }  // namespace
 
 TEST_F(NetRunInputs, ByteStatisticsCarryTheSceneIndex) {
-    WriteMainNets(WithFlatMain({"nnInputNum = 3", "netInC2 = 2", "inputScale1 = 0.003921569"}));
-    NetRunHandle handle;
-    ASSERT_EQ(handle.created, 0u);
-    frame.ae.masterAIEnable = 1;
-    frame.AddFace(100, 100, 400, 400);  // a face: scene index 1 of 3
-    ASSERT_EQ(handle.Process(frame), 0u);
-    EXPECT_EQ(RunInput<uint8_t>(1), (std::vector<uint8_t>{0, 85}));
-    frame.ClearFaces();
-    frame.ae.aiType = 7;  // scene index 3 of 4
-    ASSERT_EQ(handle.Process(frame), 0u);
-    EXPECT_EQ(RunInput<uint8_t>(1), (std::vector<uint8_t>{0, 191}));
+    for (const KorvelTest::ByteStatisticsCase& c : KorvelTest::kByteStatisticsCases) {
+        SCOPED_TRACE(::testing::Message() << "aiType " << c.aiType << " channels " << c.channels << " offset "
+                                          << c.offset << " scale " << c.scale);
+        fake.Reset();
+        WriteMainNets(
+            WithFlatMain({"nnInputNum = 3", "netInC2 = " + std::to_string(c.channels),
+                          "inputScale1 = " + FloatText(c.scale), "inputOffset1 = " + FloatText(c.offset)}));
+        NetRunHandle handle;
+        ASSERT_EQ(handle.created, 0u);
+        frame.ae.masterAIEnable = 1;
+        frame.ae.aiType = static_cast<int32_t>(c.aiType);
+        frame.ClearFaces();
+        if (c.face) {
+            frame.AddFace(100, 100, 400, 400);
+        }
+        ASSERT_EQ(handle.Process(frame), 0u);
+        // The elements the cooking writes; the rest of the tensor is as the runtime made it.
+        const auto unwritten =
+            std::find(c.expected.begin(), c.expected.end(), KorvelTest::kUnwrittenStatistic);
+        std::vector<uint8_t> statistics = RunInput<uint8_t>(1);
+        ASSERT_EQ(statistics.size(), static_cast<size_t>(c.channels));
+        statistics.resize(static_cast<size_t>(unwritten - c.expected.begin()));
+        EXPECT_EQ(statistics, std::vector<uint8_t>(c.expected.begin(), unwritten));
+    }
 }
 
 TEST_F(NetRunInputs, FloatStatisticsOfAFrontCamera) {

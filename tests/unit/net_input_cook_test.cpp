@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "StatisticsCases.h"
 #include "aitmc/NetInputCook.h"
 #include "base/KorvelLog.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr uint32_t kRefW = 4 * 448;
 constexpr uint32_t kRefH = 4 * 340;
-constexpr uint8_t kUnwritten = 0xA5;
+constexpr uint8_t kUnwritten = KorvelTest::kUnwrittenStatistic;
 
 struct Inputs {
     Inputs() : param("/nonexistent"), input(new KorvelInputInfo()) {}
@@ -109,25 +110,7 @@ TEST(SceneIndex, ByAiTypeFaceAndMasterSwitch) {
 }
 
 TEST(StatisticsInput, ByteVariantScalesTheSceneIndex) {
-    struct Case {
-        uint32_t aiType;
-        bool face;
-        int16_t channels;
-        float scale;
-        float offset;
-        std::vector<uint8_t> expected;
-    };
-    const Case cases[] = {
-        {0, true, 2, 1.0F / 255.0F, 0.0F, {0, 85, kUnwritten, kUnwritten}},    // 1 / 3
-        {7, false, 2, 1.0F / 255.0F, 0.0F, {0, 191, kUnwritten, kUnwritten}},  // 3 / 4
-        {7, false, 1, 1.0F / 255.0F, 0.0F, {0, kUnwritten, kUnwritten, kUnwritten}},
-        {7, false, 4, 1.0F / 255.0F, 0.0F, {0, 191, kUnwritten, kUnwritten}},
-        {7, false, 2, 1.0F / 255.0F, 0.5F, {0, 255, kUnwritten, kUnwritten}},  // clamped to 1
-        {0, true, 2, 1.0F / 255.0F, -1.0F, {0, 0, kUnwritten, kUnwritten}},    // clamped to 0
-        {7, false, 2, 0.0F, 0.0F, {0, 255, kUnwritten, kUnwritten}},           // 1 / 0: at the top
-        {1, false, 2, 0.0F, 0.0F, {0, 0, kUnwritten, kUnwritten}},             // 0 / 0: at the bottom
-    };
-    for (const Case& c : cases) {
+    for (const KorvelTest::ByteStatisticsCase& c : KorvelTest::kByteStatisticsCases) {
         SCOPED_TRACE(::testing::Message() << "aiType " << c.aiType << " channels " << c.channels << " offset "
                                           << c.offset << " scale " << c.scale);
         Inputs in;
