@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DumpFolder.h"
+#include "FaceMaskCases.h"
 #include "FakeNnxHandle.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
@@ -135,28 +136,24 @@ TEST_F(NetRunInputs, FloatStatisticsOfAFrontCamera) {
 }
 
 TEST_F(NetRunInputs, FaceMaskOfAFaceShrunkAboutItsCentreAndOfOnePastTheEdge) {
-    WriteMainNets(WithFlatMain({"nnInputNum = 3", "useFaceRect = true", "faceRoiRatioHigh = 0.25"}));
-    NetRunHandle handle;
-    ASSERT_EQ(handle.created, 0u);
-    frame.AddFace(0, 0, 4 * 448, 4 * 340);
-    ASSERT_EQ(handle.Process(frame), 0u);
-    std::vector<uint8_t> mask = RunInput<uint8_t>(2);
-    ASSERT_EQ(mask.size(), 56u * 43u);
-    for (int row = 0; row < 43; ++row) {
-        for (int column = 0; column < 56; ++column) {
-            bool inside = row >= 11 && row < 33 && column >= 14 && column < 42;
-            ASSERT_EQ(mask[row * 56 + column], inside ? 255 : 0) << row << ", " << column;
-        }
-    }
-
-    frame.ClearFaces();
-    frame.AddFace(4 * 448 * 9 / 10, 0, 4 * 448 / 2, 4 * 340 / 10);
-    ASSERT_EQ(handle.Process(frame), 0u);
-    mask = RunInput<uint8_t>(2);
-    for (int row = 0; row < 43; ++row) {
-        for (int column = 0; column < 56; ++column) {
-            bool inside = row < 4 && column >= 50;
-            ASSERT_EQ(mask[row * 56 + column], inside ? 255 : 0) << row << ", " << column;
+    for (const KorvelTest::FaceMaskCase& c : KorvelTest::kFaceMaskCases) {
+        SCOPED_TRACE(c.name);
+        fake.Reset();
+        WriteMainNets(WithFlatMain(
+            {"nnInputNum = 3", "useFaceRect = true", "faceRoiRatioHigh = " + FloatText(c.faceRoiRatioHigh)}));
+        NetRunHandle handle;
+        ASSERT_EQ(handle.created, 0u);
+        frame.ClearFaces();
+        frame.AddFace(c.left, c.top, c.width, c.height);
+        ASSERT_EQ(handle.Process(frame), 0u);
+        std::vector<uint8_t> mask = RunInput<uint8_t>(2);
+        ASSERT_EQ(mask.size(), 56u * 43u);
+        for (int row = 0; row < 43; ++row) {
+            for (int column = 0; column < 56; ++column) {
+                bool inside =
+                    row >= c.firstRow && row < c.endRow && column >= c.firstColumn && column < c.endColumn;
+                ASSERT_EQ(mask[row * 56 + column], inside ? 255 : 0) << row << ", " << column;
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FaceMaskCases.h"
 #include "LogCapture.h"
 #include "StatisticsCases.h"
 #include "aitmc/NetInputCook.h"
@@ -224,15 +225,17 @@ protected:
         Cook<T>(in, mask);
         return Runs(mask, 56);
     }
+    // The face of the case alone marks its block, in both element types.
+    void ExpectCase(const KorvelTest::FaceMaskCase& c) {
+        in.param.faceRoiRatioHigh = c.faceRoiRatioHigh;
+        Face(0, c.left, c.top, c.width, c.height);
+        EXPECT_EQ(Mask<uint8_t>(), Block(c.firstRow, c.endRow, c.firstColumn, c.endColumn));
+        EXPECT_EQ(Mask<float>(), Block(c.firstRow, c.endRow, c.firstColumn, c.endColumn));
+    }
     Inputs in;
 };
 
-TEST_F(FaceMask, WholeFrameFaceShrinksAboutItsCentre) {
-    in.param.faceRoiRatioHigh = 0.25F;
-    Face(0, 0, 0, kRefW, kRefH);
-    EXPECT_EQ(Mask<uint8_t>(), Block(11, 33, 14, 42));  // L 14, N 28, T 11, M 22
-    EXPECT_EQ(Mask<float>(), Block(11, 33, 14, 42));
-}
+TEST_F(FaceMask, WholeFrameFaceShrinksAboutItsCentre) { ExpectCase(KorvelTest::kWholeFrameFace); }
 
 TEST_F(FaceMask, ByteAndFloatMarks) {
     Face(0, 0, 0, kRefW / 2, kRefH / 2);
@@ -247,10 +250,7 @@ TEST_F(FaceMask, ByteAndFloatMarks) {
 }
 
 TEST_F(FaceMask, RectanglePastTheRightEdgeEndsAtTheLastColumn) {
-    // l 0.9, w 0.5 cut to 0.1: columns 50 to 55; t 0, h 0.1: rows 0 to 3.
-    Face(0, kRefW * 9 / 10, 0, kRefW / 2, kRefH / 10);
-    EXPECT_EQ(Mask<uint8_t>(), Block(0, 4, 50, 56));
-    EXPECT_EQ(Mask<float>(), Block(0, 4, 50, 56));
+    ExpectCase(KorvelTest::kFacePastTheRightEdge);
 }
 
 TEST_F(FaceMask, RoundingPastTheCornerStaysInsideTheMask) {
