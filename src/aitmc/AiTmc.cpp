@@ -22,8 +22,8 @@ KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo) {
     if (result != 0) {
         return result;
     }
-    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  Run Create Start aippEnable=%d, ipuIoType=%s\n",
-               aiTmcParam.aippEnable, aiTmcParam.ipuIoType.c_str());
+    KORVEL_LOG(LOG_INFO, ai, " Run Create Start aippEnable=%d, ipuIoType=%s\n", aiTmcParam.aippEnable,
+               aiTmcParam.ipuIoType.c_str());
 
     // An unknown type creates nothing here; every frame then fails with the "wrong type" message.
     ioType = ParseIpuIoType(aiTmcParam.ipuIoType);
@@ -41,7 +41,7 @@ KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo) {
     if (aiTmcParam.aippEnable) {
         result = aiTmcParam.netInC == 2 ? AiTmcCreateAipp() : AiTmcCreateAippYUV400();
         if (result != 0) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcCreateAipp wrong!\n");
+            KORVEL_LOG(LOG_ERROR, ai, "AiTmcCreateAipp wrong!\n");
             return result;
         }
     }
@@ -51,19 +51,18 @@ KorvelResult AiTmc::AiTmcCreate(const KorvelInitInfo& initInfo) {
 }
 
 KorvelResult AiTmc::AiTmcDestroy() {
-    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] destroy START\n");
+    KORVEL_LOG(LOG_INFO, ai, "destroy START\n");
     teardownBegun = true;
     session.ReleaseTensorsAndParameters();
     if (session.modelManager.Get() != nullptr) {
-        KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] destroy NN MANAGER START!\n");
+        KORVEL_LOG(LOG_INFO, ai, "destroy NN MANAGER START!\n");
         NNErrorCode code = session.ReleaseManager();
         if (code != NN_ERROR_NONE) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ai TMC destroy NN MANAGER FAILED! ret = %d\n",
-                       static_cast<int>(code));
+            KORVEL_LOG(LOG_ERROR, ai, "ai TMC destroy NN MANAGER FAILED! ret = %d\n", static_cast<int>(code));
             return 1;
         }
     }
-    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  ai TMC destroy FINISH !\n");
+    KORVEL_LOG(LOG_INFO, ai, " ai TMC destroy FINISH !\n");
     return 0;
 }
 

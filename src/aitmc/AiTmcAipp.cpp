@@ -107,7 +107,7 @@ const char* AiTmc::CreateAippSetUp(bool twoChannel) {
 // The fault is logged here, so that the line names the set-up that was asked for.
 KorvelResult AiTmc::AiTmcCreateAipp() {
     if (const char* fault = CreateAippSetUp(true)) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] %s\n", fault);
+        KORVEL_LOG(LOG_ERROR, ai, "%s\n", fault);
         return 1;
     }
     return 0;
@@ -115,7 +115,7 @@ KorvelResult AiTmc::AiTmcCreateAipp() {
 
 KorvelResult AiTmc::AiTmcCreateAippYUV400() {
     if (const char* fault = CreateAippSetUp(false)) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] %s\n", fault);
+        KORVEL_LOG(LOG_ERROR, ai, "%s\n", fault);
         return 1;
     }
     return 0;

@@ -32,21 +32,19 @@ KorvelResult GetNetConfig(AiTmcParam& param) {
     RealPathText resolved;
     const RealPathCheck check = CheckOwnRealPath(configTxt, resolved);
     if (check == RealPathCheck::kUnresolved) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] invalid configTxt '%s' to gen realpath", configTxt);
+        KORVEL_LOG(LOG_ERROR, ai, "invalid configTxt '%s' to gen realpath", configTxt);
         return 1;
     }
     if (check == RealPathCheck::kDiffers) {
-        KORVEL_LOG(
-            LOG_ERROR,
-            "[%s.%-4d] [ltm+ ai] Unexpected configTxt's realpath '%s' is not the same as configTxt '%s'",
-            resolved.get(), configTxt);
+        KORVEL_LOG(LOG_ERROR, ai, "Unexpected configTxt's realpath '%s' is not the same as configTxt '%s'",
+                   resolved.get(), configTxt);
         return 1;
     }
     // Not through a link put in the file's place since the check above either.
     RegularFileReader file(resolved.get());
     resolved.reset();
     if (!file.IsOpen()) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ifstream @ %s.\n", configTxt);
+        KORVEL_LOG(LOG_ERROR, bare, "Failed to ifstream @ %s.\n", configTxt);
         return 1;
     }
     std::string text;
@@ -54,11 +52,11 @@ KorvelResult GetNetConfig(AiTmcParam& param) {
     for (size_t got = kConfigReadChunk; got == kConfigReadChunk;) {
         got = file.Read(chunk, sizeof(chunk));
         if (file.Failed()) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] GetNetConfig failed to read @ %s.\n", configTxt);
+            KORVEL_LOG(LOG_ERROR, bare, "GetNetConfig failed to read @ %s.\n", configTxt);
             return 1;
         }
         if (text.size() + got > kConfigFileBytesMax) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] GetNetConfig file longer than %u bytes @ %s.\n",
+            KORVEL_LOG(LOG_ERROR, bare, "GetNetConfig file longer than %u bytes @ %s.\n",
                        static_cast<unsigned>(kConfigFileBytesMax), configTxt);
             return 1;
         }
@@ -71,7 +69,7 @@ KorvelResult GetNetConfig(AiTmcParam& param) {
         const size_t end = text.find('\n', start);
         const size_t length = (end == std::string::npos ? text.size() : end) - start;
         if (length > kConfigLineBytesMax) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] GetNetConfig line longer than %u bytes @ %s.\n",
+            KORVEL_LOG(LOG_ERROR, bare, "GetNetConfig line longer than %u bytes @ %s.\n",
                        static_cast<unsigned>(kConfigLineBytesMax), configTxt);
             return 1;
         }
@@ -80,7 +78,7 @@ KorvelResult GetNetConfig(AiTmcParam& param) {
             return result;
         }
         if (lineCount == kConfigLineLimit) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] GetNetConfig reached line limit @ %s.\n", configTxt);
+            KORVEL_LOG(LOG_ERROR, bare, "GetNetConfig reached line limit @ %s.\n", configTxt);
             return 1;
         }
         ++lineCount;
@@ -94,11 +92,10 @@ KorvelResult GetNetConfig(AiTmcParam& param) {
     // the engine write past the runtime's image on every frame.
     const int16_t netInC = param.netInC;
     if (param.aippEnable && netInC != 1 && netInC != 2) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] netInC %d with aippEnable, not 1 / 2 @ %s.\n", netInC,
-                   configTxt);
+        KORVEL_LOG(LOG_ERROR, bare, "netInC %d with aippEnable, not 1 / 2 @ %s.\n", netInC, configTxt);
         return 1;
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] SUCCESS GetNetConfig @ %s!\n", configTxt);
+    KORVEL_LOG(LOG_DEBUG, bare, "SUCCESS GetNetConfig @ %s!\n", configTxt);
     return 0;
 }
 
@@ -117,21 +114,20 @@ KorvelResult ParseCfgStr(const std::string& line, AiTmcParam& param) {
                 return 0;
             case ConfigStore::kNnInputNumOutOfRange:
                 // 1 to 3 inputs are accepted; the message keeps its older wording.
-                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse nnInputNum : <%s>\t, not 1 / 2 after atoi !",
+                KORVEL_LOG(LOG_ERROR, bare, "parse nnInputNum : <%s>\t, not 1 / 2 after atoi !",
                            value.c_str());
                 return 1;
             case ConfigStore::kNetInC2OutOfRange:
-                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse netInC2 : <%s>\t, not 1 to 4 after atoi !",
-                           value.c_str());
+                KORVEL_LOG(LOG_ERROR, bare, "parse netInC2 : <%s>\t, not 1 to 4 after atoi !", value.c_str());
                 return 1;
             case ConfigStore::kDivisorZero:
-                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] parse %s<%s>\t, divisor is 0 after atoi !", entry.key,
+                KORVEL_LOG(LOG_ERROR, bare, "parse %s<%s>\t, divisor is 0 after atoi !", entry.key,
                            value.c_str());
                 return 1;
         }
         return 1;
     }
-    KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] ParseCfgStr error: <%s>!", line.c_str());
+    KORVEL_LOG(LOG_ERROR, bare, "ParseCfgStr error: <%s>!", line.c_str());
     return 1;
 }
 

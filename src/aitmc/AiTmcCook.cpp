@@ -12,7 +12,7 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
     if (aiTmcParam.dumpEnable) {
         KorvelResult dumped = DumpDebugPatch<In, Out>();
         if (dumped != 0) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED when DumpDebugPatch!\n");
+            KORVEL_LOG(LOG_ERROR, ai, "CookNetResult FAILED when DumpDebugPatch!\n");
             return dumped;
         }
     }

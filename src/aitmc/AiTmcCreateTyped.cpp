@@ -46,8 +46,7 @@ KorvelResult DataTypeCheck() {
                                  std::is_same<Out, uint16_t>::value)) ||
                                (std::is_same<In, float>::value && std::is_same<Out, float>::value);
     if (!supported) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] unsupported element types %zu/%zu\n", sizeof(In),
-                   sizeof(Out));
+        KORVEL_LOG(LOG_ERROR, ai, "unsupported element types %zu/%zu\n", sizeof(In), sizeof(Out));
         return 1;
     }
     return 0;
@@ -57,7 +56,7 @@ template <typename In, typename Out>
 KorvelResult InitTensorBuffer(NNTensorBufferDesc& imgDesc, NNTensorBufferDesc& statDesc,
                               NNTensorBufferDesc& faceDesc, NNTensorBufferDesc& outDesc,
                               const AiTmcParam& param) {
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  Setting check input C=%d, H=%d, W=%d, output len=%d!\n",
+    KORVEL_LOG(LOG_DEBUG, ai, " Setting check input C=%d, H=%d, W=%d, output len=%d!\n",
                static_cast<int>(static_cast<uint8_t>(param.netInC)), param.netInH, param.netInW,
                param.netOutLen);
     constexpr uint32_t inCode = TensorTypeCode<In>();
@@ -83,16 +82,15 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
         return result;
     }
     if (!nnModel.CanReleaseObjects()) {
-        KORVEL_LOG(LOG_ERROR,
-                   "[%s.%-4d] [ltm+ ai] the runtime could not release what it makes, create refused!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "the runtime could not release what it makes, create refused!\n");
         return 1;
     }
     session.modelManager.Adopt(nnModel.NNModelManagerCreateWithConfig(&config));
     if (session.modelManager.Get() == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] NNModelManagerCreateWithConfig FAILED !\n");
+        KORVEL_LOG(LOG_ERROR, ai, "NNModelManagerCreateWithConfig FAILED !\n");
         return 1;
     }
-    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] InitManagerConfig FINISH!\n");
+    KORVEL_LOG(LOG_INFO, ai, "InitManagerConfig FINISH!\n");
 
     result = LoadModelFile(nnModel, session.modelManager.Get(), aiTmcParam.modelFolder, aiTmcParam.modelName);
     if (result != 0) {
@@ -106,7 +104,7 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
     NNTensorBufferDesc outDesc{};
     result = InitTensorBuffer<In, Out>(imgDesc, statDesc, faceDesc, outDesc, aiTmcParam);
     if (result != 0) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] InitTensorBuffer Failed!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "InitTensorBuffer Failed!\n");
         return result;
     }
     const bool aippEnable = aiTmcParam.aippEnable;
@@ -114,10 +112,10 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
         session.inputImgTensor.Adopt(
             nnModel.NNTensorBufferCreateWithConfig(session.modelManager.Get(), &imgDesc));
     }
-    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  create srcBufAipp begin %p, %d!\n",
+    KORVEL_LOG(LOG_INFO, ai, " create srcBufAipp begin %p, %d!\n",
                static_cast<void*>(session.srcBufAipp.Get()), aippEnable);
     if (session.srcBufAipp.Get() == nullptr && aippEnable) {
-        KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp begin!");
+        KORVEL_LOG(LOG_INFO, ai, "create srcBufAipp begin!");
         const int32_t channels = aiTmcParam.netInC;
         MakeSourceImage(kAippCreateWidth / aiTmcParam.yuv10Bit28BitDivW,
                         kAippCreateHeight / aiTmcParam.yuv10Bit28BitDivH, channels);
@@ -125,7 +123,7 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
             session.srcBufAippC = channels;
             session.his_w = kAippCreateWidth;
             session.his_h = kAippCreateHeight;
-            KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai] create srcBufAipp!\n");
+            KORVEL_LOG(LOG_INFO, ai, "create srcBufAipp!\n");
         }
     }
     session.inputStatTensor.Adopt(
@@ -137,7 +135,7 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
         aippEnable ? session.srcBufAipp.Get() != nullptr : session.inputImgTensor.Get() != nullptr;
     if (!imageReady || session.inputStatTensor.Get() == nullptr || session.inputFaceTensor.Get() == nullptr ||
         session.outputTensor.Get() == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] TensorBufferCreate Failed!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "TensorBufferCreate Failed!\n");
         (void)AiTmcDestroy();
         return 1;
     }
@@ -153,11 +151,11 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
         aippEnable ? session.srcBufAipp.Data() != nullptr : session.inputImgData != nullptr;
     if (!imageStorage || session.inputStatTensor.Data() == nullptr ||
         session.inputFaceTensor.Data() == nullptr || session.outputTensor.Data() == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ipu buffer init Fail!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "ipu buffer init Fail!\n");
         (void)AiTmcDestroy();
         return 1;
     }
-    KORVEL_LOG(LOG_INFO, "[%s.%-4d] [ltm+ ai]  ipu buffer init SUCCESS! create result = %d!\n", 0);
+    KORVEL_LOG(LOG_INFO, ai, " ipu buffer init SUCCESS! create result = %d!\n", 0);
     return 0;
 }
 

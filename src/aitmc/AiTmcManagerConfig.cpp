@@ -29,7 +29,7 @@ KorvelResult InitManagerConfig(NNModelManagerConfig& config, const std::string& 
         built.backendVariant = 1;
         built.backendTag = NNFourCc('V', 'E', 'X', 'A');
     } else {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] UNKNOWN nnHardWare = %s !\n", nnHardWare.c_str());
+        KORVEL_LOG(LOG_ERROR, ai, "UNKNOWN nnHardWare = %s !\n", nnHardWare.c_str());
         return 1;
     }
     config = built;

@@ -26,24 +26,23 @@ bool IsModelPathVaild(const std::string& path) {
 KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* manager,
                            [[maybe_unused]] const std::string& folder, const std::string& name) {
     if (manager == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] create : modelManager is nullptr");
+        KORVEL_LOG(LOG_ERROR, ai, "create : modelManager is nullptr");
         return 1;
     }
     // The configured folder takes no part: models always come from the fixed model folder.
     const std::string fullPath = std::string(g_modelDir) + name;
     RealPathText resolved = ResolveRealPath(fullPath.c_str());
     if (resolved == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] invalid modelFullPath '%s' to gen realpath",
-                   fullPath.c_str());
+        KORVEL_LOG(LOG_ERROR, ai, "invalid modelFullPath '%s' to gen realpath", fullPath.c_str());
         return 1;
     }
     // The runtime opens the model by its path: a FIFO there would stall the load for ever.
     if (!IsModelPathVaild(resolved.get()) || !IsRegularFile(resolved.get())) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] modelFullPath '%s' is invalid! Its realpath is '%s'",
-                   fullPath.c_str(), resolved.get());
+        KORVEL_LOG(LOG_ERROR, ai, "modelFullPath '%s' is invalid! Its realpath is '%s'", fullPath.c_str(),
+                   resolved.get());
         return 1;
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] modelFullPath = %s", resolved.get());
+    KORVEL_LOG(LOG_DEBUG, ai, "modelFullPath = %s", resolved.get());
     NNModelFileDesc file{};
     file.modelName = name.c_str();
     file.modelPath = resolved.get();
@@ -51,11 +50,11 @@ KorvelResult LoadModelFile(NNModelInterface& nnModel, const NNModelManager* mana
     file.formatLevel = kModelFileFormatLevel;
     NNErrorCode code = nnModel.NNModelLoadFromFiles(manager, &file, 1);
     if (code != NN_ERROR_NONE) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] NN_ModelManager_loadFromModelDescriptions failed! ret=%d",
+        KORVEL_LOG(LOG_ERROR, ai, "NN_ModelManager_loadFromModelDescriptions failed! ret=%d",
                    static_cast<int>(code));
         return 1;
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  Load Model File Success !\n");
+    KORVEL_LOG(LOG_DEBUG, ai, " Load Model File Success !\n");
     return 0;
 }
 

@@ -18,28 +18,27 @@ constexpr int32_t kRunTimeout = 0;
 
 KorvelResult AiTmc::AiTmcProcess(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) {
     if (createState != kCreated) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, create fail bypass aitmc!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, create fail bypass aitmc!\n", KORVEL_HERE);
         return 1;
     }
     GetRunInfo(input);
     if (frame.buffer == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, input YUV is NULL!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, input YUV is NULL!\n", KORVEL_HERE);
         return 1;
     }
     if (aiTmcParam.dumpEnable) {
         KorvelResult dumped = DumpInfoYaml(input);
         if (dumped != 0) {
-            KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, DumpInfoYaml FAILED!\n");
+            KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, DumpInfoYaml FAILED!\n", KORVEL_HERE);
             return dumped;
         }
     }
     KorvelResult result = AiTmcOnline(frame, input, curves);
     if (result != 0) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Run AiTmc ONLINE FAILED!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, Run AiTmc ONLINE FAILED!\n", KORVEL_HERE);
     } else {
-        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  model= %s Times= %u camera=%u LuxIdx=%f!\n",
-                   aiTmcParam.modelName.c_str(), aiTmcInfo.netCallTimes, aiTmcInfo.cameraType,
-                   static_cast<double>(aiTmcInfo.luxIndex));
+        KORVEL_LOG(LOG_DEBUG, ai, " model= %s Times= %u camera=%u LuxIdx=%f!\n", aiTmcParam.modelName.c_str(),
+                   aiTmcInfo.netCallTimes, aiTmcInfo.cameraType, static_cast<double>(aiTmcInfo.luxIndex));
     }
     return result;
 }
@@ -51,8 +50,8 @@ void AiTmc::GetRunInfo(const KorvelInputInfo* input) {
     if (aiTmcParam.dumpEnable) {
         info.netTimeStamp = GetTimeString();
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] process START @ netCallTimes = %u netTimeStamp = %s!\n",
-               info.netCallTimes, info.netTimeStamp.c_str());
+    KORVEL_LOG(LOG_DEBUG, ai, "process START @ netCallTimes = %u netTimeStamp = %s!\n", info.netCallTimes,
+               info.netTimeStamp.c_str());
     info.luxIndex = ae.luxIndex;
     info.cropLeft = input->cropLeft;
     info.cropTop = input->cropTop;
@@ -85,8 +84,7 @@ void AiTmc::GetRunInfo(const KorvelInputInfo* input) {
 
 KorvelResult AiTmc::AiTmcOnline(const Frame& frame, const KorvelInputInfo* input, KorvelCalcCurves& curves) {
     if (ioType == IpuIoType::kUnknown) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] AiTmcOnline wrong type %s !\n",
-                   aiTmcParam.ipuIoType.c_str());
+        KORVEL_LOG(LOG_ERROR, ai, "AiTmcOnline wrong type %s !\n", aiTmcParam.ipuIoType.c_str());
         return 1;
     }
     return DispatchIpuIoType(
@@ -102,13 +100,12 @@ template <typename In, typename Out>
 KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInfo* input,
                                         KorvelCalcCurves& curves) {
     if (session.modelManager.Get() == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] modelManager Failed!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "modelManager Failed!\n");
         return 1;
     }
     // After a refused unload the manager is still there, but the tensors and storage are not.
     if (teardownBegun) {
-        KORVEL_LOG(LOG_ERROR,
-                   "[%s.%-4d] [ltm+ ai] modelManager kept after a refused unload, teardown begun!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "modelManager kept after a refused unload, teardown begun!\n");
         return 1;
     }
     KorvelResult cooked = CookInputBuffer<In>(static_cast<In*>(session.inputStatTensor.Data()),
@@ -134,14 +131,14 @@ KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInf
                                   kRunTimeout);
     }
     if (code != NN_ERROR_NONE) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ipu RUN MODEL FAILED! ret = %d\n", static_cast<int>(code));
+        KORVEL_LOG(LOG_ERROR, ai, "ipu RUN MODEL FAILED! ret = %d\n", static_cast<int>(code));
         return 1;
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  ipu RUN MODEL SUCCESS! ret = %d!\n", static_cast<int>(code));
+    KORVEL_LOG(LOG_DEBUG, ai, " ipu RUN MODEL SUCCESS! ret = %d!\n", static_cast<int>(code));
 
     KorvelResult result = CookNetResult<In, Out>(curves);
     if (result == 0) {
-        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  AI TMC ONLINE FINISH result = %d!\n", result);
+        KORVEL_LOG(LOG_DEBUG, ai, " AI TMC ONLINE FINISH result = %d!\n", result);
     }
     return result;
 }

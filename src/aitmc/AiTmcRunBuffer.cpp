@@ -34,8 +34,7 @@ void AiTmc::MakeSourceImage(int32_t width, int32_t height, int32_t channels) {
 
 uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16_t C) {
     if (teardownBegun) {
-        KORVEL_LOG_AT(LOG_ERROR,
-                      "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, teardown begun, no run buffer!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, teardown begun, no run buffer!\n", KORVEL_HERE);
         return nullptr;
     }
     faceRefW = kFaceCoordinateScale * org_w;
@@ -71,10 +70,8 @@ uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16
         if (session.srcBufAipp.Data() == nullptr) {
             return nullptr;
         }
-        KORVEL_LOG(
-            LOG_DEBUG,
-            "[%s.%-4d] [ltm+ ai]  AiTmcGetRunbuffer w=%d, h=%d, org_w=%d, his_w=%d, his_h=%d, netInC=%d!\n",
-            w, h, org_w, session.his_w, session.his_h, C);
+        KORVEL_LOG(LOG_DEBUG, ai, " AiTmcGetRunbuffer w=%d, h=%d, org_w=%d, his_w=%d, his_h=%d, netInC=%d!\n",
+                   w, h, org_w, session.his_w, session.his_h, C);
         session.his_w = w;
         session.his_h = h;
         session.srcBufAippC = C;

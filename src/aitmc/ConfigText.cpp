@@ -18,7 +18,7 @@ bool FindElement(const std::string& line, const std::string& key, std::string& v
         return false;
     }
     value = trim(line.substr(position + key.size()));
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] cfg :   <%s><%s>", key.c_str(), value.c_str());
+    KORVEL_LOG(LOG_DEBUG, bare, "cfg :   <%s><%s>", key.c_str(), value.c_str());
     return true;
 }
 

@@ -31,15 +31,14 @@ template <typename Out>
 KorvelResult CookNetResult(const Out* output, const AiTmcParam& p, const AiTmcInfo& info, float oeGain,
                            DarkenState& darken, KorvelCalcCurves& curves) {
     if (p.netOutLen != kNetOutLen) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] tmcOutLen unmeet expected netOutLen in size!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "tmcOutLen unmeet expected netOutLen in size!\n");
         return 1;
     }
     if constexpr (std::is_floating_point<Out>::value) {
         // One NaN blended into the filtered curves would stay there for the handle's life.
         for (int16_t i = 0; i < kNetOutLen; ++i) {
             if (!std::isfinite(output[i])) {
-                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED: output %d is not finite!\n",
-                           i);
+                KORVEL_LOG(LOG_ERROR, ai, "CookNetResult FAILED: output %d is not finite!\n", i);
                 return 1;
             }
         }
@@ -79,12 +78,12 @@ KorvelResult CookNetResult(const Out* output, const AiTmcParam& p, const AiTmcIn
         SuppressTmsBaseOnDrLevel(p, info, cooked);
     }
     if (!AllFinite(cooked.tms) || !AllFinite(cooked.csp) || !AllFinite(cooked.csn)) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] CookNetResult FAILED: cooked curves are not finite!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "CookNetResult FAILED: cooked curves are not finite!\n");
         return 1;
     }
     curves = cooked;
     darken = frameDarken;
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] ai TMC result trans finish !\n");
+    KORVEL_LOG(LOG_DEBUG, ai, "ai TMC result trans finish !\n");
     return 0;
 }
 

@@ -51,13 +51,11 @@ void CalDarkenParams(const AiTmcParam& p, const AiTmcInfo& info, DarkenState& st
         GetMainDarkenParams(p, state);
     }
     InterpDarkenParams(info.aeLV, state);
-    KORVEL_LOG(
-        LOG_DEBUG,
-        "[%s.%-4d] [ltm+ dark] aelv=%f, cam=%d, capmode=%d, gain_tms=%f, gain_csp=%f, gain_csn=%f, knee=%f, "
-        "moonMode=%d\n",
-        static_cast<double>(static_cast<float>(info.aeLV)), info.cameraType, info.captureMode,
-        static_cast<double>(state.gain_tms), static_cast<double>(state.gain_csp),
-        static_cast<double>(state.gain_csn), static_cast<double>(state.knee), state.moonMode);
+    KORVEL_LOG(LOG_DEBUG, dark,
+               "aelv=%f, cam=%d, capmode=%d, gain_tms=%f, gain_csp=%f, gain_csn=%f, knee=%f, moonMode=%d\n",
+               static_cast<double>(static_cast<float>(info.aeLV)), info.cameraType, info.captureMode,
+               static_cast<double>(state.gain_tms), static_cast<double>(state.gain_csp),
+               static_cast<double>(state.gain_csn), static_cast<double>(state.knee), state.moonMode);
 }
 
 void GetWideDarkenParams(const AiTmcParam& p, bool macro, DarkenState& state) {
@@ -183,11 +181,11 @@ void SuppressTmsBaseOnDrLevel(const AiTmcParam& p, const AiTmcInfo& info, Korvel
             curves.tms[j] = clip[j];
         }
     }
-    KORVEL_LOG(
-        LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  curDrLevel = %f, tmsNew = [%f %f %f %f] tmsClip = [%f %f %f %f]\n",
-        static_cast<double>(level), static_cast<double>(curves.tms[0]), static_cast<double>(curves.tms[1]),
-        static_cast<double>(curves.tms[2]), static_cast<double>(curves.tms[3]), static_cast<double>(clip[0]),
-        static_cast<double>(clip[1]), static_cast<double>(clip[2]), static_cast<double>(clip[3]));
+    KORVEL_LOG(LOG_DEBUG, ai, " curDrLevel = %f, tmsNew = [%f %f %f %f] tmsClip = [%f %f %f %f]\n",
+               static_cast<double>(level), static_cast<double>(curves.tms[0]),
+               static_cast<double>(curves.tms[1]), static_cast<double>(curves.tms[2]),
+               static_cast<double>(curves.tms[3]), static_cast<double>(clip[0]), static_cast<double>(clip[1]),
+               static_cast<double>(clip[2]), static_cast<double>(clip[3]));
 }
 
 }  // namespace KorvelSpace

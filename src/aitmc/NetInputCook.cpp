@@ -22,6 +22,7 @@ constexpr float kEvDiffMax = 1.0F;
 constexpr uint32_t kAtrEvIndex = 6;
 constexpr int32_t kVgridMinH = 340;
 constexpr int32_t kVgridMinW = 448;
+constexpr const char* kCookName = "CookInputBuffer";
 
 // A value outside the range, NaN included, ends at the nearer bound (NaN at the lower one).
 float ClampTo(float value, float low, float high) {
@@ -37,18 +38,10 @@ uint16_t RoundToMask(float value) {
     return static_cast<uint16_t>(static_cast<double>(value) + 0.5);  // NOLINT(bugprone-incorrect-roundings)
 }
 
-// What the float statistics were filled with, for CookInputBuffer's log lines.
-struct CookedStatistics {
-    bool gridGiven = false;  // element 1 took vgridGear
-    float vgridGear = 0.0F;
-    float evDiff = 0.0F;
-};
-
 // Both element types are cooked through one call in CookInputBuffer; the 8-bit statistics carry
 // neither the light level nor the exposure difference, so info and input go unread here.
-CookedStatistics CookStatistics(uint8_t* statistics, const AiTmcParam& param,
-                                [[maybe_unused]] const AiTmcInfo& info, SceneIndex scene,
-                                [[maybe_unused]] const KorvelInputInfo* input) {
+void CookStatistics(uint8_t* statistics, const AiTmcParam& param, [[maybe_unused]] const AiTmcInfo& info,
+                    SceneIndex scene, [[maybe_unused]] const KorvelInputInfo* input) {
     statistics[0] = 0;
     if (param.netInC2 > 1) {
         float v = fmaf(static_cast<float>(scene.index) / scene.divisor, 1.0F / (param.inputScale1 * 255.0F),
@@ -58,31 +51,33 @@ CookedStatistics CookStatistics(uint8_t* statistics, const AiTmcParam& param,
         // NOLINTNEXTLINE(bugprone-incorrect-roundings)
         statistics[1] = static_cast<uint8_t>(static_cast<uint32_t>(255.0F * v + 0.5F));
     }
-    return CookedStatistics{};
 }
 
-CookedStatistics CookStatistics(float* statistics, const AiTmcParam& param, const AiTmcInfo& info,
-                                SceneIndex scene, const KorvelInputInfo* input) {
-    CookedStatistics cooked;
+// The lines name CookInputBuffer, whose step this is on the device log.
+void CookStatistics(float* statistics, const AiTmcParam& param, const AiTmcInfo& info, SceneIndex scene,
+                    const KorvelInputInfo* input) {
     statistics[0] = static_cast<float>(info.aeLV) / kAeLvScale;
     if (param.netInC2 > 1) {
         if (IsFrontCamera(info.cameraType)) {
             // Whether the network sees a large frame; both sizes use the horizontal divisor.
             int32_t div = param.yuv10Bit28BitDivW;
             bool large = param.netInH * div > kVgridMinH && param.netInW * div > kVgridMinW;
-            cooked.gridGiven = true;
-            cooked.vgridGear = large ? 1.0F : 0.0F;
-            statistics[1] = cooked.vgridGear;
+            float vgridGear = large ? 1.0F : 0.0F;
+            statistics[1] = vgridGear;
+            KORVEL_LOG_AS(kCookName, LOG_DEBUG, ai, " ipu buffer cook vgrid_gear=%f\n",
+                          static_cast<double>(vgridGear));
         } else {
             statistics[1] = static_cast<float>(scene.index) / scene.divisor;
         }
     }
-    cooked.evDiff = static_cast<float>(input->atrCurve[kAtrEvIndex]) / kAtrScale / kEvDiffSteps;
-    cooked.evDiff = ClampTo(cooked.evDiff, kEvDiffMin, kEvDiffMax);
+    float evDiff = static_cast<float>(input->atrCurve[kAtrEvIndex]) / kAtrScale / kEvDiffSteps;
+    evDiff = ClampTo(evDiff, kEvDiffMin, kEvDiffMax);
     if (param.netInC2 > 2) {
-        statistics[2] = cooked.evDiff;
+        statistics[2] = evDiff;
     }
-    return cooked;
+    KORVEL_LOG_AS(
+        kCookName, LOG_DEBUG, ai, " ipu buffer cook evDiff=%f, haveFace=%d, senseindex=%d, max_sence_id=%f\n",
+        static_cast<double>(evDiff), info.haveFace, scene.index, static_cast<double>(scene.divisor));
 }
 
 // 0, or the failing memset_s code (bytes only: floats cannot fail).
@@ -126,19 +121,7 @@ KorvelResult CookInputBuffer(T* statistics, T* faceMask, const AiTmcParam& param
             return 1;
         }
     }
-    CookedStatistics cooked = CookStatistics(statistics, param, info, scene, input);
-    // Logged here rather than in the helper: device-log searches look for this function's name.
-    if constexpr (std::is_same<T, float>::value) {
-        if (cooked.gridGiven) {
-            KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  ipu buffer cook vgrid_gear=%f\n",
-                       static_cast<double>(cooked.vgridGear));
-        }
-        KORVEL_LOG(
-            LOG_DEBUG,
-            "[%s.%-4d] [ltm+ ai]  ipu buffer cook evDiff=%f, haveFace=%d, senseindex=%d, max_sence_id=%f\n",
-            static_cast<double>(cooked.evDiff), info.haveFace, scene.index,
-            static_cast<double>(scene.divisor));
-    }
+    CookStatistics(statistics, param, info, scene, input);
     return 0;
 }
 
@@ -146,7 +129,7 @@ template <typename T>
 KorvelResult ClearFaceRect(T* faceMask, size_t byteCount) {
     int setRet = memset_s(faceMask, byteCount, 0, byteCount);
     if (setRet != 0) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] clear rect FAILED! setRet = %d\n", setRet);
+        KORVEL_LOG(LOG_ERROR, ai, "clear rect FAILED! setRet = %d\n", setRet);
         return 1;
     }
     return 0;
@@ -184,12 +167,10 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
         uint16_t maskT = RoundToMask(maskH * t);
         uint16_t maskN = RoundToMask(maskW * w);
         uint16_t maskM = RoundToMask(maskH * h);
-        KORVEL_LOG(
-            LOG_DEBUG,
-            "[%s.%-4d] [ltm+ ai]  input rect l:%u t:%u w:%u h:%u || net rect  l:%u t:%u w:%u h:%u,cw:%u,"
-            "ch:%u,ratio:%f\n",
-            face.left, face.top, face.width, face.height, maskL, maskT, maskN, maskM, faceRefW, faceRefH,
-            static_cast<double>(area));
+        KORVEL_LOG(LOG_DEBUG, ai,
+                   " input rect l:%u t:%u w:%u h:%u || net rect  l:%u t:%u w:%u h:%u,cw:%u,ch:%u,ratio:%f\n",
+                   face.left, face.top, face.width, face.height, maskL, maskT, maskN, maskM, faceRefW,
+                   faceRefH, static_cast<double>(area));
         // Rounding both the start and the length may reach one element past the mask's edge.
         int32_t endColumn = std::min<int32_t>(maskL + maskN, columns);
         int32_t endRow = std::min<int32_t>(maskT + maskM, rows);
@@ -201,7 +182,7 @@ KorvelResult FillFaceRect(T* faceMask, const AiTmcParam& param, const AiTmcInfo&
             int ret =
                 FillMaskRow(faceMask + static_cast<size_t>(r) * static_cast<size_t>(columns) + maskL, count);
             if (ret != 0) {
-                KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] FillFaceRect FAILED! ret = %d\n", ret);
+                KORVEL_LOG(LOG_ERROR, ai, "FillFaceRect FAILED! ret = %d\n", ret);
                 return 1;
             }
         }

@@ -46,8 +46,7 @@ void SetInputOeRatio(const AiTmcParam& p, float ratio, int32_t lv, OeGainState& 
             state.oeGain += p.OeGainStep;
         }
     }
-    KORVEL_LOG(LOG_DEBUG,
-               "[%s.%-4d] [ltm+ ai] Front oeratio = %f ,oegain = %f, oe_gain_target = %f , aelv=%d\n",
+    KORVEL_LOG(LOG_DEBUG, ai, "Front oeratio = %f ,oegain = %f, oe_gain_target = %f , aelv=%d\n",
                static_cast<double>(state.oeRatio), static_cast<double>(state.oeGain),
                static_cast<double>(state.oe_gain_target), lv);
 }

@@ -3,8 +3,8 @@
 #include <exception>
 #include <new>
 
-#include "api/ApiLog.h"
 #include "api/StrategyRegistry.h"
+#include "base/KorvelLog.h"
 #include "core/KorvelEngine.h"
 
 namespace KorvelSpace {
@@ -38,16 +38,14 @@ private:
         }
         try {
             if (slot->AiTmcDestroy() != 0) {
-                KORVEL_API_LOG_AT(
-                    kCreate, LOG_WARN,
-                    "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
-                    "refused to unload!\n");
+                KORVEL_LOG_AS(kCreate, LOG_WARN, create,
+                              "WARNING: %s(), line:%d, a network of the failed handle refused to unload!\n",
+                              KORVEL_HERE);
             }
         } catch (...) {
-            KORVEL_API_LOG_AT(
-                kCreate, LOG_WARN,
-                "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, a network of the failed handle "
-                "threw while unloading!\n");
+            KORVEL_LOG_AS(kCreate, LOG_WARN, create,
+                          "WARNING: %s(), line:%d, a network of the failed handle threw while unloading!\n",
+                          KORVEL_HERE);
         }
         slot.reset();
     }
@@ -71,11 +69,10 @@ KorvelResult CheckOneAippMode(AiTmcTable& table) {
             first = i;
             firstAipp = aipp;
         } else if (aipp != firstAipp) {
-            KORVEL_API_LOG_AT(
-                kCreate, LOG_ERROR,
-                "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, network %u has aippEnable=%d but "
-                "network %u aippEnable=%d, one mode per handle!\n",
-                first, firstAipp ? 1 : 0, i, aipp ? 1 : 0);
+            KORVEL_LOG_AS(kCreate, LOG_ERROR, create,
+                          "ERROR: %s(), line:%d, network %u has aippEnable=%d but network %u aippEnable=%d, "
+                          "one mode per handle!\n",
+                          KORVEL_HERE, first, firstAipp ? 1 : 0, i, aipp ? 1 : 0);
             return 1;
         }
     }
@@ -84,42 +81,37 @@ KorvelResult CheckOneAippMode(AiTmcTable& table) {
 
 KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, const AiTmcMaker& makeNet) {
     if (initInfo == nullptr) {
-        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
-                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input initInfo == nullptr!\n");
+        KORVEL_LOG_AS(kCreate, LOG_ERROR, create, "ERROR: %s(), line:%d, input initInfo == nullptr!\n",
+                      KORVEL_HERE);
         return 1;
     }
     const uint32_t cameraType = initInfo->cameraType;
     const uint32_t captureMode = initInfo->captureMode;
-    KORVEL_API_LOG(kCreate, LOG_INFO, "[%s.%-4d] [ltm+ create] korvel framework ohos \n");
-    KORVEL_API_LOG(kCreate, LOG_INFO,
-                   "[%s.%-4d] [ltm+ create] Create ^_^ cameraType=%u cameraID=%u vividType=%u dumpEnable=%u "
-                   "captureMode=%u\n",
-                   cameraType, initInfo->cameraID, initInfo->vividType, initInfo->dumpEnable, captureMode);
+    KORVEL_LOG_AS(kCreate, LOG_INFO, create, "korvel framework ohos \n");
+    KORVEL_LOG_AS(kCreate, LOG_INFO, create,
+                  "Create ^_^ cameraType=%u cameraID=%u vividType=%u dumpEnable=%u captureMode=%u\n",
+                  cameraType, initInfo->cameraID, initInfo->vividType, initInfo->dumpEnable, captureMode);
     if (handle == nullptr) {
-        KORVEL_API_LOG_AT(
-            kCreate, LOG_ERROR,
-            "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, input handle's pointer == nullptr!\n");
+        KORVEL_LOG_AS(kCreate, LOG_ERROR, create,
+                      "ERROR: %s(), line:%d, input handle's pointer == nullptr!\n", KORVEL_HERE);
         return 1;
     }
     if (*handle != nullptr) {
-        KORVEL_API_LOG_AT(
-            kCreate, LOG_WARN,
-            "[%s.%-4d] [ltm+ create] WARNING: %s(), line:%d, input handle != nullptr, may raise memory "
-            "leak!\n");
+        KORVEL_LOG_AS(kCreate, LOG_WARN, create,
+                      "WARNING: %s(), line:%d, input handle != nullptr, may raise memory leak!\n",
+                      KORVEL_HERE);
     }
     auto entry = g_strategyRegistry.find(kMainStrategyKey);
     if (entry == g_strategyRegistry.end()) {
-        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
-                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, cameraType unrecognized! ---> %u\n",
-                          cameraType);
+        KORVEL_LOG_AS(kCreate, LOG_ERROR, create, "ERROR: %s(), line:%d, cameraType unrecognized! ---> %u\n",
+                      KORVEL_HERE, cameraType);
         return 1;
     }
     std::unique_ptr<KorvelStrategy> strategy = entry->second();
     uint8_t netNum = strategy->GetNetNum();
     if (netNum > kNetNumMax) {
-        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
-                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unexpected netNum %u!\n",
-                          static_cast<unsigned>(netNum));
+        KORVEL_LOG_AS(kCreate, LOG_ERROR, create, "ERROR: %s(), line:%d, unexpected netNum %u!\n",
+                      KORVEL_HERE, static_cast<unsigned>(netNum));
         return 1;
     }
     PendingNetworks networks;
@@ -131,8 +123,8 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
         std::unique_ptr<AiTmcInterface>& slot = networks.Slot(i);
         slot = makeNet(i);
         if (slot == nullptr) {
-            KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
-                              "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new AiTmc %u fails!\n", i);
+            KORVEL_LOG_AS(kCreate, LOG_ERROR, create, "ERROR: %s(), line:%d, new AiTmc %u fails!\n",
+                          KORVEL_HERE, i);
             return 1;
         }
         KorvelResult created = slot->AiTmcCreate(*initInfo);
@@ -146,15 +138,14 @@ KorvelResult CreateSteps(KorvelHandle* handle, const KorvelInitInfo* initInfo, c
     std::unique_ptr<Korvel> korvel(new (std::nothrow)
                                        Korvel(std::move(strategy), std::move(networks.Table())));
     if (korvel == nullptr) {
-        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
-                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new Korvel fails!\n");
+        KORVEL_LOG_AS(kCreate, LOG_ERROR, create, "ERROR: %s(), line:%d, new Korvel fails!\n", KORVEL_HERE);
         return 1;
     }
     korvel->RecoverFaceRect();
     korvel->SetCameraType(cameraType);
     korvel->SetCaptureMode(captureMode);
     *handle = korvel.release();
-    KORVEL_API_LOG(kCreate, LOG_INFO, "[%s.%-4d] [ltm+] KorvelCreate SUCCESS !\n");
+    KORVEL_LOG_AS(kCreate, LOG_INFO, bare, "KorvelCreate SUCCESS !\n");
     return 0;
 }
 
@@ -166,11 +157,10 @@ KorvelResult KorvelCreateWith(KorvelHandle* handle, const KorvelInitInfo* initIn
     try {
         return CreateSteps(handle, initInfo, makeNet);
     } catch (const std::exception& error) {
-        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
-                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, exception: %s!\n", error.what());
+        KORVEL_LOG_AS(kCreate, LOG_ERROR, create, "ERROR: %s(), line:%d, exception: %s!\n", KORVEL_HERE,
+                      error.what());
     } catch (...) {
-        KORVEL_API_LOG_AT(kCreate, LOG_ERROR,
-                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_LOG_AS(kCreate, LOG_ERROR, create, "ERROR: %s(), line:%d, unknown exception!\n", KORVEL_HERE);
     }
     return 1;
 }

@@ -5,8 +5,8 @@
 
 #include "Korvel.h"
 #include "aitmc/AiTmc.h"
-#include "api/ApiLog.h"
 #include "api/KorvelCreation.h"
+#include "base/KorvelLog.h"
 #include "core/KorvelEngine.h"
 
 namespace {
@@ -19,71 +19,13 @@ std::unique_ptr<KorvelSpace::AiTmcInterface> MakeAiTmc(uint32_t netIndex) {
         new KorvelSpace::AiTmc(KorvelSpace::g_netConfigPaths[netIndex]));
 }
 
-KorvelResult ProcessSteps(KorvelHandle handle, const YuvFrame& yuvFrame, KorvelInputInfo* input,
-                          KorvelOutput* output) {
-    if (handle == nullptr) {
-        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, input handle == nullptr!\n");
-        return 1;
-    }
-    // The face list is read before anything else looks at the frame, so a missing one is refused
-    // here with the other missing records.
-    if (input == nullptr || input->aeInfo == nullptr || input->faceInfo == nullptr || output == nullptr) {
-        KORVEL_API_LOG("KorvelProcess", LOG_ERROR,
-                       "[%s.%-4d] [ltm+ process] KorvelProcess failed for nullptr");
-        return 1;
-    }
-    Korvel* korvel = static_cast<Korvel*>(handle);
-    input->aeInfo->captureMode = static_cast<int32_t>(korvel->GetCaptureMode());
-    output->auxWord0 = 0;
-    output->auxWord1 = 0;
-    KorvelResult result = korvel->ProcessFaceInfo(input);
-    if (result != 0) {
-        return result;
-    }
-    result = korvel->Process(yuvFrame, input, output);
-    if (result != 0) {
-        KORVEL_API_LOG("KorvelProcess", LOG_ERROR, "[%s.%-4d] [ltm+ ai] pKorvel->Process failed");
-    }
-    return result;
-}
-
-KorvelResult DestroySteps(KorvelHandle* handle) {
-    KORVEL_API_LOG("KorvelDestroy", LOG_INFO, "[%s.%-4d] [ltm+ destroy] Destroy X_X !\n");
-    if (handle == nullptr) {
-        KORVEL_API_LOG_AT(
-            "KorvelDestroy", LOG_WARN,
-            "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, input handle's pointer == nullptr!\n");
-        return 0;
-    }
-    if (*handle == nullptr) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, input handle == nullptr!\n");
-        return 1;
-    }
-    Korvel* korvel = static_cast<Korvel*>(*handle);
-    korvel->StoreFaceRect();
-    KorvelResult result = korvel->ModelDestroy();
-    if (result != 0) {
-        KORVEL_API_LOG_AT(
-            "KorvelDestroy", LOG_WARN,
-            "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, sth happens while destroying ai model, this "
-            "Korvel not destroyed yet!\n");
-        return result;
-    }
-    delete korvel;
-    *handle = nullptr;
-    return 0;
-}
-
 }  // namespace
 
 extern "C" KorvelResult KorvelCreate(KorvelHandle* handle, const KorvelInitInfo* initInfo) {
     try {
         return KorvelSpace::KorvelCreateWith(handle, initInfo, &MakeAiTmc);
     } catch (...) {
-        KORVEL_API_LOG_AT("KorvelCreate", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_LOG(LOG_ERROR, create, "ERROR: %s(), line:%d, unknown exception!\n", KORVEL_HERE);
     }
     return 1;
 }
@@ -91,26 +33,66 @@ extern "C" KorvelResult KorvelCreate(KorvelHandle* handle, const KorvelInitInfo*
 extern "C" KorvelResult KorvelProcess(KorvelHandle handle, YuvFrame yuvFrame, KorvelInputInfo* input,
                                       KorvelOutput* output) {
     try {
-        return ProcessSteps(handle, yuvFrame, input, output);
+        if (handle == nullptr) {
+            KORVEL_LOG(LOG_ERROR, process, "ERROR: %s(), line:%d, input handle == nullptr!\n", KORVEL_HERE);
+            return 1;
+        }
+        // The face list is read before anything else looks at the frame, so a missing one is
+        // refused here with the other missing records.
+        if (input == nullptr || input->aeInfo == nullptr || input->faceInfo == nullptr || output == nullptr) {
+            KORVEL_LOG(LOG_ERROR, process, "KorvelProcess failed for nullptr");
+            return 1;
+        }
+        Korvel* korvel = static_cast<Korvel*>(handle);
+        input->aeInfo->captureMode = static_cast<int32_t>(korvel->GetCaptureMode());
+        output->auxWord0 = 0;
+        output->auxWord1 = 0;
+        KorvelResult result = korvel->ProcessFaceInfo(input);
+        if (result != 0) {
+            return result;
+        }
+        result = korvel->Process(yuvFrame, input, output);
+        if (result != 0) {
+            KORVEL_LOG(LOG_ERROR, ai, "pKorvel->Process failed");
+        }
+        return result;
     } catch (const std::exception& error) {
-        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, exception: %s!\n", error.what());
+        KORVEL_LOG(LOG_ERROR, process, "ERROR: %s(), line:%d, exception: %s!\n", KORVEL_HERE, error.what());
     } catch (...) {
-        KORVEL_API_LOG_AT("KorvelProcess", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_LOG(LOG_ERROR, process, "ERROR: %s(), line:%d, unknown exception!\n", KORVEL_HERE);
     }
     return 1;
 }
 
 extern "C" KorvelResult KorvelDestroy(KorvelHandle* handle) {
     try {
-        return DestroySteps(handle);
+        KORVEL_LOG(LOG_INFO, destroy, "Destroy X_X !\n");
+        if (handle == nullptr) {
+            KORVEL_LOG(LOG_WARN, destroy, "WARNING: %s(), line:%d, input handle's pointer == nullptr!\n",
+                       KORVEL_HERE);
+            return 0;
+        }
+        if (*handle == nullptr) {
+            KORVEL_LOG(LOG_ERROR, destroy, "ERROR: %s(), line:%d, input handle == nullptr!\n", KORVEL_HERE);
+            return 1;
+        }
+        Korvel* korvel = static_cast<Korvel*>(*handle);
+        korvel->StoreFaceRect();
+        KorvelResult result = korvel->ModelDestroy();
+        if (result != 0) {
+            KORVEL_LOG(LOG_WARN, destroy,
+                       "WARNING: %s(), line:%d, sth happens while destroying ai model, this Korvel not "
+                       "destroyed yet!\n",
+                       KORVEL_HERE);
+            return result;
+        }
+        delete korvel;
+        *handle = nullptr;
+        return 0;
     } catch (const std::exception& error) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, exception: %s!\n", error.what());
+        KORVEL_LOG(LOG_ERROR, destroy, "ERROR: %s(), line:%d, exception: %s!\n", KORVEL_HERE, error.what());
     } catch (...) {
-        KORVEL_API_LOG_AT("KorvelDestroy", LOG_ERROR,
-                          "[%s.%-4d] [ltm+ destroy] ERROR: %s(), line:%d, unknown exception!\n");
+        KORVEL_LOG(LOG_ERROR, destroy, "ERROR: %s(), line:%d, unknown exception!\n", KORVEL_HERE);
     }
     return 1;
 }

@@ -44,18 +44,18 @@ void ExposureStability::StabilityMeasure(const KorvelInputInfo& input) {
         period = 4;
         iirAlpha = 0.25F;
         if ((stableValue == 1 || stableValue == 2) && motionValue == 0 && lastIirAlpha < 1.0F) {
-            KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ Logicalcall]  hold tight, no move\n");
+            KORVEL_LOG(LOG_DEBUG, Logicalcall, " hold tight, no move\n");
             period = 8;
             iirAlpha = 0.0625F;
         }
     }
-    KORVEL_LOG(
-        LOG_DEBUG,
-        "[%s.%-4d] [ltm+] expo %d, iso %d, shortexpo %d, shortiso %d, motion %d, stable %d, period %d, "
-        "iir_alpha last%f, zoomRatio %f, lastZoomRatio %f\n",
-        static_cast<int>(input.expo), static_cast<int>(input.gain), static_cast<int>(input.shortExpo),
-        static_cast<int>(input.shortGain), motionValue, stableValue, period, static_cast<double>(iirAlpha),
-        static_cast<double>(input.zoomRatio), static_cast<double>(lastZoomRatio));
+    KORVEL_LOG(LOG_DEBUG, bare,
+               "expo %d, iso %d, shortexpo %d, shortiso %d, motion %d, stable %d, period %d, iir_alpha "
+               "last%f, zoomRatio %f, lastZoomRatio %f\n",
+               static_cast<int>(input.expo), static_cast<int>(input.gain), static_cast<int>(input.shortExpo),
+               static_cast<int>(input.shortGain), motionValue, stableValue, period,
+               static_cast<double>(iirAlpha), static_cast<double>(input.zoomRatio),
+               static_cast<double>(lastZoomRatio));
 
     lastExpoGain = expoGain;
     lastShortExpoGain = shortExpoGain;

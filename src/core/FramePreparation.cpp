@@ -50,9 +50,8 @@ KorvelResult FramePreparation::PreProcess(const YuvFrame& yuvFrame, AiTmcInterfa
     net.GetYuv10Bit28BitDiv(yuv10Bit28BitDivW, yuv10Bit28BitDivH);
     if (yuv10Bit28BitDivW == 0 || yuv10Bit28BitDivH == 0) {
         // Every rounding and sampling step divides by them.
-        KORVEL_LOG_AT(LOG_ERROR,
-                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, unexpected divisors %u x %u!\n",
-                      static_cast<unsigned>(yuv10Bit28BitDivW), static_cast<unsigned>(yuv10Bit28BitDivH));
+        KORVEL_LOG(LOG_ERROR, process, "ERROR: %s(), line:%d, unexpected divisors %u x %u!\n", KORVEL_HERE,
+                   static_cast<unsigned>(yuv10Bit28BitDivW), static_cast<unsigned>(yuv10Bit28BitDivH));
         yuv10Bit28BitDivW = 1;
         yuv10Bit28BitDivH = 1;
         return 1;
@@ -65,11 +64,9 @@ KorvelResult FramePreparation::PreProcess(const YuvFrame& yuvFrame, AiTmcInterfa
     const uint32_t rowWidth =
         aippEnable ? AippInputWidth(yuvFrame.width, yuv10Bit28BitDivW) : EvenWidth(yuvFrame.width);
     if (rowWidth > UINT16_MAX) {
-        KORVEL_LOG_AT(
-            LOG_ERROR,
-            "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, frame width %u needs rows of %u pixels, "
-            "more than 65535!\n",
-            static_cast<unsigned>(yuvFrame.width), static_cast<unsigned>(rowWidth));
+        KORVEL_LOG(LOG_ERROR, process,
+                   "ERROR: %s(), line:%d, frame width %u needs rows of %u pixels, more than 65535!\n",
+                   KORVEL_HERE, static_cast<unsigned>(yuvFrame.width), static_cast<unsigned>(rowWidth));
         return 1;
     }
     if (aippEnable) {
@@ -80,8 +77,7 @@ KorvelResult FramePreparation::PreProcess(const YuvFrame& yuvFrame, AiTmcInterfa
     }
     rgbFrame.buffer = net.AiTmcGetRunbuffer(rgbFrame.width, rgbFrame.height, yuvFrame.width, channels);
     if (rgbFrame.buffer == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR,
-                      "[%s.%-4d] [ltm+ create] ERROR: %s(), line:%d, new rgbFrame.buffer fails!\n");
+        KORVEL_LOG(LOG_ERROR, create, "ERROR: %s(), line:%d, new rgbFrame.buffer fails!\n", KORVEL_HERE);
         return 1;
     }
     if (!aippEnable) {

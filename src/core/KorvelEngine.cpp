@@ -40,26 +40,23 @@ Korvel::~Korvel() {
 
 KorvelResult Korvel::ModelDestroy() {
     if (aiTmcHandles == nullptr) {
-        KORVEL_LOG_AT(LOG_WARN,
-                      "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, model handle == nullptr!\n");
+        KORVEL_LOG(LOG_WARN, destroy, "WARNING: %s(), line:%d, model handle == nullptr!\n", KORVEL_HERE);
         return 0;
     }
     KorvelResult result = 0;
     for (uint32_t i = 0; i < kNetNumMax; ++i) {
         std::unique_ptr<AiTmcInterface>& slot = (*aiTmcHandles)[i];
         if (slot == nullptr) {
-            KORVEL_LOG_AT(LOG_DEBUG,
-                          "[%s.%-4d] [ltm+ destroy]  INFO: %s(), line:%d, model handle %u == nullptr, maybe "
-                          "just disable!\n",
-                          i);
+            KORVEL_LOG(LOG_DEBUG, destroy,
+                       " INFO: %s(), line:%d, model handle %u == nullptr, maybe just disable!\n", KORVEL_HERE,
+                       i);
             continue;
         }
         KorvelResult destroyed = slot->AiTmcDestroy();
         if (destroyed != 0) {
-            KORVEL_LOG_AT(LOG_WARN,
-                          "[%s.%-4d] [ltm+ destroy] WARNING: %s(), line:%d, sth happens when destroy "
-                          "aiTmcHandles[%u]!\n",
-                          i);
+            KORVEL_LOG(LOG_WARN, destroy,
+                       "WARNING: %s(), line:%d, sth happens when destroy aiTmcHandles[%u]!\n", KORVEL_HERE,
+                       i);
             result = destroyed;
         }
     }
@@ -73,27 +70,24 @@ bool Korvel::IsRunFrame() const {
 
 KorvelResult Korvel::Process(const YuvFrame& yuvFrame, KorvelInputInfo* input, KorvelOutput* output) {
     if (input == nullptr || output == nullptr || input->aeInfo == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR,
-                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, pInput or pOutput == nullptr!\n");
+        KORVEL_LOG(LOG_ERROR, process, "ERROR: %s(), line:%d, pInput or pOutput == nullptr!\n", KORVEL_HERE);
         return 1;
     }
     KorvelAeInfo& ae = *input->aeInfo;
     ae.vividType = 0;
     if (IsRefusedCamera(input->cameraType)) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ process] Korvel::process cameraType=%d\n",
+        KORVEL_LOG(LOG_ERROR, process, "Korvel::process cameraType=%d\n",
                    static_cast<int>(input->cameraType));
         return 1;
     }
-    KORVEL_LOG(LOG_DEBUG,
-               "[%s.%-4d] [ltm+ process]  Korvel::process yuvframe width=%d, height=%d, frameNum=%d\n",
+    KORVEL_LOG(LOG_DEBUG, process, " Korvel::process yuvframe width=%d, height=%d, frameNum=%d\n",
                yuvFrame.width, yuvFrame.height, static_cast<int>(ae.frameNum));
     if (yuvFrame.buffer == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR,
-                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, input yuv's buffer == nullptr!\n");
+        KORVEL_LOG(LOG_ERROR, process, "ERROR: %s(), line:%d, input yuv's buffer == nullptr!\n", KORVEL_HERE);
         return 1;
     }
     if (yuvFrame.width == 0 || yuvFrame.height == 0) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, wrong yuv size!\n");
+        KORVEL_LOG(LOG_ERROR, process, "ERROR: %s(), line:%d, wrong yuv size!\n", KORVEL_HERE);
         return 1;
     }
     callTimes = ae.frameNum;
@@ -104,8 +98,8 @@ KorvelResult Korvel::Process(const YuvFrame& yuvFrame, KorvelInputInfo* input, K
     // first). The network step takes the frame PreProcess has prepared from GetNetFrame().
     const Frame previousNetFrame = preparation.GetNetFrame();
     KorvelResult result = strategy->Process(*this, previousNetFrame, yuvFrame, input, output);
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ process] Korvel::process finish %d times frame=%d\n",
-               static_cast<int>(callTimes), static_cast<int>(ae.frameNum));
+    KORVEL_LOG(LOG_DEBUG, process, "Korvel::process finish %d times frame=%d\n", static_cast<int>(callTimes),
+               static_cast<int>(ae.frameNum));
     return result;
 }
 
@@ -123,8 +117,8 @@ KorvelResult Korvel::GetNetIndex(uint32_t faceFlag, uint32_t aiType, uint32_t /*
 
 KorvelResult Korvel::PreProcess(const YuvFrame& yuvFrame, uint8_t netIndex, int32_t aeLV, uint32_t camType) {
     if (netIndex >= kNetNumMax || aiTmcHandles == nullptr || (*aiTmcHandles)[netIndex] == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR,
-                      "[%s.%-4d] [ltm+ process] ERROR: %s(), line:%d, aiTmcHandles[netIndex] == nullptr!\n");
+        KORVEL_LOG(LOG_ERROR, process, "ERROR: %s(), line:%d, aiTmcHandles[netIndex] == nullptr!\n",
+                   KORVEL_HERE);
         return 1;
     }
     return preparation.PreProcess(yuvFrame, *(*aiTmcHandles)[netIndex], plan.runFrame, aeLV, camType);
@@ -145,8 +139,7 @@ void Korvel::SmoothProcess(uint8_t iterations) {
         return;
     }
     curves.SmoothCurrentTms(iterations);
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  SmoothProcess ! callTimes = %d\n",
-               static_cast<int>(callTimes));
+    KORVEL_LOG(LOG_DEBUG, ai, " SmoothProcess ! callTimes = %d\n", static_cast<int>(callTimes));
 }
 
 KorvelResult Korvel::ProcessFaceInfo(KorvelInputInfo* input) { return faces.ProcessFaceInfo(input); }

@@ -61,7 +61,7 @@ bool HasUsableFace(const KorvelFaceInfo* faceInfo, const Frame& frame, float zoo
 KorvelStrategyMain::KorvelStrategyMain()
     : KorvelStrategy(kMainNormalEnable, kMainNormalNum, kMainFrontEnable, kMainFrontNum,
                      kMainProfessionalEnable, kMainProfessionalNum) {
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  Go Strategy front num:%d", kMainFrontNum);
+    KORVEL_LOG(LOG_DEBUG, bare, " Go Strategy front num:%d", kMainFrontNum);
 }
 
 KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, const YuvFrame& yuvFrame,
@@ -69,24 +69,22 @@ KorvelResult KorvelStrategyMain::Process(Korvel& korvel, const Frame& frame, con
     KorvelAeInfo& ae = *input->aeInfo;
     ae.aiType = static_cast<int32_t>(static_cast<uint32_t>(ae.aiType) & 0xFFU);
     if (input->faceInfo == nullptr) {
-        KORVEL_LOG(LOG_WARN, "[%s.%-4d] [ltm+] Process : pInputFaceInfo is nullptr!");
+        KORVEL_LOG(LOG_WARN, bare, "Process : pInputFaceInfo is nullptr!");
     }
     uint32_t faceFlag = HasUsableFace(input->faceInfo, frame, input->zoomRatio, ae.captureMode) ? 1 : 0;
     if (ae.frameNum % korvel.GetPeriod() == 0) {
-        KORVEL_LOG(
-            LOG_INFO,
-            "[%s.%-4d] [ltm+] captureMode=%d, AIEnable=%d, AIType=%d, aeLV=%d, vividType=%d, camType=%d, "
-            "frameNum=%d, manualAE=%d, MISO=%d, MShutter=%d, dr=%d, face_num=%d, period=%d, singleFrame=%d\n",
-            static_cast<int>(korvel.GetCaptureMode()), static_cast<int>(ae.masterAIEnable), ae.aiType,
-            ae.aeLV, static_cast<int>(ae.vividType), static_cast<int>(korvel.GetCameraType()),
-            static_cast<int>(ae.frameNum), ae.manualAERatio, ae.MISO, ae.MShutter, static_cast<int>(ae.dr),
-            static_cast<int>(faceFlag), korvel.GetPeriod(), ae.singleFrame);
+        KORVEL_LOG(LOG_INFO, bare,
+                   "captureMode=%d, AIEnable=%d, AIType=%d, aeLV=%d, vividType=%d, camType=%d, frameNum=%d, "
+                   "manualAE=%d, MISO=%d, MShutter=%d, dr=%d, face_num=%d, period=%d, singleFrame=%d\n",
+                   static_cast<int>(korvel.GetCaptureMode()), static_cast<int>(ae.masterAIEnable), ae.aiType,
+                   ae.aeLV, static_cast<int>(ae.vividType), static_cast<int>(korvel.GetCameraType()),
+                   static_cast<int>(ae.frameNum), ae.manualAERatio, ae.MISO, ae.MShutter,
+                   static_cast<int>(ae.dr), static_cast<int>(faceFlag), korvel.GetPeriod(), ae.singleFrame);
     }
     uint8_t netIndex = 0;
     korvel.GetNetIndex(faceFlag, static_cast<uint32_t>(ae.aiType), ae.masterAIEnable, ae.vividType,
                        korvel.GetCameraType(), korvel.GetCaptureMode(), netIndex, frame);
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  faceNum = %u, aeLV=%d, netIndex = %d\n", faceFlag, ae.aeLV,
-               netIndex);
+    KORVEL_LOG(LOG_DEBUG, bare, " faceNum = %u, aeLV=%d, netIndex = %d\n", faceFlag, ae.aeLV, netIndex);
 
     KorvelResult result = korvel.PreProcess(yuvFrame, netIndex, ae.aeLV, korvel.GetCameraType());
     if (result != 0) {

@@ -37,10 +37,8 @@ KorvelResult NetSelection::GetNetIndex(bool frozen, uint32_t faceFlag, uint32_t 
         netIndex = kNetAiOff;
     }
     lastNetIndex = static_cast<float>(netIndex);
-    KORVEL_LOG(
-        LOG_DEBUG,
-        "[%s.%-4d] [ltm+ process] GetNetIndex: cameraType=%d aiType=%d netIndex=%d lockFaceNetCount=%d \n",
-        static_cast<int>(camType), static_cast<int>(aiType), netIndex, lockFaceNetCount);
+    KORVEL_LOG(LOG_DEBUG, process, "GetNetIndex: cameraType=%d aiType=%d netIndex=%d lockFaceNetCount=%d \n",
+               static_cast<int>(camType), static_cast<int>(aiType), netIndex, lockFaceNetCount);
     return 0;
 }
 

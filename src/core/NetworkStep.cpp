@@ -33,22 +33,20 @@ KorvelResult Korvel::LTMNpuProcess(const Frame& frame, const KorvelInputInfo* in
     }
     curveStore.MarkCurvesToStore();
     if (netIndex >= kNetNumMax) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, unexpected netIndex %u!\n",
-                      static_cast<unsigned>(netIndex));
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, unexpected netIndex %u!\n", KORVEL_HERE,
+                   static_cast<unsigned>(netIndex));
         return 1;
     }
     if (aiTmcHandles == nullptr || (*aiTmcHandles)[netIndex] == nullptr) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, model handle == nullptr!\n");
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, model handle == nullptr!\n", KORVEL_HERE);
         return 1;
     }
     KorvelResult result = (*aiTmcHandles)[netIndex]->AiTmcProcess(frame, input, curves.Current());
     if (result != 0) {
-        // Not the "%s(), line:%d," form: the second pair is written "line = %d".
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line = %d, NPU PROCESS FAILED!\n", __func__,
-                   __LINE__);
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line = %d, NPU PROCESS FAILED!\n", KORVEL_HERE);
         return result;
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] out of LTMNpuProcess ! callTimes = %d, result = %d\n",
+    KORVEL_LOG(LOG_DEBUG, ai, "out of LTMNpuProcess ! callTimes = %d, result = %d\n",
                static_cast<int>(callTimes), 0);
     return 0;
 }

@@ -30,7 +30,7 @@ KorvelResult CurveStore::StroeCurves(const Tms& tms, const Cs& csp, const Cs& cs
     RemoveStaleTemporaries(g_curveFileName);
     AtomicFile file(g_curveFileName);
     if (!file.IsOpen()) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, Failed to open curveFile\n", KORVEL_HERE);
         return 1;
     }
     float values[kCurveFileFloats] = {};
@@ -41,13 +41,13 @@ KorvelResult CurveStore::StroeCurves(const Tms& tms, const Cs& csp, const Cs& cs
         values[kCsnAt + i] = csn[i];
         values[kCspAt + i] = csp[i];
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  StroeCurves %f, %f, %f, %f, %f, %f\n",
-               static_cast<double>(tms[0]), static_cast<double>(tms[kTmsNum - 1]),
-               static_cast<double>(csn[0]), static_cast<double>(csn[kCsNum - 1]), static_cast<double>(csp[0]),
+    KORVEL_LOG(LOG_DEBUG, ai, " StroeCurves %f, %f, %f, %f, %f, %f\n", static_cast<double>(tms[0]),
+               static_cast<double>(tms[kTmsNum - 1]), static_cast<double>(csn[0]),
+               static_cast<double>(csn[kCsNum - 1]), static_cast<double>(csp[0]),
                static_cast<double>(csp[kCsNum - 1]));
     if (!file.Commit(values, sizeof(values))) {
         // Nothing new is in place, so the curves still count as not stored.
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to write curveFile\n");
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, Failed to write curveFile\n", KORVEL_HERE);
         return 1;
     }
     return 0;
@@ -57,7 +57,7 @@ KorvelResult CurveStore::RecoverCurves(Tms& tms, Cs& csp, Cs& csn) {
     // Like the face file: a link or anything but a regular file counts as no file.
     RegularFileReader file(g_curveFileName);
     if (!file.IsOpen()) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, Failed to open curveFile\n");
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, Failed to open curveFile\n", KORVEL_HERE);
         return 1;
     }
     // One value more than the layout, so that an over-long file shows up as well as a short one.
@@ -65,17 +65,15 @@ KorvelResult CurveStore::RecoverCurves(Tms& tms, Cs& csp, Cs& csn) {
     size_t bytesRead = file.Read(values, sizeof(values));
     if (bytesRead != kCurveFileBytes) {
         // A torn or foreign file would restore zero colour curves: the caller takes the neutral set.
-        KORVEL_LOG_AT(LOG_ERROR,
-                      "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile is not %u bytes long (read %u)\n",
-                      static_cast<unsigned>(kCurveFileBytes), static_cast<unsigned>(bytesRead));
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, curveFile is not %u bytes long (read %u)\n",
+                   KORVEL_HERE, static_cast<unsigned>(kCurveFileBytes), static_cast<unsigned>(bytesRead));
         return 1;
     }
     for (size_t i = 0; i < kCurveFileFloats; ++i) {
         if (!std::isfinite(values[i])) {
             // Filtered with it, one such value would stay in the curves for the handle's life.
-            KORVEL_LOG_AT(
-                LOG_ERROR,
-                "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, curveFile holds a value that is not finite\n");
+            KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, curveFile holds a value that is not finite\n",
+                       KORVEL_HERE);
             return 1;
         }
     }
@@ -86,9 +84,9 @@ KorvelResult CurveStore::RecoverCurves(Tms& tms, Cs& csp, Cs& csn) {
         csn[i] = values[kCsnAt + i];
         csp[i] = values[kCspAt + i];
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai]  RecoverCurves %f, %f, %f, %f, %f, %f\n",
-               static_cast<double>(tms[0]), static_cast<double>(tms[kTmsNum - 1]),
-               static_cast<double>(csn[0]), static_cast<double>(csn[kCsNum - 1]), static_cast<double>(csp[0]),
+    KORVEL_LOG(LOG_DEBUG, ai, " RecoverCurves %f, %f, %f, %f, %f, %f\n", static_cast<double>(tms[0]),
+               static_cast<double>(tms[kTmsNum - 1]), static_cast<double>(csn[0]),
+               static_cast<double>(csn[kCsNum - 1]), static_cast<double>(csp[0]),
                static_cast<double>(csp[kCsNum - 1]));
     return 0;
 }

@@ -23,10 +23,10 @@ void WriteCurve(std::ostream& out, const char* heading, const uint32_t (&values)
 
 void DumpCurves(const KorvelLtmCurves& curves, uint32_t frameNum) {
     std::string name = DumpNamePrefix(GetTimeString(), frameNum) + "_CTmcOutInfo.yaml";
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] DumpOutInfoYaml @ %s! \n", name.c_str());
+    KORVEL_LOG(LOG_DEBUG, bare, "DumpOutInfoYaml @ %s! \n", name.c_str());
     DumpFile file(name);
     if (!file.IsOpen()) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ofstream @ %s.\n", name.c_str());
+        KORVEL_LOG(LOG_ERROR, bare, "Failed to ofstream @ %s.\n", name.c_str());
         return;
     }
     std::ostringstream out;
@@ -36,7 +36,7 @@ void DumpCurves(const KorvelLtmCurves& curves, uint32_t frameNum) {
     const std::string text = out.str();
     const bool written = file.Write(text.data(), text.size());
     if (!file.Close() || !written) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to write @ %s.\n", name.c_str());
+        KORVEL_LOG(LOG_ERROR, bare, "Failed to write @ %s.\n", name.c_str());
     }
 }
 

@@ -66,15 +66,15 @@ void WriteExposure(std::ostream& out, const KorvelInputInfo& input) {
 
 KorvelResult DumpInfoYaml(const NetRunInfoDump& run, const KorvelInputInfo* input) {
     std::string name = DumpNamePrefix(std::string(run.timeStamp), run.frame) + "_CTmcInfo.yaml";
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+]  DumpInfoYaml @ %s.\n", name.c_str());
+    KORVEL_LOG(LOG_DEBUG, bare, " DumpInfoYaml @ %s.\n", name.c_str());
     DumpFile file(name);
     if (!file.IsOpen()) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to ofstream @ %s.\n", name.c_str());
+        KORVEL_LOG(LOG_ERROR, bare, "Failed to ofstream @ %s.\n", name.c_str());
         return 1;
     }
     std::ostringstream out;
     if (input->faceInfo == nullptr) {
-        KORVEL_LOG(LOG_WARN, "[%s.%-4d] [ltm+ ai] dump yaml: pInputFaceInfo is nullptr!");
+        KORVEL_LOG(LOG_WARN, ai, "dump yaml: pInputFaceInfo is nullptr!");
     }
     WriteFaces(out, input->faceInfo);
     const KorvelAeInfo& ae = *input->aeInfo;
@@ -108,7 +108,7 @@ KorvelResult DumpInfoYaml(const NetRunInfoDump& run, const KorvelInputInfo* inpu
     const std::string text = out.str();
     const bool written = file.Write(text.data(), text.size());
     if (!file.Close() || !written) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+] Failed to write @ %s.\n", name.c_str());
+        KORVEL_LOG(LOG_ERROR, bare, "Failed to write @ %s.\n", name.c_str());
         return 1;
     }
     return 0;
@@ -122,7 +122,7 @@ KorvelResult SaveTensor(const NetTensorDump<T>& tensor, uint32_t frame, uint32_t
                         const std::string& stamp, const std::string& label, const std::string& extension) {
     const auto fits = [](int32_t value) { return value >= INT16_MIN && value <= INT16_MAX; };
     if (!fits(tensor.rows) || !fits(tensor.columns)) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not open raw data file.\n");
+        KORVEL_LOG(LOG_ERROR, untagged, "Error: failed to save data, can not open raw data file.\n");
         return 1;
     }
     return DebugPatchSave<T>(tensor.data, static_cast<int16_t>(tensor.rows),

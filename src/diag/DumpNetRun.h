@@ -68,7 +68,7 @@ KorvelResult SaveTensor(const NetTensorDump<T>& tensor, uint32_t frame, uint32_t
 // Every tensor file of a run; each is attempted even when an earlier one failed.
 template <typename In, typename Out>
 KorvelResult DumpDebugPatch(const NetRunTensorsDump<In, Out>& run) {
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Dump net IO @ frame = %u\n", run.frame);
+    KORVEL_LOG(LOG_DEBUG, ai, "Dump net IO @ frame = %u\n", run.frame);
     const std::string& stamp = *run.timeStamp;
     KorvelResult failed = 0;
     failed |= SaveTensor<uint8_t>(run.image, run.frame, run.cameraType, stamp, "Ipu_TmcIn1", ".idat");

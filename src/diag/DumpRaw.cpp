@@ -9,12 +9,12 @@ namespace KorvelSpace {
 template <typename T>
 KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std::string& path) {
     if (data == nullptr) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: saving data is null.\n");
+        KORVEL_LOG(LOG_ERROR, untagged, "Error: saving data is null.\n");
         return 1;
     }
     DumpFile file(path);
     if (!file.IsOpen()) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not open raw data file.\n");
+        KORVEL_LOG(LOG_ERROR, untagged, "Error: failed to save data, can not open raw data file.\n");
         return 1;
     }
     bool written = true;
@@ -27,7 +27,7 @@ KorvelResult SaveBuffer(const T* data, int32_t rows, int32_t columns, const std:
     written = file.Close() && written;
     // A dump cut short by a full disk is a failed dump, like one that could not be opened.
     if (!written) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] Error: failed to save data, can not write raw data file.\n");
+        KORVEL_LOG(LOG_ERROR, untagged, "Error: failed to save data, can not write raw data file.\n");
         return 1;
     }
     return 0;
@@ -40,7 +40,7 @@ KorvelResult DebugPatchSave(const T* data, int16_t rows, int16_t columns, uint32
     std::string path = DumpNamePrefix(timeStamp, frame) + "_" + label + "_H" + toStr<int16_t>(rows, 0) +
                        "_W" + toStr<int16_t>(columns, 0) + "_" + GetTypeTag<T>() + "_Tp" +
                        toStr<uint32_t>(cameraType, 0) + extension;
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+] DebugPatchSave @ %s.\n", path.c_str());
+    KORVEL_LOG(LOG_DEBUG, bare, "DebugPatchSave @ %s.\n", path.c_str());
     return SaveBuffer<T>(data, rows, columns, path);
 }
 

@@ -18,8 +18,8 @@ KorvelResult FaceBridge::ProcessFaceInfo(KorvelInputInfo* input) {
     KorvelFaceInfo& faces = *input->faceInfo;
     uint32_t frameNum = input->aeInfo->frameNum;
     if (!IsLegalFaceNum(faces.faceNum)) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, illegal pInput roiCount=%d\n",
-                      static_cast<int>(faces.faceNum));
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, illegal pInput roiCount=%d\n", KORVEL_HERE,
+                   static_cast<int>(faces.faceNum));
         return 1;
     }
     bool noResult = faces.faceNum == KORVEL_FACE_NUM_NO_RESULT;
@@ -29,14 +29,12 @@ KorvelResult FaceBridge::ProcessFaceInfo(KorvelInputInfo* input) {
         } else if (maxFramePreFaceInfo > 0) {
             faces = preFaceInfo;
             --maxFramePreFaceInfo;
-            KORVEL_LOG(LOG_DEBUG,
-                       "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo closed, use pre face info, "
-                       "maxFramePreFaceInfo=%d\n",
+            KORVEL_LOG(LOG_DEBUG, ai,
+                       "frameNum=%d face detection algo closed, use pre face info, maxFramePreFaceInfo=%d\n",
                        static_cast<int>(frameNum), maxFramePreFaceInfo);
         } else {
             faces.faceNum = 0;
-            KORVEL_LOG(LOG_DEBUG,
-                       "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo closed so long, see as no face\n",
+            KORVEL_LOG(LOG_DEBUG, ai, "frameNum=%d face detection algo closed so long, see as no face\n",
                        static_cast<int>(frameNum));
         }
     } else {
@@ -44,22 +42,18 @@ KorvelResult FaceBridge::ProcessFaceInfo(KorvelInputInfo* input) {
             txtFaceInfoEnable = false;
         } else if (txtFaceInfoEnable) {
             faces = txtFaceInfo;
-            KORVEL_LOG(
-                LOG_DEBUG,
-                "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo not started yet, use txt face info\n",
-                static_cast<int>(frameNum));
+            KORVEL_LOG(LOG_DEBUG, ai, "frameNum=%d face detection algo not started yet, use txt face info\n",
+                       static_cast<int>(frameNum));
         } else {
             faces.faceNum = 0;
-            KORVEL_LOG(
-                LOG_DEBUG,
-                "[%s.%-4d] [ltm+ ai] frameNum=%d face detection algo not started yet, see as no face\n",
-                static_cast<int>(frameNum));
+            KORVEL_LOG(LOG_DEBUG, ai, "frameNum=%d face detection algo not started yet, see as no face\n",
+                       static_cast<int>(frameNum));
         }
     }
     // The stand-in lists come from files and earlier frames, so they are checked like the caller's.
     if (!IsLegalFaceNum(faces.faceNum)) {
-        KORVEL_LOG_AT(LOG_ERROR, "[%s.%-4d] [ltm+ ai] ERROR: %s(), line:%d, illegal pInput roiCount=%d\n",
-                      static_cast<int>(faces.faceNum));
+        KORVEL_LOG(LOG_ERROR, ai, "ERROR: %s(), line:%d, illegal pInput roiCount=%d\n", KORVEL_HERE,
+                   static_cast<int>(faces.faceNum));
         return 1;
     }
     preFaceInfo = faces;

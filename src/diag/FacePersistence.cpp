@@ -32,7 +32,7 @@ void FaceBridge::StoreFaceRect() {
     RemoveStaleTemporaries(g_faceInfoFileName);
     AtomicFile file(g_faceInfoFileName);
     if (!file.IsOpen()) {
-        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to open faceInfoFile\n");
+        KORVEL_LOG(LOG_DEBUG, ai, "Failed to open faceInfoFile\n");
         return;
     }
     uint32_t record[kFaceRecordWords] = {};
@@ -49,11 +49,11 @@ void FaceBridge::StoreFaceRect() {
         slot[2] = rect.width;
         slot[3] = rect.height;
     }
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Store faceInfo saveTime=%ld, low=%d, high=%d, roiCount=%d\n",
+    KORVEL_LOG(LOG_DEBUG, ai, "Store faceInfo saveTime=%ld, low=%d, high=%d, roiCount=%d\n",
                static_cast<long>(saveTime), static_cast<int>(record[kTimeLow]),
                static_cast<int>(record[kTimeHigh]), static_cast<int>(record[kFaceNum]));
     if (!file.Commit(record, sizeof(record))) {
-        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] Failed to write faceInfoFile, the previous one is kept\n");
+        KORVEL_LOG(LOG_DEBUG, ai, "Failed to write faceInfoFile, the previous one is kept\n");
     }
 }
 
@@ -62,7 +62,7 @@ void FaceBridge::RecoverFaceRect() {
     // link, nor stall it with a FIFO: both count as no file.
     RegularFileReader file(g_faceInfoFileName);
     if (!file.IsOpen()) {
-        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] faceInfoFileName not exist");
+        KORVEL_LOG(LOG_DEBUG, ai, "faceInfoFileName not exist");
         return;
     }
     // A short file leaves the rest zero, which fails the count test below.
@@ -87,8 +87,7 @@ void FaceBridge::RecoverFaceRect() {
         }
         UseStoredFaces(fromFile);
     }
-    KORVEL_LOG(LOG_DEBUG,
-               "[%s.%-4d] [ltm+ ai]  Recover faceInfo txtFaceInfoEnable=%d, roiCount=%d, diff=%ld\n",
+    KORVEL_LOG(LOG_DEBUG, ai, " Recover faceInfo txtFaceInfoEnable=%d, roiCount=%d, diff=%ld\n",
                txtFaceInfoEnable ? 1 : 0, static_cast<int>(storedNum), static_cast<long>(diff));
 }
 

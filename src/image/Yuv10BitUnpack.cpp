@@ -90,23 +90,18 @@ void UYUV10BitTo8bitYOnTier(UnpackTier tier, const uint8_t* src, uint8_t* dst, u
 
 void UYUV10BitTo8bitYUV(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height,
                         uint16_t inWidth_16, uint8_t div_w, uint8_t div_h) {
-    KORVEL_LOG(
-        LOG_DEBUG,
-        "[%s.%-4d] [ltm+ ai] UYUV10BitTo8bitYUV width:%d, height:%d, inWidth_16:%d, div_w:%d, div_h:%d!\n",
-        width, height, inWidth_16, div_w, div_h);
+    KORVEL_LOG(LOG_DEBUG, ai, "UYUV10BitTo8bitYUV width:%d, height:%d, inWidth_16:%d, div_w:%d, div_h:%d!\n",
+               width, height, inWidth_16, div_w, div_h);
     UYUV10BitTo8bitYUVOnTier(BestUnpackTier(), src, dst, width, height, inWidth_16, div_w, div_h);
 }
 
 void UYUV10BitTo8bitY(const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t height, uint16_t inWidth_16,
                       float& oeRatio, uint8_t div_w, uint8_t div_h) {
-    KORVEL_LOG(
-        LOG_DEBUG,
-        "[%s.%-4d] [ltm+ ai] UYUV10BitTo8bitY width:%d, height:%d, inWidth_16:%d, div_w:%d, div_h:%d!\n",
-        width, height, inWidth_16, div_w, div_h);
+    KORVEL_LOG(LOG_DEBUG, ai, "UYUV10BitTo8bitY width:%d, height:%d, inWidth_16:%d, div_w:%d, div_h:%d!\n",
+               width, height, inWidth_16, div_w, div_h);
     const uint32_t oeNum =
         UnpackLuma(BestUnpackTier(), src, dst, width, height, inWidth_16, oeRatio, div_w, div_h);
-    KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ ai] oe_num:%d, oe_ratio:%f\n", oeNum,
-               static_cast<double>(oeRatio));
+    KORVEL_LOG(LOG_DEBUG, ai, "oe_num:%d, oe_ratio:%f\n", oeNum, static_cast<double>(oeRatio));
 }
 
 }  // namespace KorvelSpace

@@ -27,31 +27,29 @@ void* KorvelLibWrapper::GetHandle() {
     RealPathText resolved;
     const RealPathCheck check = CheckOwnRealPath(mLibName, resolved);
     if (check == RealPathCheck::kUnresolved) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] invalid mLibName '%s' to gen realpath", mLibName);
+        KORVEL_LOG(LOG_ERROR, libwrapper, "invalid mLibName '%s' to gen realpath", mLibName);
         return nullptr;
     }
     // The loader would follow a link or any other indirection to a library of someone else's choice.
     if (check == RealPathCheck::kDiffers) {
-        KORVEL_LOG(LOG_ERROR,
-                   "[%s.%-4d] [ltm+ libwrapper] Unexpected mLibName's realpath '%s' is not the same as "
-                   "mLibName '%s'",
-                   resolved.get(), mLibName);
+        KORVEL_LOG(LOG_ERROR, libwrapper,
+                   "Unexpected mLibName's realpath '%s' is not the same as mLibName '%s'", resolved.get(),
+                   mLibName);
         return nullptr;
     }
     // The loader's open of a FIFO would wait for a writer for ever.
     if (!IsRegularFile(resolved.get())) {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load lib %s : %s", "GetHandle",
-                   mLibName, "not a regular file");
+        KORVEL_LOG(LOG_ERROR, libwrapper, "%s(), failed to load lib %s : %s", "GetHandle", mLibName,
+                   "not a regular file");
         return nullptr;
     }
     loaderHandle = dlopen(resolved.get(), RTLD_NOW);
     resolved.reset();
     if (loaderHandle != nullptr) {
-        KORVEL_LOG(LOG_DEBUG, "[%s.%-4d] [ltm+ libwrapper] %s(), success to load lib %s", "GetHandle",
-                   mLibName);
+        KORVEL_LOG(LOG_DEBUG, libwrapper, "%s(), success to load lib %s", "GetHandle", mLibName);
     } else {
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load lib %s : %s", "GetHandle",
-                   mLibName, LatestLoaderError());
+        KORVEL_LOG(LOG_ERROR, libwrapper, "%s(), failed to load lib %s : %s", "GetHandle", mLibName,
+                   LatestLoaderError());
     }
     return loaderHandle;
 }
@@ -76,8 +74,8 @@ bool KorvelLibWrapper::HasFunctions(std::initializer_list<const char*> names) {
     }
     for (const char* name : names) {
         if (PreFetchFunction(name) == nullptr) {
-            KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load sym %s : %s",
-                       "HasFunctions", name, LatestLoaderError());
+            KORVEL_LOG(LOG_ERROR, libwrapper, "%s(), failed to load sym %s : %s", "HasFunctions", name,
+                       LatestLoaderError());
             return false;
         }
     }

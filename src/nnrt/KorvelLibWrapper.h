@@ -43,7 +43,7 @@ public:
             auto function = reinterpret_cast<R (*)(Args...)>(address);
             return function(args...);
         }
-        KORVEL_LOG(LOG_ERROR, "[%s.%-4d] [ltm+ libwrapper] %s(), failed to load sym %s : %s", "Invoke", name,
+        KORVEL_LOG(LOG_ERROR, libwrapper, "%s(), failed to load sym %s : %s", "Invoke", name,
                    LatestLoaderError());
         return BuildDefaultResult<R>();
     }
