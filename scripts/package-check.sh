@@ -136,8 +136,18 @@ run_as "$member" member-config korvel-sim --frames 30 --quiet --dump --config "1
 leftovers=("$config_dir"/*.korvel-sim-*)
 [ ${#leftovers[@]} -eq 0 ] || fail "the configuration override left ${leftovers[*]}"
 dpkg --verify korvel-tools libkorvel || fail "installed files differ from the packages' after the runs"
-# One photograph beside the generated picture keeps it short.
-run_as root evaluate korvel-evaluate-models . /usr/share/backgrounds/mate/nature/Aqua.jpg
+# One photograph beside the generated picture keeps it short. This checks that the installed tool
+# runs on the installed tree, not the models' quality: exit 3 (a completed run that missed a
+# target) passes, exit 1 (a refused frame, an unreadable picture, an unwritten output) fails.
+mkdir -p "$work/evaluate"
+evaluate_status=0
+(cd "$work/evaluate" && korvel-evaluate-models . /usr/share/backgrounds/mate/nature/Aqua.jpg) \
+  >"$work/evaluate.log" 2>&1 || evaluate_status=$?
+if [ "$evaluate_status" -ne 0 ] && [ "$evaluate_status" -ne 3 ]; then
+  cat "$work/evaluate.log"
+  fail "korvel-evaluate-models exited $evaluate_status"
+fi
+echo "package check: as root: korvel-evaluate-models (exit $evaluate_status): ok"
 [ -s "$work/evaluate/aioff.png" ] || fail "korvel-evaluate-models wrote no plot"
 if grep -q "refused" "$work/evaluate.log"; then
   cat "$work/evaluate.log"

@@ -54,7 +54,7 @@ KorvelResult AiTmc::AiTmcDestroy() {
     KORVEL_LOG(LOG_INFO, ai, "destroy START\n");
     teardownBegun = true;
     session.ReleaseTensorsAndParameters();
-    if (session.modelManager != nullptr) {
+    if (session.modelManager.Get() != nullptr) {
         KORVEL_LOG(LOG_INFO, ai, "destroy NN MANAGER START!\n");
         NNErrorCode code = session.ReleaseManager();
         if (code != NN_ERROR_NONE) {

@@ -95,6 +95,18 @@ public:
     void CopyDarkenTable(const float (&thd)[kDarkenTableLen], const float (&darkRatio)[kDarkenTableLen],
                          const float (&cspAmp)[kDarkenTableLen], const float (&csnAmp)[kDarkenTableLen]);
 
+    // Read-only views of the state, for checks from outside (tests compare the runtime objects
+    // with what the runtime handed out, and the run information with the frame's records).
+    const AiTmcParam& Param() const { return aiTmcParam; }
+    const AiTmcInfo& RunInfo() const { return aiTmcInfo; }
+    const RuntimeSession& Session() const { return session; }
+    const DarkenState& Darken() const { return darken; }
+    // 1 once AiTmcCreate has completed, else 0.
+    uint32_t CreateState() const { return createState; }
+    // The size face rectangles are measured against; 0 before the first run buffer.
+    uint32_t FaceRefWidth() const { return faceRefW; }
+    uint32_t FaceRefHeight() const { return faceRefH; }
+
 private:
     // Makes the pre-processing parameter set; raw is its raw block when READY, else null.
     AippRawBlock NewAippRawBlock(uint8_t*& raw);
@@ -108,7 +120,8 @@ private:
     void MakeSourceImage(int32_t width, int32_t height, int32_t channels);
 
 protected:
-    // Protected, not private, so that tests can look inside through a derived probe.
+    // Protected, not private, for the host tools' instances that read a configuration or run a
+    // reference model on dumped inputs through the same state.
     AiTmcParam aiTmcParam;
     // ipuIoType as parsed at creation; every typed step follows it.
     IpuIoType ioType = IpuIoType::kUnknown;

@@ -73,14 +73,14 @@ const char* AippBlockFault(AippRawBlock block) {
 // parameter set has no raw block to ask for.
 AippRawBlock AiTmc::NewAippRawBlock(uint8_t*& raw) {
     raw = nullptr;
-    if (session.modelManager == nullptr) {
+    if (session.modelManager.Get() == nullptr) {
         return AippRawBlock::kNoManager;
     }
-    session.aippPara = nnModel.NNTensorAipp_create(session.modelManager, 1);
-    if (session.aippPara == nullptr) {
+    session.aippPara.Adopt(nnModel.NNTensorAipp_create(session.modelManager.Get(), 1));
+    if (session.aippPara.Get() == nullptr) {
         return AippRawBlock::kNoParameters;
     }
-    raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(session.aippPara));
+    raw = static_cast<uint8_t*>(nnModel.NNTensorAipp_getRawBuffer(session.aippPara.Get()));
     return raw == nullptr ? AippRawBlock::kNoRawBlock : AippRawBlock::kReady;
 }
 
@@ -91,10 +91,8 @@ void AiTmc::SetUpAippRawBlock(uint8_t* raw, bool twoChannel) {
     auto* batch = reinterpret_cast<NNAippBatchPara*>(raw + NN_AIPP_BATCH0_OFFSET);
     WriteAippCommon(*common, aiTmcParam, twoChannel);
     WriteAippBatch(*batch, aiTmcParam);
-    session.aippSrcW = &common->srcImageW;
-    session.aippBatchInW = &batch->inputW;
-    session.aippSrcH = &common->srcImageH;
-    session.aippBatchInH = &batch->inputH;
+    session.aippPara.KeepFrameSizeFields(
+        {&common->srcImageW, &batch->inputW, &common->srcImageH, &batch->inputH});
 }
 
 const char* AiTmc::CreateAippSetUp(bool twoChannel) {

@@ -16,8 +16,8 @@ KorvelResult AiTmc::CookNetResult(KorvelCalcCurves& curves) {
             return dumped;
         }
     }
-    return KorvelSpace::CookNetResult<Out>(static_cast<const Out*>(session.outputData), aiTmcParam, aiTmcInfo,
-                                           oe.oeGain, darken, curves);
+    return KorvelSpace::CookNetResult<Out>(static_cast<const Out*>(session.outputTensor.Data()), aiTmcParam,
+                                           aiTmcInfo, oe.oeGain, darken, curves);
 }
 
 #define KORVEL_INSTANTIATE_COOK(value, In, Out) \

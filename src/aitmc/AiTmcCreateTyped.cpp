@@ -85,14 +85,14 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
         KORVEL_LOG(LOG_ERROR, ai, "the runtime could not release what it makes, create refused!\n");
         return 1;
     }
-    session.modelManager = nnModel.NNModelManagerCreateWithConfig(&config);
-    if (session.modelManager == nullptr) {
+    session.modelManager.Adopt(nnModel.NNModelManagerCreateWithConfig(&config));
+    if (session.modelManager.Get() == nullptr) {
         KORVEL_LOG(LOG_ERROR, ai, "NNModelManagerCreateWithConfig FAILED !\n");
         return 1;
     }
     KORVEL_LOG(LOG_INFO, ai, "InitManagerConfig FINISH!\n");
 
-    result = LoadModelFile(nnModel, session.modelManager, aiTmcParam.modelFolder, aiTmcParam.modelName);
+    result = LoadModelFile(nnModel, session.modelManager.Get(), aiTmcParam.modelFolder, aiTmcParam.modelName);
     if (result != 0) {
         (void)AiTmcDestroy();
         return result;
@@ -108,45 +108,49 @@ KorvelResult AiTmc::AiTmcCreateWithType() {
         return result;
     }
     const bool aippEnable = aiTmcParam.aippEnable;
-    if (session.inputImgTensor == nullptr && !aippEnable) {
-        session.inputImgTensor = nnModel.NNTensorBufferCreateWithConfig(session.modelManager, &imgDesc);
+    if (session.inputImgTensor.Get() == nullptr && !aippEnable) {
+        session.inputImgTensor.Adopt(
+            nnModel.NNTensorBufferCreateWithConfig(session.modelManager.Get(), &imgDesc));
     }
-    KORVEL_LOG(LOG_INFO, ai, " create srcBufAipp begin %p, %d!\n", static_cast<void*>(session.srcBufAipp),
-               aippEnable);
-    if (session.srcBufAipp == nullptr && aippEnable) {
+    KORVEL_LOG(LOG_INFO, ai, " create srcBufAipp begin %p, %d!\n",
+               static_cast<void*>(session.srcBufAipp.Get()), aippEnable);
+    if (session.srcBufAipp.Get() == nullptr && aippEnable) {
         KORVEL_LOG(LOG_INFO, ai, "create srcBufAipp begin!");
         const int32_t channels = aiTmcParam.netInC;
         MakeSourceImage(kAippCreateWidth / aiTmcParam.yuv10Bit28BitDivW,
                         kAippCreateHeight / aiTmcParam.yuv10Bit28BitDivH, channels);
-        if (session.srcBufAipp != nullptr) {
+        if (session.srcBufAipp.Get() != nullptr) {
             session.srcBufAippC = channels;
             session.his_w = kAippCreateWidth;
             session.his_h = kAippCreateHeight;
             KORVEL_LOG(LOG_INFO, ai, "create srcBufAipp!\n");
         }
     }
-    session.inputStatTensor = nnModel.NNTensorBufferCreateWithConfig(session.modelManager, &statDesc);
-    session.inputFaceTensor = nnModel.NNTensorBufferCreateWithConfig(session.modelManager, &faceDesc);
-    session.outputTensor = nnModel.NNTensorBufferCreateWithConfig(session.modelManager, &outDesc);
-    const bool imageReady = aippEnable ? session.srcBufAipp != nullptr : session.inputImgTensor != nullptr;
-    if (!imageReady || session.inputStatTensor == nullptr || session.inputFaceTensor == nullptr ||
-        session.outputTensor == nullptr) {
+    session.inputStatTensor.Adopt(
+        nnModel.NNTensorBufferCreateWithConfig(session.modelManager.Get(), &statDesc));
+    session.inputFaceTensor.Adopt(
+        nnModel.NNTensorBufferCreateWithConfig(session.modelManager.Get(), &faceDesc));
+    session.outputTensor.Adopt(nnModel.NNTensorBufferCreateWithConfig(session.modelManager.Get(), &outDesc));
+    const bool imageReady =
+        aippEnable ? session.srcBufAipp.Get() != nullptr : session.inputImgTensor.Get() != nullptr;
+    if (!imageReady || session.inputStatTensor.Get() == nullptr || session.inputFaceTensor.Get() == nullptr ||
+        session.outputTensor.Get() == nullptr) {
         KORVEL_LOG(LOG_ERROR, ai, "TensorBufferCreate Failed!\n");
         (void)AiTmcDestroy();
         return 1;
     }
 
     if (!aippEnable) {
-        session.inputImgData = nnModel.NNTensorBufferGetData(session.inputImgTensor);
+        session.inputImgData = session.inputImgTensor.FetchData(nnModel);
     }
-    session.inputStatData = nnModel.NNTensorBufferGetData(session.inputStatTensor);
-    session.inputFaceData = nnModel.NNTensorBufferGetData(session.inputFaceTensor);
-    session.outputData = nnModel.NNTensorBufferGetData(session.outputTensor);
+    (void)session.inputStatTensor.FetchData(nnModel);
+    (void)session.inputFaceTensor.FetchData(nnModel);
+    (void)session.outputTensor.FetchData(nnModel);
     // Without the image's storage no frame could be written into it: every frame would fail.
     const bool imageStorage =
-        aippEnable ? session.srcBufAippData != nullptr : session.inputImgData != nullptr;
-    if (!imageStorage || session.inputStatData == nullptr || session.inputFaceData == nullptr ||
-        session.outputData == nullptr) {
+        aippEnable ? session.srcBufAipp.Data() != nullptr : session.inputImgData != nullptr;
+    if (!imageStorage || session.inputStatTensor.Data() == nullptr ||
+        session.inputFaceTensor.Data() == nullptr || session.outputTensor.Data() == nullptr) {
         KORVEL_LOG(LOG_ERROR, ai, "ipu buffer init Fail!\n");
         (void)AiTmcDestroy();
         return 1;

@@ -65,10 +65,10 @@ KorvelResult AiTmc::DumpDebugPatch() const {
     run.timeStamp = &aiTmcInfo.netTimeStamp;
     run.image = {static_cast<const uint8_t*>(session.inputImgData), RunExtent(p.netInH, p.aippEnable),
                  RunExtent(p.netInW, p.aippEnable) * ImageDumpChannels<In>(p)};
-    run.stat = {static_cast<const In*>(session.inputStatData), p.netInC2, 1};
-    run.output = {static_cast<const Out*>(session.outputData), p.netOutLen, 1};
+    run.stat = {static_cast<const In*>(session.inputStatTensor.Data()), p.netInC2, 1};
+    run.output = {static_cast<const Out*>(session.outputTensor.Data()), p.netOutLen, 1};
     run.useFace = p.useFaceRect;
-    run.face = {static_cast<const In*>(session.inputFaceData), p.faceMaskInH, p.faceMaskInW};
+    run.face = {static_cast<const In*>(session.inputFaceTensor.Data()), p.faceMaskInH, p.faceMaskInW};
     return KorvelSpace::DumpDebugPatch<In, Out>(run);
 }
 

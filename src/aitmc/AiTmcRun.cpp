@@ -99,7 +99,7 @@ KorvelResult AiTmc::AiTmcOnline(const Frame& frame, const KorvelInputInfo* input
 template <typename In, typename Out>
 KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInfo* input,
                                         KorvelCalcCurves& curves) {
-    if (session.modelManager == nullptr) {
+    if (session.modelManager.Get() == nullptr) {
         KORVEL_LOG(LOG_ERROR, ai, "modelManager Failed!\n");
         return 1;
     }
@@ -108,26 +108,27 @@ KorvelResult AiTmc::AiTmcOnlineWithType(const Frame& frame, const KorvelInputInf
         KORVEL_LOG(LOG_ERROR, ai, "modelManager kept after a refused unload, teardown begun!\n");
         return 1;
     }
-    KorvelResult cooked =
-        CookInputBuffer<In>(static_cast<In*>(session.inputStatData), static_cast<In*>(session.inputFaceData),
-                            aiTmcParam, aiTmcInfo, frame, faceRefW, faceRefH, input);
+    KorvelResult cooked = CookInputBuffer<In>(static_cast<In*>(session.inputStatTensor.Data()),
+                                              static_cast<In*>(session.inputFaceTensor.Data()), aiTmcParam,
+                                              aiTmcInfo, frame, faceRefW, faceRefH, input);
     if (cooked != 0) {
         return cooked;
     }
 
-    NNTensorBuffer* inputs[] = {session.runImgTensor, session.inputStatTensor, session.inputFaceTensor};
-    NNTensorBuffer* outputs[] = {session.outputTensor};
-    NNTensorAippPara* paras[] = {session.aippPara};
+    NNTensorBuffer* inputs[] = {session.runImgTensor, session.inputStatTensor.Get(),
+                                session.inputFaceTensor.Get()};
+    NNTensorBuffer* outputs[] = {session.outputTensor.Get()};
+    NNTensorAippPara* paras[] = {session.aippPara.Get()};
     const uint32_t inputCount = aiTmcParam.nnInputNum;
     const char* modelName = aiTmcParam.modelName.c_str();
     // A single input always goes through the pre-processing call, with or without parameters.
     NNErrorCode code = NN_ERROR_NONE;
     if (inputCount == 1 || aiTmcParam.aippEnable) {
-        code = nnModel.NNModelManager_runAippModel(session.modelManager, inputs, inputCount, paras, 1,
+        code = nnModel.NNModelManager_runAippModel(session.modelManager.Get(), inputs, inputCount, paras, 1,
                                                    outputs, 1, kRunTimeout, modelName);
     } else {
-        code =
-            nnModel.NNModelRun(session.modelManager, modelName, inputs, inputCount, outputs, 1, kRunTimeout);
+        code = nnModel.NNModelRun(session.modelManager.Get(), modelName, inputs, inputCount, outputs, 1,
+                                  kRunTimeout);
     }
     if (code != NN_ERROR_NONE) {
         KORVEL_LOG(LOG_ERROR, ai, "ipu RUN MODEL FAILED! ret = %d\n", static_cast<int>(code));

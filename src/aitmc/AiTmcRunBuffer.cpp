@@ -20,15 +20,15 @@ int32_t SourceImageChannels(int32_t netInC) { return netInC == kTwoChannels ? kT
 void AiTmc::MakeSourceImage(int32_t width, int32_t height, int32_t channels) {
     const int32_t imageChannels = SourceImageChannels(channels);
     NNImageFormat format = imageChannels == kTwoChannels ? NN_IMAGE_YUV422_SEMIPLANAR : NN_IMAGE_LUMA;
-    session.srcBufAipp = nnModel.NNTImageBufferCreate(session.modelManager, 1, height, width, format);
-    if (session.srcBufAipp == nullptr) {
+    session.srcBufAipp.Adopt(
+        nnModel.NNTImageBufferCreate(session.modelManager.Get(), 1, height, width, format));
+    if (session.srcBufAipp.Get() == nullptr) {
         return;
     }
-    session.srcBufAippData = nnModel.NNTensorBufferGetData(session.srcBufAipp);
+    void* storage = session.srcBufAipp.FetchData(nnModel);
     const int64_t bytes = static_cast<int64_t>(height) * width * imageChannels;
-    if (session.srcBufAippData != nullptr && bytes > 0) {
-        (void)memset_s(session.srcBufAippData, static_cast<rsize_t>(bytes), kSrcPrefill,
-                       static_cast<rsize_t>(bytes));
+    if (storage != nullptr && bytes > 0) {
+        (void)memset_s(storage, static_cast<rsize_t>(bytes), kSrcPrefill, static_cast<rsize_t>(bytes));
     }
 }
 
@@ -41,32 +41,33 @@ uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16
     faceRefH = kFaceCoordinateScale * h;
     AiTmcParam& p = aiTmcParam;
     if (!p.aippEnable) {
-        session.runImgTensor = session.inputImgTensor;
+        session.runImgTensor = session.inputImgTensor.Get();
         return static_cast<uint8_t*>(session.inputImgData);
     }
 
     int32_t srcW = w / p.yuv10Bit28BitDivW;
     int32_t srcH = h / p.yuv10Bit28BitDivH;
-    if (session.aippSrcW != nullptr && session.aippBatchInW != nullptr && session.aippSrcH != nullptr &&
-        session.aippBatchInH != nullptr) {
-        *session.aippSrcW = srcW;
-        *session.aippBatchInW = srcW;
-        *session.aippSrcH = srcH;
-        *session.aippBatchInH = srcH;
+    const AippFrameSizeFields& fields = session.aippPara.FrameSizeFields();
+    if (fields.srcW != nullptr && fields.batchInW != nullptr && fields.srcH != nullptr &&
+        fields.batchInH != nullptr) {
+        *fields.srcW = srcW;
+        *fields.batchInW = srcW;
+        *fields.srcH = srcH;
+        *fields.batchInH = srcH;
     }
     p.netInW = static_cast<int16_t>(srcW);
     p.netInH = static_cast<int16_t>(srcH);
 
-    bool sameSize =
-        session.srcBufAipp != nullptr && session.his_w == w && session.his_h == h && session.srcBufAippC == C;
+    bool sameSize = session.srcBufAipp.Get() != nullptr && session.his_w == w && session.his_h == h &&
+                    session.srcBufAippC == C;
     if (!sameSize) {
         session.ReleaseSourceImage();
         MakeSourceImage(srcW, srcH, C);
-        if (session.srcBufAipp == nullptr) {
+        if (session.srcBufAipp.Get() == nullptr) {
             session.runImgTensor = nullptr;
             return nullptr;
         }
-        if (session.srcBufAippData == nullptr) {
+        if (session.srcBufAipp.Data() == nullptr) {
             return nullptr;
         }
         KORVEL_LOG(LOG_DEBUG, ai, " AiTmcGetRunbuffer w=%d, h=%d, org_w=%d, his_w=%d, his_h=%d, netInC=%d!\n",
@@ -75,8 +76,8 @@ uint8_t* AiTmc::AiTmcGetRunbuffer(uint16_t w, uint16_t h, uint16_t org_w, uint16
         session.his_h = h;
         session.srcBufAippC = C;
     }
-    session.runImgTensor = session.srcBufAipp;
-    session.inputImgData = session.srcBufAippData;
+    session.runImgTensor = session.srcBufAipp.Get();
+    session.inputImgData = session.srcBufAipp.Data();
     return static_cast<uint8_t*>(session.inputImgData);
 }
 

@@ -2,60 +2,27 @@
 
 namespace KorvelSpace {
 
-namespace {
-
-void ReleaseTensor(NNModelInterface& nnModel, NNTensorBuffer*& tensor) {
-    if (tensor != nullptr) {
-        nnModel.NNTensorBufferDestroy(tensor);
-        tensor = nullptr;
-    }
-}
-
-}  // namespace
-
 void RuntimeSession::ReleaseSourceImage() {
-    if (srcBufAipp == nullptr) {
+    if (srcBufAipp.Get() == nullptr) {
         return;
     }
-    ReleaseTensor(nnModel, srcBufAipp);
-    srcBufAippData = nullptr;
+    srcBufAipp.Release(nnModel);
+    // The run image pointed into it.
     runImgTensor = nullptr;
     inputImgData = nullptr;
 }
 
 void RuntimeSession::ReleaseTensorsAndParameters() {
-    for (NNTensorBuffer** tensor :
+    for (TensorHandle* tensor :
          {&inputImgTensor, &srcBufAipp, &inputStatTensor, &inputFaceTensor, &outputTensor}) {
-        ReleaseTensor(nnModel, *tensor);
+        tensor->Release(nnModel);
     }
-    if (aippPara != nullptr) {
-        nnModel.NNTensorAipp_destroy(aippPara);
-        aippPara = nullptr;
-    }
+    aippPara.Release(nnModel);
     // Nothing may point into released runtime memory, also when the unload that follows is refused.
     runImgTensor = nullptr;
     inputImgData = nullptr;
-    srcBufAippData = nullptr;
-    inputStatData = nullptr;
-    inputFaceData = nullptr;
-    outputData = nullptr;
-    aippSrcW = nullptr;
-    aippBatchInW = nullptr;
-    aippSrcH = nullptr;
-    aippBatchInH = nullptr;
 }
 
-NNErrorCode RuntimeSession::ReleaseManager() {
-    if (modelManager == nullptr) {
-        return NN_ERROR_NONE;
-    }
-    NNErrorCode code = nnModel.NNModelUnload(modelManager);
-    if (code != NN_ERROR_NONE) {
-        return code;
-    }
-    nnModel.NNModelManagerDestroy(modelManager);
-    modelManager = nullptr;
-    return NN_ERROR_NONE;
-}
+NNErrorCode RuntimeSession::ReleaseManager() { return modelManager.Release(nnModel); }
 
 }  // namespace KorvelSpace

@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "AiTmcProbe.h"
 #include "FakeNnxHandle.h"
 #include "LogCapture.h"
+#include "aitmc/AiTmc.h"
 #include "base/KorvelPaths.h"
 
 namespace {
 
-using KorvelTest::AiTmcProbe;
 using KorvelTest::FakeNnxHandle;
 using KorvelTest::LogCapture;
 
@@ -85,7 +84,7 @@ protected:
     }
 
     KorvelResult CreateFromFile(uint32_t dumpEnable = 0) {
-        net_ = std::make_unique<AiTmcProbe>(KorvelSpace::g_netConfigPaths[0]);
+        net_ = std::make_unique<KorvelSpace::AiTmc>(KorvelSpace::g_netConfigPaths[0]);
         KorvelInitInfo init{};
         init.cameraType = 4;
         init.rawWidth = 4000;
@@ -107,7 +106,7 @@ protected:
     }
 
     FakeNnxHandle fake_;
-    std::unique_ptr<AiTmcProbe> net_;
+    std::unique_ptr<KorvelSpace::AiTmc> net_;
     std::vector<std::string> removeAfter_;
 };
 
@@ -154,7 +153,7 @@ TEST_F(AiTmcCreate, UnknownBackendCreatesNothing) {
         EXPECT_EQ(Create({std::string("nnHardWare = ") + hardware}), 1U);
         EXPECT_TRUE(log.Contains(kError, std::string("UNKNOWN nnHardWare = ") + hardware + " !"));
         EXPECT_EQ(fake_.CallCount(), 0U);
-        EXPECT_EQ(net_->createState, 0U);
+        EXPECT_EQ(net_->CreateState(), 0U);
     }
 }
 
@@ -163,7 +162,7 @@ TEST_F(AiTmcCreate, ModelFileRecordAndFixedFolder) {
     const auto loads = fake_.CallsOf("NNModelLoadFromFiles");
     ASSERT_EQ(loads.size(), 1U);
     const FakeNnxCall& load = loads[0];
-    EXPECT_EQ(load.args[0], reinterpret_cast<uintptr_t>(net_->session.modelManager));
+    EXPECT_EQ(load.args[0], reinterpret_cast<uintptr_t>(net_->Session().modelManager.Get()));
     EXPECT_EQ(load.args[2], 1U);
     EXPECT_STREQ(load.text0, kModelName);
     EXPECT_EQ(std::string(load.text1), ModelDir() + kModelName);
@@ -267,19 +266,20 @@ TEST_F(AiTmcCreate, TensorDescriptionsPerElementTypes) {
         EXPECT_EQ(RecordOf(creates[2]), TensorDesc(1, 28, 20, c.inCode, c.flag)) << c.ioType;
         EXPECT_EQ(RecordOf(creates[3]), TensorDesc(99, 1, 1, c.outCode, c.flag)) << c.ioType;
 
-        NNTensorBuffer* tensors[] = {net_->session.inputImgTensor, net_->session.inputStatTensor,
-                                     net_->session.inputFaceTensor, net_->session.outputTensor};
-        void* data[] = {net_->session.inputImgData, net_->session.inputStatData, net_->session.inputFaceData,
-                        net_->session.outputData};
+        NNTensorBuffer* tensors[] = {
+            net_->Session().inputImgTensor.Get(), net_->Session().inputStatTensor.Get(),
+            net_->Session().inputFaceTensor.Get(), net_->Session().outputTensor.Get()};
+        void* data[] = {net_->Session().inputImgData, net_->Session().inputStatTensor.Data(),
+                        net_->Session().inputFaceTensor.Data(), net_->Session().outputTensor.Data()};
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(tensors[i]), creates[i].result) << i;
             FakeNnxObject object{};
             ASSERT_TRUE(fake_.Object(tensors[i], object));
             EXPECT_EQ(data[i], object.storage) << i;
         }
-        EXPECT_EQ(net_->session.srcBufAipp, nullptr);
-        EXPECT_EQ(net_->session.aippPara, nullptr);
-        EXPECT_EQ(net_->createState, 1U);
+        EXPECT_EQ(net_->Session().srcBufAipp.Get(), nullptr);
+        EXPECT_EQ(net_->Session().aippPara.Get(), nullptr);
+        EXPECT_EQ(net_->CreateState(), 1U);
         bool isFloat = false;
         net_->GetInputIsFloat(isFloat);
         EXPECT_EQ(isFloat, std::string(c.ioType) == "f16f16") << c.ioType;
@@ -356,33 +356,35 @@ TEST_F(AiTmcCreate, PreProcessingSourceImageAndRawBlock) {
         EXPECT_EQ(images[0].args[4], c.netInC == 2 ? 5U : 2U) << c.name;
 
         FakeNnxObject image{};
-        ASSERT_TRUE(fake_.Object(net_->session.srcBufAipp, image));
+        ASSERT_TRUE(fake_.Object(net_->Session().srcBufAipp.Get(), image));
         const int imageChannels = c.netInC == 2 ? 2 : 1;
         ASSERT_EQ(image.storageSize, static_cast<size_t>(c.srcW * c.srcH * imageChannels)) << c.name;
         const auto* pixels = static_cast<const uint8_t*>(image.storage);
         EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + image.storageSize),
                   std::vector<uint8_t>(image.storageSize, 127))
             << c.name;
-        EXPECT_EQ(net_->session.srcBufAippData, image.storage);
-        EXPECT_EQ(net_->session.srcBufAippC, c.netInC);
-        EXPECT_EQ(net_->session.his_w, 448);
-        EXPECT_EQ(net_->session.his_h, 340);
-        EXPECT_EQ(net_->session.inputImgTensor, nullptr);
-        EXPECT_EQ(net_->session.inputImgData, nullptr);
+        EXPECT_EQ(net_->Session().srcBufAipp.Data(), image.storage);
+        EXPECT_EQ(net_->Session().srcBufAippC, c.netInC);
+        EXPECT_EQ(net_->Session().his_w, 448);
+        EXPECT_EQ(net_->Session().his_h, 340);
+        EXPECT_EQ(net_->Session().inputImgTensor.Get(), nullptr);
+        EXPECT_EQ(net_->Session().inputImgData, nullptr);
         EXPECT_EQ(fake_.CountOf("NNTensorBufferCreateWithConfig"), 3U);
 
         const auto paras = fake_.CallsOf("NNTensorAipp_create");
         ASSERT_EQ(paras.size(), 1U);
-        EXPECT_EQ(paras[0].args[0], reinterpret_cast<uintptr_t>(net_->session.modelManager));
+        EXPECT_EQ(paras[0].args[0], reinterpret_cast<uintptr_t>(net_->Session().modelManager.Get()));
         EXPECT_EQ(paras[0].args[1], 1U);
         FakeNnxObject para{};
-        ASSERT_TRUE(fake_.Object(net_->session.aippPara, para));
+        ASSERT_TRUE(fake_.Object(net_->Session().aippPara.Get(), para));
         const auto* block = static_cast<uint8_t*>(para.storage);
         EXPECT_EQ(std::vector<uint8_t>(block, block + para.storageSize), ExpectedRawBlock(c)) << c.name;
-        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->session.aippSrcW), block + 8);
-        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->session.aippBatchInW), block + 88);
-        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->session.aippSrcH), block + 12);
-        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->session.aippBatchInH), block + 92);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->Session().aippPara.FrameSizeFields().srcW), block + 8);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->Session().aippPara.FrameSizeFields().batchInW),
+                  block + 88);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->Session().aippPara.FrameSizeFields().srcH), block + 12);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(net_->Session().aippPara.FrameSizeFields().batchInH),
+                  block + 92);
 
         EXPECT_EQ(net_->AiTmcDestroy(), 0U);
         EXPECT_EQ(fake_.LiveObjects(), 0U);
@@ -420,7 +422,7 @@ TEST_P(CreateFailure, ReportsAndReleases) {
         EXPECT_TRUE(found) << message;
     }
     if (c.result != 0) {
-        EXPECT_EQ(net_->createState, 0U);
+        EXPECT_EQ(net_->CreateState(), 0U);
     }
     EXPECT_EQ(fake_.LiveObjects(), c.liveAfterCreate);
     EXPECT_EQ(net_->AiTmcDestroy(), 0U);
@@ -595,7 +597,7 @@ TEST_F(AiTmcCreate, RefusedUnloadDuringFailedCreation) {
     LogCapture log;
     EXPECT_EQ(Create({}), 1U);
     EXPECT_TRUE(log.Contains(kError, "ai TMC destroy NN MANAGER FAILED! ret = 3"));
-    EXPECT_NE(net_->session.modelManager, nullptr);
+    EXPECT_NE(net_->Session().modelManager.Get(), nullptr);
     EXPECT_EQ(fake_.LiveObjects(), 1U);
     EXPECT_EQ(net_->AiTmcDestroy(), 0U);
     EXPECT_EQ(fake_.LiveObjects(), 0U);
@@ -605,11 +607,11 @@ TEST_F(AiTmcCreate, TeardownOrderAndSecondTeardown) {
     for (bool aipp : {false, true}) {
         fake_.Reset();
         ASSERT_EQ(Create({aipp ? "aippEnable = true" : "aippEnable = false"}), 0U);
-        const uintptr_t image =
-            reinterpret_cast<uintptr_t>(aipp ? net_->session.srcBufAipp : net_->session.inputImgTensor);
-        const uintptr_t stat = reinterpret_cast<uintptr_t>(net_->session.inputStatTensor);
-        const uintptr_t face = reinterpret_cast<uintptr_t>(net_->session.inputFaceTensor);
-        const uintptr_t out = reinterpret_cast<uintptr_t>(net_->session.outputTensor);
+        const uintptr_t image = reinterpret_cast<uintptr_t>(aipp ? net_->Session().srcBufAipp.Get()
+                                                                 : net_->Session().inputImgTensor.Get());
+        const uintptr_t stat = reinterpret_cast<uintptr_t>(net_->Session().inputStatTensor.Get());
+        const uintptr_t face = reinterpret_cast<uintptr_t>(net_->Session().inputFaceTensor.Get());
+        const uintptr_t out = reinterpret_cast<uintptr_t>(net_->Session().outputTensor.Get());
         const size_t before = fake_.CallCount();
         ASSERT_EQ(net_->AiTmcDestroy(), 0U);
 
@@ -626,13 +628,13 @@ TEST_F(AiTmcCreate, TeardownOrderAndSecondTeardown) {
             EXPECT_EQ(calls[before + i].args[0], order[i]) << i;
         }
         EXPECT_EQ(fake_.LiveObjects(), 0U);
-        EXPECT_EQ(net_->session.modelManager, nullptr);
-        EXPECT_EQ(net_->session.inputStatData, nullptr);
-        EXPECT_EQ(net_->session.outputData, nullptr);
-        EXPECT_EQ(net_->session.srcBufAippData, nullptr);
-        EXPECT_EQ(net_->session.aippSrcW, nullptr);
-        EXPECT_EQ(net_->session.aippBatchInH, nullptr);
-        EXPECT_EQ(net_->createState, 1U);
+        EXPECT_EQ(net_->Session().modelManager.Get(), nullptr);
+        EXPECT_EQ(net_->Session().inputStatTensor.Data(), nullptr);
+        EXPECT_EQ(net_->Session().outputTensor.Data(), nullptr);
+        EXPECT_EQ(net_->Session().srcBufAipp.Data(), nullptr);
+        EXPECT_EQ(net_->Session().aippPara.FrameSizeFields().srcW, nullptr);
+        EXPECT_EQ(net_->Session().aippPara.FrameSizeFields().batchInH, nullptr);
+        EXPECT_EQ(net_->CreateState(), 1U);
 
         LogCapture log;
         const size_t afterFirst = fake_.CallCount();
@@ -650,13 +652,13 @@ TEST_F(AiTmcCreate, RefusedUnloadKeepsTheManagerForAnotherTry) {
     LogCapture log;
     EXPECT_EQ(net_->AiTmcDestroy(), 1U);
     EXPECT_TRUE(log.Contains(kError, "ai TMC destroy NN MANAGER FAILED! ret = 3"));
-    EXPECT_NE(net_->session.modelManager, nullptr);
-    EXPECT_EQ(net_->session.srcBufAipp, nullptr);
-    EXPECT_EQ(net_->session.aippPara, nullptr);
-    EXPECT_EQ(net_->session.aippSrcW, nullptr);
+    EXPECT_NE(net_->Session().modelManager.Get(), nullptr);
+    EXPECT_EQ(net_->Session().srcBufAipp.Get(), nullptr);
+    EXPECT_EQ(net_->Session().aippPara.Get(), nullptr);
+    EXPECT_EQ(net_->Session().aippPara.FrameSizeFields().srcW, nullptr);
     EXPECT_EQ(fake_.LiveObjects(), 1U);
     EXPECT_EQ(net_->AiTmcDestroy(), 0U);
-    EXPECT_EQ(net_->session.modelManager, nullptr);
+    EXPECT_EQ(net_->Session().modelManager.Get(), nullptr);
     EXPECT_EQ(fake_.LiveObjects(), 0U);
 }
 
@@ -664,8 +666,8 @@ TEST_F(AiTmcCreate, UnknownElementTypesCreateNothingButSucceed) {
     LogCapture log;
     EXPECT_EQ(Create({"ipuIoType = U8U8"}), 0U);
     EXPECT_EQ(fake_.CallCount(), 0U);
-    EXPECT_EQ(net_->session.modelManager, nullptr);
-    EXPECT_EQ(net_->createState, 1U);
+    EXPECT_EQ(net_->Session().modelManager.Get(), nullptr);
+    EXPECT_EQ(net_->CreateState(), 1U);
     EXPECT_TRUE(log.Contains(kInfo, "Run Create Start aippEnable=0, ipuIoType=U8U8"));
     EXPECT_EQ(net_->AiTmcDestroy(), 0U);
 }
@@ -677,7 +679,7 @@ TEST_F(AiTmcCreate, UnknownElementTypesWithPreProcessingFailWithoutCallingTheRun
     EXPECT_EQ(fake_.CallCount(), 0U);
     EXPECT_TRUE(log.Contains(kError, "AiTmcCreateAipp modelManager is nullptr!"));
     EXPECT_TRUE(log.Contains(kError, "AiTmcCreateAipp wrong!"));
-    EXPECT_EQ(net_->createState, 0U);
+    EXPECT_EQ(net_->CreateState(), 0U);
     EXPECT_EQ(net_->AiTmcDestroy(), 0U);
 }
 
@@ -713,22 +715,22 @@ TEST_F(AiTmcCreate, RunInformationGettersAndDumpSwitch) {
         net_->GetYuv10Bit28BitDiv(divW, divH);
         EXPECT_EQ(divW, 2);
         EXPECT_EQ(divH, 4);
-        EXPECT_EQ(net_->aiTmcInfo.cameraType, 4U);
-        EXPECT_EQ(net_->aiTmcInfo.rawWidth, 4000U);
-        EXPECT_EQ(net_->aiTmcInfo.rawHeight, 3000U);
+        EXPECT_EQ(net_->RunInfo().cameraType, 4U);
+        EXPECT_EQ(net_->RunInfo().rawWidth, 4000U);
+        EXPECT_EQ(net_->RunInfo().rawHeight, 3000U);
         EXPECT_EQ(net_->AiTmcDestroy(), 0U);
     }
 }
 
 TEST(AiTmcConstruction, TouchesNothingAndStartsUndecided) {
-    AiTmcProbe net("/no/such/config.txt");
-    EXPECT_EQ(net.createState, 0U);
-    EXPECT_EQ(net.session.modelManager, nullptr);
-    EXPECT_EQ(net.darken.moonMode, -1);
-    EXPECT_EQ(net.aiTmcInfo.cameraType, 999U);
-    EXPECT_EQ(net.aiTmcInfo.netTimeStamp, "???");
-    EXPECT_FLOAT_EQ(net.aiTmcInfo.luxIndex, 9999.99F);
-    EXPECT_STREQ(net.aiTmcParam.configTxt, "/no/such/config.txt");
+    KorvelSpace::AiTmc net("/no/such/config.txt");
+    EXPECT_EQ(net.CreateState(), 0U);
+    EXPECT_EQ(net.Session().modelManager.Get(), nullptr);
+    EXPECT_EQ(net.Darken().moonMode, -1);
+    EXPECT_EQ(net.RunInfo().cameraType, 999U);
+    EXPECT_EQ(net.RunInfo().netTimeStamp, "???");
+    EXPECT_FLOAT_EQ(net.RunInfo().luxIndex, 9999.99F);
+    EXPECT_STREQ(net.Param().configTxt, "/no/such/config.txt");
     EXPECT_FALSE(FakeNnxHandle::InstalledIsOpen());
 }
 

@@ -3,16 +3,16 @@
 #include <cstring>
 #include <memory>
 
-#include "AiTmcProbe.h"
 #include "FakeNnxHandle.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
+#include "RunCallCases.h"
+#include "aitmc/AiTmc.h"
 #include "base/KorvelLog.h"
 #include "base/KorvelPaths.h"
 
 using namespace KorvelSpace;
-using KorvelTest::AiTmcProbe;
 using KorvelTest::FakeNnxHandle;
 using KorvelTest::NetRunConfig;
 using KorvelTest::NetRunFrame;
@@ -23,7 +23,7 @@ class AiTmcRun : public ::testing::Test {
 protected:
     void Create(const std::vector<std::string>& lines, const std::string& ipuIoType = "u8u8") {
         config.Write(0, lines, ipuIoType);
-        net.reset(new AiTmcProbe(g_netConfigPaths[0]));
+        net.reset(new AiTmc(g_netConfigPaths[0]));
         KorvelInitInfo init = {};
         ASSERT_EQ(net->AiTmcCreate(init), 0u);
     }
@@ -51,7 +51,7 @@ protected:
 
     NetRunConfig config;
     FakeNnxHandle fake;
-    std::unique_ptr<AiTmcProbe> net;
+    std::unique_ptr<AiTmc> net;
     NetRunFrame frame;
     KorvelCalcCurves curves;
 };
@@ -63,20 +63,7 @@ const void* Handle(uint64_t address) {
 }  // namespace
 
 TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing) {
-    struct Case {
-        uint16_t inputs;
-        bool aipp;
-        const char* function;
-    };
-    const Case cases[] = {
-        {1, false, "NNModelManager_runAippModel"},
-        {2, false, "NNModelRun"},
-        {3, false, "NNModelRun"},
-        {1, true, "NNModelManager_runAippModel"},
-        {2, true, "NNModelManager_runAippModel"},
-        {3, true, "NNModelManager_runAippModel"},
-    };
-    for (const Case& c : cases) {
+    for (const KorvelTest::RunCallCase& c : KorvelTest::kRunCallCases) {
         SCOPED_TRACE(::testing::Message() << c.inputs << " inputs, aipp " << c.aipp);
         Create({"nnInputNum = " + std::to_string(c.inputs),
                 std::string("aippEnable = ") + (c.aipp ? "true" : "false")});
@@ -85,15 +72,16 @@ TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing) {
         std::vector<FakeNnxCall> runs = fake.CallsOf(c.function);
         ASSERT_EQ(runs.size(), 1u);
         const FakeNnxCall& run = runs[0];
-        const void* expectedInputs[] = {net->session.runImgTensor, net->session.inputStatTensor,
-                                        net->session.inputFaceTensor};
-        EXPECT_EQ(net->session.runImgTensor, c.aipp ? net->session.srcBufAipp : net->session.inputImgTensor);
+        const void* expectedInputs[] = {net->Session().runImgTensor, net->Session().inputStatTensor.Get(),
+                                        net->Session().inputFaceTensor.Get()};
+        EXPECT_EQ(net->Session().runImgTensor,
+                  c.aipp ? net->Session().srcBufAipp.Get() : net->Session().inputImgTensor.Get());
         for (uint16_t i = 0; i < c.inputs; ++i) {
             EXPECT_EQ(Handle(run.inputs[i]), expectedInputs[i]) << i;
         }
-        EXPECT_EQ(Handle(run.outputs[0]), net->session.outputTensor);
+        EXPECT_EQ(Handle(run.outputs[0]), net->Session().outputTensor.Get());
         EXPECT_STREQ(run.text0, NetRunConfig::ModelName());
-        EXPECT_EQ(Handle(run.args[0]), net->session.modelManager);
+        EXPECT_EQ(Handle(run.args[0]), net->Session().modelManager.Get());
         if (std::string(c.function) == "NNModelRun") {
             EXPECT_EQ(run.args[3], c.inputs);  // manager, name, inputs, count, outputs, 1, 0
             EXPECT_EQ(run.args[5], 1u);
@@ -103,8 +91,8 @@ TEST_F(AiTmcRun, RunCallFollowsInputCountAndPreProcessing) {
             EXPECT_EQ(run.args[4], 1u);
             EXPECT_EQ(run.args[6], 1u);
             EXPECT_EQ(run.args[7], 0u);
-            EXPECT_EQ(Handle(run.paras[0]), net->session.aippPara);
-            EXPECT_EQ(net->session.aippPara != nullptr, c.aipp);
+            EXPECT_EQ(Handle(run.paras[0]), net->Session().aippPara.Get());
+            EXPECT_EQ(net->Session().aippPara.Get() != nullptr, c.aipp);
         }
         TearDown();
         fake.Reset();
@@ -160,13 +148,13 @@ TEST_F(AiTmcRun, RunFailureLeavesTheCurvesUntouched) {
 TEST_F(AiTmcRun, RefusedFramesNameTheirCause) {
     {
         SCOPED_TRACE("never created");
-        AiTmcProbe idle(g_netConfigPaths[0]);
+        AiTmc idle(g_netConfigPaths[0]);
         KorvelTest::LogCapture log;
         uint8_t pixel = 0;
         EXPECT_EQ(idle.AiTmcProcess(Frame{1, 1, &pixel}, frame.Input(), curves), 1u);
         EXPECT_TRUE(log.Contains(LOG_ERROR, "ERROR: AiTmcProcess(), line:"));
         EXPECT_TRUE(log.Contains(LOG_ERROR, "create fail bypass aitmc!"));
-        EXPECT_EQ(idle.aiTmcInfo.netCallTimes, 0u);
+        EXPECT_EQ(idle.RunInfo().netCallTimes, 0u);
     }
     Create({});
     {
@@ -175,7 +163,7 @@ TEST_F(AiTmcRun, RefusedFramesNameTheirCause) {
         KorvelTest::LogCapture log;
         EXPECT_EQ(net->AiTmcProcess(Frame{340, 448, nullptr}, frame.Input(), curves), 1u);
         EXPECT_TRUE(log.Contains(LOG_ERROR, "input YUV is NULL!"));
-        EXPECT_EQ(net->aiTmcInfo.netCallTimes, 77u);  // the run information is taken first
+        EXPECT_EQ(net->RunInfo().netCallTimes, 77u);  // the run information is taken first
     }
     {
         SCOPED_TRACE("unload refused");
@@ -227,7 +215,7 @@ TEST_F(AiTmcRun, RunInformationComesFromTheInputRecords) {
     frame.Input()->cropWidth = 3;
     frame.Input()->cropHeight = 4;
     ASSERT_EQ(Process(), 0u);
-    const AiTmcInfo& info = net->aiTmcInfo;
+    const AiTmcInfo& info = net->RunInfo();
     EXPECT_EQ(info.netCallTimes, 12u);
     EXPECT_EQ(info.netTimeStamp, "???");  // only taken while dumps are on
     EXPECT_EQ(info.luxIndex, 321.5F);
@@ -238,8 +226,8 @@ TEST_F(AiTmcRun, RunInformationComesFromTheInputRecords) {
     EXPECT_EQ(info.masterAIEnable, 1u);
     EXPECT_EQ(info.cameraType, 5u);
     EXPECT_EQ(info.cropLeft + info.cropTop + info.cropWidth + info.cropHeight, 10u);
-    EXPECT_EQ(net->faceRefW, 4u * 448u);
-    EXPECT_EQ(net->faceRefH, 4u * 340u);
+    EXPECT_EQ(net->FaceRefWidth(), 4u * 448u);
+    EXPECT_EQ(net->FaceRefHeight(), 4u * 340u);
 }
 
 TEST_F(AiTmcRun, FaceCountsAboveTheMinimumAreaBelowZoomTwentyOutsideModeFortySeven) {
@@ -262,12 +250,12 @@ TEST_F(AiTmcRun, FaceCountsAboveTheMinimumAreaBelowZoomTwentyOutsideModeFortySev
         frame.Input()->zoomRatio = c.zoom;
         frame.ae.captureMode = c.captureMode;
         ASSERT_EQ(Process(), 0u);
-        EXPECT_EQ(net->aiTmcInfo.haveFace, c.face);
-        EXPECT_EQ(net->aiTmcInfo.faceRect[0].width, c.size);
+        EXPECT_EQ(net->RunInfo().haveFace, c.face);
+        EXPECT_EQ(net->RunInfo().faceRect[0].width, c.size);
         frame.ClearFaces();
         ASSERT_EQ(Process(), 0u);
-        EXPECT_FALSE(net->aiTmcInfo.haveFace);
-        EXPECT_EQ(net->aiTmcInfo.faceRect[0].width, 0u);
+        EXPECT_FALSE(net->RunInfo().haveFace);
+        EXPECT_EQ(net->RunInfo().faceRect[0].width, 0u);
     }
 }
 
@@ -275,7 +263,7 @@ TEST_F(AiTmcRun, MissingFaceListMeansNoFaces) {
     Create({});
     frame.Input()->faceInfo = nullptr;
     ASSERT_EQ(Process(), 0u);
-    EXPECT_FALSE(net->aiTmcInfo.haveFace);
+    EXPECT_FALSE(net->RunInfo().haveFace);
 }
 
 TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask) {
@@ -283,11 +271,11 @@ TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask) {
     frame.ae.masterAIEnable = 1;
     frame.AddFace(0, 0, 4 * 448, 4 * 340);
     ASSERT_EQ(Process(), 0u);
-    std::vector<uint8_t> statistics = Storage(net->session.inputStatTensor);
+    std::vector<uint8_t> statistics = Storage(net->Session().inputStatTensor.Get());
     ASSERT_EQ(statistics.size(), 2u);
     EXPECT_EQ(statistics[0], 0);
     EXPECT_EQ(statistics[1], 85);
-    std::vector<uint8_t> mask = Storage(net->session.inputFaceTensor);
+    std::vector<uint8_t> mask = Storage(net->Session().inputFaceTensor.Get());
     ASSERT_EQ(mask.size(), 56u * 43u);
     EXPECT_EQ(mask[11 * 56 + 14], 255);
     EXPECT_EQ(mask[32 * 56 + 41], 255);
@@ -296,26 +284,26 @@ TEST_F(AiTmcRun, RunReceivesTheStatisticsAndTheFaceMask) {
 
     frame.ClearFaces();
     ASSERT_EQ(Process(), 0u);
-    EXPECT_EQ(Storage(net->session.inputFaceTensor), std::vector<uint8_t>(56 * 43, 0));
+    EXPECT_EQ(Storage(net->Session().inputFaceTensor.Get()), std::vector<uint8_t>(56 * 43, 0));
 }
 
 TEST_F(AiTmcRun, RunBufferWithoutPreProcessingIsTheImageInput) {
     Create({});
     uint8_t* buffer = net->AiTmcGetRunbuffer(448, 340, 1000, 2);
-    EXPECT_EQ(buffer, net->session.inputImgData);
+    EXPECT_EQ(buffer, net->Session().inputImgData);
     EXPECT_NE(buffer, nullptr);
-    EXPECT_EQ(net->session.runImgTensor, net->session.inputImgTensor);
-    EXPECT_EQ(net->faceRefW, 4000u);
-    EXPECT_EQ(net->faceRefH, 1360u);
+    EXPECT_EQ(net->Session().runImgTensor, net->Session().inputImgTensor.Get());
+    EXPECT_EQ(net->FaceRefWidth(), 4000u);
+    EXPECT_EQ(net->FaceRefHeight(), 1360u);
     EXPECT_EQ(fake.CountOf("NNTImageBufferCreate"), 0u);
 }
 
 TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     Create({"aippEnable = true", "yuv10Bit28BitDivW = 2", "yuv10Bit28BitDivH = 2"});
     ASSERT_EQ(fake.CountOf("NNTImageBufferCreate"), 1u);  // made at creation for 448 x 340
-    const void* createdAtStart = net->session.srcBufAipp;
+    const void* createdAtStart = net->Session().srcBufAipp.Get();
     FakeNnxObject raw = {};
-    ASSERT_TRUE(fake.Object(net->session.aippPara, raw));
+    ASSERT_TRUE(fake.Object(net->Session().aippPara.Get(), raw));
     auto field = [&raw](size_t offset) {
         int32_t value = 0;
         memcpy(&value, static_cast<const uint8_t*>(raw.storage) + offset, sizeof(value));
@@ -331,7 +319,7 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     EXPECT_FALSE(dead.alive);
     EXPECT_TRUE(log.Contains(LOG_DEBUG,
                              "AiTmcGetRunbuffer w=896, h=680, org_w=900, his_w=448, his_h=340, netInC=2!"));
-    std::vector<uint8_t> image = Storage(net->session.srcBufAipp);
+    std::vector<uint8_t> image = Storage(net->Session().srcBufAipp.Get());
     EXPECT_EQ(image, std::vector<uint8_t>(448 * 340 * 2, 0x7F));
     EXPECT_EQ(field(8), 448);
     EXPECT_EQ(field(88), 448);
@@ -341,7 +329,7 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     net->GetInputWH(w, h, c);
     EXPECT_EQ(w, 448);
     EXPECT_EQ(h, 340);
-    EXPECT_EQ(net->faceRefW, 3600u);
+    EXPECT_EQ(net->FaceRefWidth(), 3600u);
 
     first[0] = 9;  // the engine's image stays between frames of one size
     EXPECT_EQ(net->AiTmcGetRunbuffer(896, 680, 900, 2), first);
@@ -358,10 +346,10 @@ TEST_F(AiTmcRun, SourceImageFollowsTheFrameSize) {
     EXPECT_EQ(made.back().args[2], 240u);  // height
     EXPECT_EQ(made.back().args[3], 320u);  // width
     EXPECT_EQ(made.back().args[4], 2u);    // luma only
-    EXPECT_EQ(Storage(net->session.srcBufAipp), std::vector<uint8_t>(320 * 240, 0x7F));
+    EXPECT_EQ(Storage(net->Session().srcBufAipp.Get()), std::vector<uint8_t>(320 * 240, 0x7F));
     EXPECT_EQ(field(8), 320);
     EXPECT_EQ(field(92), 240);
-    EXPECT_EQ(net->session.runImgTensor, net->session.srcBufAipp);
+    EXPECT_EQ(net->Session().runImgTensor, net->Session().srcBufAipp.Get());
 }
 
 TEST_F(AiTmcRun, SourceImageOfAnyOtherChannelCountIsOneLumaPlane) {
@@ -374,7 +362,7 @@ TEST_F(AiTmcRun, SourceImageOfAnyOtherChannelCountIsOneLumaPlane) {
         std::vector<FakeNnxCall> made = fake.CallsOf("NNTImageBufferCreate");
         ASSERT_FALSE(made.empty());
         EXPECT_EQ(made.back().args[4], 2u);  // luma only
-        EXPECT_EQ(Storage(net->session.srcBufAipp), std::vector<uint8_t>(640 * 480, 0x7F));
+        EXPECT_EQ(Storage(net->Session().srcBufAipp.Get()), std::vector<uint8_t>(640 * 480, 0x7F));
         TearDown();
         fake.Reset();
     }
@@ -384,8 +372,8 @@ TEST_F(AiTmcRun, SourceImageThatCannotBeMadeGivesNoBuffer) {
     Create({"aippEnable = true"});
     fake.FailCall("NNTImageBufferCreate", 1);
     EXPECT_EQ(net->AiTmcGetRunbuffer(640, 480, 640, 2), nullptr);
-    EXPECT_EQ(net->session.runImgTensor, nullptr);
-    EXPECT_EQ(net->session.srcBufAipp, nullptr);
+    EXPECT_EQ(net->Session().runImgTensor, nullptr);
+    EXPECT_EQ(net->Session().srcBufAipp.Get(), nullptr);
     // The next frame tries again.
     EXPECT_NE(net->AiTmcGetRunbuffer(640, 480, 640, 2), nullptr);
 }
@@ -395,8 +383,8 @@ TEST_F(AiTmcRun, FacesDoNotCountBeforeTheFirstRunBuffer) {
     frame.AddFace(0, 0, 1000, 1000);
     // Refused for its missing pixels, but only after the run information was taken.
     EXPECT_EQ(net->AiTmcProcess(Frame{340, 448, nullptr}, frame.Input(), curves), 1u);
-    EXPECT_FALSE(net->aiTmcInfo.haveFace);
-    EXPECT_EQ(net->aiTmcInfo.faceRect[0].width, 1000u);
+    EXPECT_FALSE(net->RunInfo().haveFace);
+    EXPECT_EQ(net->RunInfo().faceRect[0].width, 1000u);
     ASSERT_EQ(Process(), 0u);
-    EXPECT_TRUE(net->aiTmcInfo.haveFace);
+    EXPECT_TRUE(net->RunInfo().haveFace);
 }

@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 
-#include "AiTmcProbe.h"
 #include "DumpFolder.h"
 #include "EngineRig.h"
 #include "FakeNnxHandle.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
+#include "aitmc/AiTmc.h"
 #include "base/KorvelLog.h"
 #include "base/KorvelPaths.h"
 #include "diag/DumpText.h"
 
 using namespace KorvelSpace;
-using KorvelTest::AiTmcProbe;
 using KorvelTest::DumpFolder;
 using KorvelTest::FakeNnxHandle;
 using KorvelTest::NetRunConfig;
@@ -33,7 +33,7 @@ protected:
     void Create(const std::vector<std::string>& lines, const std::string& ipuIoType = "u8u8",
                 uint32_t initDump = 0) {
         config.Write(0, lines, ipuIoType);
-        net.reset(new AiTmcProbe(g_netConfigPaths[0]));
+        net.reset(new AiTmc(g_netConfigPaths[0]));
         KorvelInitInfo init = {};
         init.rawWidth = 4000;
         init.rawHeight = 3000;
@@ -53,7 +53,7 @@ protected:
     // The dump names of this run, without the folder, after the common prefix.
     std::vector<std::string> Suffixes() {
         std::string prefix =
-            "korVel_" + net->aiTmcInfo.netTimeStamp + "_f" + std::to_string(frame.ae.frameNum);
+            "korVel_" + net->RunInfo().netTimeStamp + "_f" + std::to_string(frame.ae.frameNum);
         std::vector<std::string> suffixes;
         for (const std::string& name : folder.Files()) {
             EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0) << name;
@@ -74,7 +74,7 @@ protected:
     DumpFolder folder;
     NetRunConfig config;
     FakeNnxHandle fake;
-    std::unique_ptr<AiTmcProbe> net;
+    std::unique_ptr<AiTmc> net;
     NetRunFrame frame;
     KorvelCalcCurves curves;
 };
@@ -85,7 +85,7 @@ TEST_F(DumpRun, NoFilesWhileDumpsAreOff) {
     Create({"useFaceRect = true"});
     ASSERT_EQ(Process(), 0u);
     EXPECT_TRUE(folder.Files().empty());
-    EXPECT_EQ(net->aiTmcInfo.netTimeStamp, "???");
+    EXPECT_EQ(net->RunInfo().netTimeStamp, "???");
 }
 
 TEST_F(DumpRun, OneInfoFileAndARawFilePerTensorWithTypedNames) {
@@ -155,7 +155,7 @@ TEST_F(DumpRun, RawFilesHoldWhatTheNetworkReceivedAndReturned) {
     std::vector<uint8_t> image =
         folder.ReadBytes(FileEndingWith("_f120_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat"));
     FakeNnxObject object = {};
-    ASSERT_TRUE(fake.Object(net->session.inputImgTensor, object));
+    ASSERT_TRUE(fake.Object(net->Session().inputImgTensor.Get(), object));
     ASSERT_GE(object.storageSize, image.size());
     EXPECT_EQ(image, std::vector<uint8_t>(static_cast<const uint8_t*>(object.storage),
                                           static_cast<const uint8_t*>(object.storage) + image.size()));
@@ -198,8 +198,8 @@ TEST_F(DumpRun, CreationParametersSwitchDumpsOn) {
     Create({}, "u8u8", 1);
     ASSERT_EQ(Process(), 0u);
     EXPECT_EQ(folder.Files().size(), 4u);
-    EXPECT_NE(net->aiTmcInfo.netTimeStamp, "???");
-    EXPECT_EQ(net->aiTmcInfo.netTimeStamp.size(), 15u);
+    EXPECT_NE(net->RunInfo().netTimeStamp, "???");
+    EXPECT_EQ(net->RunInfo().netTimeStamp.size(), 15u);
 }
 
 TEST_F(DumpRun, InfoFileLayout) {
@@ -334,13 +334,18 @@ TEST_F(DumpRun, MissingFolderFailsTheNetworkStep) {
 
 TEST_F(DumpRun, FailedTensorDumpStopsTheCookingButNotTheOtherDumps) {
     Create({"dumpEnable = true"});
-    std::vector<uint8_t> output(99, 255);
-    net->session.outputData = output.data();
-    net->aiTmcInfo.netTimeStamp = "T";
-    net->aiTmcInfo.netCallTimes = 5;
-    net->aiTmcInfo.cameraType = 0;
+    // The runtime's output storage holds a result that would change the curves if it were cooked.
+    FakeNnxObject output = {};
+    ASSERT_TRUE(fake.Object(net->Session().outputTensor.Get(), output));
+    ASSERT_EQ(output.storageSize, 99u);
+    memset(output.storage, 255, output.storageSize);
+    frame.ae.frameNum = 5;
+    frame.Input()->cameraType = 0;
+    net->GetRunInfo(frame.Input());
+    const std::string prefix = "korVel_" + net->RunInfo().netTimeStamp + "_f5";
     // A folder in the way of the output's file makes just that dump fail.
-    std::filesystem::create_directory(DumpFolder::Path() + "/korVel_T_f5_Ipu_TmcOut_H99_W1_uint8_Tp0.odat");
+    std::filesystem::create_directory(DumpFolder::Path() + "/" + prefix +
+                                      "_Ipu_TmcOut_H99_W1_uint8_Tp0.odat");
     for (float& point : curves.tms) {
         point = 3.0F;
     }
@@ -348,9 +353,9 @@ TEST_F(DumpRun, FailedTensorDumpStopsTheCookingButNotTheOtherDumps) {
     EXPECT_EQ((net->CookNetResult<uint8_t, uint8_t>(curves)), 1u);
     EXPECT_TRUE(log.Contains(LOG_ERROR, "CookNetResult FAILED when DumpDebugPatch!"));
     EXPECT_EQ(curves.tms[0], 3.0F);
-    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"korVel_T_f5_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat",
-                                                        "korVel_T_f5_Ipu_TmcIn2_H1_W1_uint8_Tp0.gdat",
-                                                        "korVel_T_f5_Ipu_TmcOut_H99_W1_uint8_Tp0.odat"}));
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{prefix + "_Ipu_TmcIn1_H340_W896_uint8_Tp0.idat",
+                                                        prefix + "_Ipu_TmcIn2_H1_W1_uint8_Tp0.gdat",
+                                                        prefix + "_Ipu_TmcOut_H99_W1_uint8_Tp0.odat"}));
 }
 
 TEST(DumpCurves, WritesTheOutputCurvesUnderTheFrameCounter) {

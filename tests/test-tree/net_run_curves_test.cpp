@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DarkeningCases.h"
 #include "FakeNnxHandle.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
@@ -24,8 +25,11 @@ using KorvelTest::TmsCode;
 namespace {
 
 const std::vector<float> kTens = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
-const std::vector<float> kTenths = {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F, 0.7F, 0.8F, 0.9F, 1.0F};
 const std::vector<float> kOnes(10, 1.0F);
+
+std::vector<float> Entries(const KorvelTest::DarkenEntries& entries) {
+    return std::vector<float>(entries.begin(), entries.end());
+}
 
 // The four lines of one darkening table; the keys are the table's four array names.
 std::vector<std::string> Table(const std::vector<std::string>& keys, const std::vector<float>& ratio,
@@ -144,22 +148,20 @@ TEST_F(NetRunCurves, SigmoidTurnsEveryOutputIntoItsLogistic) {
 }
 
 TEST_F(NetRunCurves, DarkeningTableAtTheLightLevel) {
-    WriteMainNets(Join(Table(kMain, kTenths, kTenths, std::vector<float>(10, 0.5F)),
+    const KorvelTest::DarkenTable& table = KorvelTest::kRampDarkenTable;
+    WriteMainNets(Join(Table(kMain, Entries(table.darkRatio), Entries(table.cspAmp), Entries(table.csnAmp),
+                             Entries(table.thresholds)),
                        {"gainLceCsp = 1", "gainLceCsn = 1"}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
     fake.SetOutput(std::vector<uint8_t>(99, 255));
-    struct Case {
-        int32_t aeLV;
-        float gain;
-    };
-    for (const Case& c : {Case{15, 0.25F}, Case{-5, 0.1F}, Case{20, 0.3F}, Case{500, 1.0F}}) {
+    for (const KorvelTest::DarkenLevelCase& c : KorvelTest::kRampDarkenCases) {
         SCOPED_TRACE(c.aeLV);
         frame.ae.aeLV = c.aeLV;
         ASSERT_EQ(handle.Process(frame), 0u);
-        ExpectCurves(handle, c.gain, 0.5F, Darkened(1.0F, c.gain));
+        ExpectCurves(handle, c.csp, c.csn, Darkened(1.0F, c.tms));
     }
-    EXPECT_EQ(handle.output.ltmCurves.Tms[64], 4096u);
+    EXPECT_EQ(handle.output.ltmCurves.Tms[64], 4096u);  // the last row's factor 1
 }
 
 TEST_F(NetRunCurves, BuiltInTableDarkensEverythingToZeroFactors) {
@@ -167,7 +169,7 @@ TEST_F(NetRunCurves, BuiltInTableDarkensEverythingToZeroFactors) {
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
     fake.SetOutput(std::vector<uint8_t>(99, 255));
-    for (int32_t aeLV : {-5, 150, 300}) {
+    for (int32_t aeLV : KorvelTest::kBuiltInDarkenLevels) {
         SCOPED_TRACE(aeLV);
         frame.ae.aeLV = aeLV;
         ASSERT_EQ(handle.Process(frame), 0u);
@@ -177,12 +179,13 @@ TEST_F(NetRunCurves, BuiltInTableDarkensEverythingToZeroFactors) {
 }
 
 TEST_F(NetRunCurves, EqualFirstThresholdsGiveTheFirstEntryEverywhere) {
-    WriteMainNets(Join(Table(kMain, kTenths, kOnes, kOnes, {10, 10, 20, 30, 40, 50, 60, 70, 80, 90}),
+    WriteMainNets(Join(Table(kMain, Entries(KorvelTest::kRampDarkenTable.darkRatio), kOnes, kOnes,
+                             Entries(KorvelTest::kEqualFirstThresholds)),
                        {"gainLceCsp = 1", "gainLceCsn = 1"}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
     fake.SetOutput(std::vector<uint8_t>(99, 255));
-    for (int32_t aeLV : {5, 55, 500}) {
+    for (int32_t aeLV : KorvelTest::kEqualFirstLevels) {
         SCOPED_TRACE(aeLV);
         frame.ae.aeLV = aeLV;
         ASSERT_EQ(handle.Process(frame), 0u);
@@ -200,7 +203,8 @@ protected:
     }
     // Tele and moon tables: ratio 1 without the moon, 0.6 in moon mode 0, 0.2 in moon mode 1.
     static std::vector<std::string> Lines(const std::vector<float>& mode1Csp) {
-        std::vector<std::string> lines = {"gainLceCsp = 1", "gainLceCsn = 1", "TeleMoonSwitchThd = 20",
+        std::vector<std::string> lines = {"gainLceCsp = 1", "gainLceCsn = 1",
+                                          "TeleMoonSwitchThd = " + ListText({KorvelTest::kMoonSwitchThd}),
                                           "TeleMoontmsKnee = " + ListText(std::vector<float>(10, 0.5F))};
         lines = Join(
             lines, Table({"TeleAELVThd", "TeledarkRatio", "TelecspAmp", "TelecsnAmp"}, kOnes, kOnes, kOnes));
@@ -218,17 +222,21 @@ protected:
             return 0.2F + 0.8F * ramp;
         });
     }
+    // Mode 1 replaces the tone curve by the ramp; mode 0 darkens it with its own table.
+    void ExpectMoonFrames(NetRunHandle& handle, const std::vector<KorvelTest::MoonFrame>& frames) {
+        for (const KorvelTest::MoonFrame& moon : frames) {
+            SCOPED_TRACE(moon.aeLV);
+            frame.ae.aeLV = moon.aeLV;
+            ASSERT_EQ(handle.Process(frame), 0u);
+            ExpectCurves(handle, 1.0F, 1.0F, moon.moonMode == 1 ? Ramp() : Darkened(1.0F, 0.6F));
+        }
+    }
 };
 
 TEST_F(MoonCurves, DarkMoonSceneEntersTheRampAndKeepsItWhenTheLightRises) {
     NetRunHandle handle(2);
     ASSERT_EQ(handle.created, 0u);
-    for (int32_t aeLV : {10, 100, 300}) {
-        SCOPED_TRACE(aeLV);
-        frame.ae.aeLV = aeLV;
-        ASSERT_EQ(handle.Process(frame), 0u);
-        ExpectCurves(handle, 1.0F, 1.0F, Ramp());
-    }
+    ExpectMoonFrames(handle, KorvelTest::kDarkFirstMoonFrames);
     frame.ae.aiType = 0;  // not a moon scene: the tele table and the network's curve
     ASSERT_EQ(handle.Process(frame), 0u);
     ExpectCurves(handle, 1.0F, 1.0F, std::vector<float>(65, 1.0F));
@@ -237,12 +245,7 @@ TEST_F(MoonCurves, DarkMoonSceneEntersTheRampAndKeepsItWhenTheLightRises) {
 TEST_F(MoonCurves, BrightMoonSceneStaysInModeZeroWhenTheLightDrops) {
     NetRunHandle handle(2);
     ASSERT_EQ(handle.created, 0u);
-    for (int32_t aeLV : {30, 10}) {
-        SCOPED_TRACE(aeLV);
-        frame.ae.aeLV = aeLV;
-        ASSERT_EQ(handle.Process(frame), 0u);
-        ExpectCurves(handle, 1.0F, 1.0F, Darkened(1.0F, 0.6F));
-    }
+    ExpectMoonFrames(handle, KorvelTest::kBrightFirstMoonFrames);
 }
 
 // The first moon frame overflows in mode 1 (a Csp amplitude of 2 on a gain near the float limit)
@@ -259,35 +262,33 @@ TEST_F(MoonCurves, FailedFrameLeavesTheMoonModeUndecided) {
 }
 
 TEST_F(NetRunCurves, DynamicRangeClipBelowLightLevelHundred) {
-    WriteMainNets(Join(Table(kMain, kOnes, kOnes, kOnes), {"gainCurve = 8"}));
+    // A full-scale output at this gain is the clip's start.
+    WriteMainNets(
+        Join(Table(kMain, kOnes, kOnes, kOnes), {"gainCurve = " + ListText({KorvelTest::kDrClipStart})}));
     NetRunHandle handle;
     ASSERT_EQ(handle.created, 0u);
     fake.SetOutput(std::vector<uint8_t>(99, 255));
-    struct Case {
-        int32_t aeLV;
-        uint32_t dr;
-        std::vector<float> first4;
-    };
-    const Case cases[] = {
-        {99, 200, {8, 8, 8, 8}},        {99, 300, {8, 8, 8, 8}},     {99, 400, {4.5F, 5.5F, 6.5F, 7.5F}},
-        {99, 750, {1, 2.5F, 4, 5.75F}}, {99, 1200, {1, 2, 3, 4.5F}}, {100, 1200, {8, 8, 8, 8}},
-        {100, 400, {8, 8, 8, 8}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "aeLV " << c.aeLV << " dr " << c.dr);
-        frame.ae.aeLV = c.aeLV;
-        frame.ae.dr = c.dr;
-        ASSERT_EQ(handle.Process(frame), 0u);
-        for (int j = 0; j < 4; ++j) {
-            EXPECT_EQ(handle.output.ltmCurves.Tms[j], TmsCode(c.first4[j])) << j;
+    for (int32_t aeLV : {99, 100}) {
+        for (const KorvelTest::DrClipCase& c : KorvelTest::kDrClipCases) {
+            SCOPED_TRACE(::testing::Message() << "aeLV " << aeLV << " dr " << c.dr);
+            frame.ae.aeLV = aeLV;
+            frame.ae.dr = c.dr;
+            ASSERT_EQ(handle.Process(frame), 0u);
+            for (int j = 0; j < 4; ++j) {
+                EXPECT_EQ(handle.output.ltmCurves.Tms[j],
+                          TmsCode(aeLV < 100 ? c.first4[j] : KorvelTest::kDrClipStart))
+                    << j;
+            }
+            EXPECT_EQ(handle.output.ltmCurves.Tms[4], 32767u);
         }
-        EXPECT_EQ(handle.output.ltmCurves.Tms[4], 32767u);
     }
 }
 
 TEST_F(NetRunCurves, FrontCameraOverExposureGainStepsTheSaturationCurves) {
-    std::vector<std::string> lines = {"aippEnable = true", "netInC = 1", "OeRatioThd = 0.1",
-                                      "OeGainStep = 0.25", "OeGainTarget = 2"};
+    std::vector<std::string> lines = {"aippEnable = true", "netInC = 1",
+                                      "OeRatioThd = " + ListText({KorvelTest::kOeRatioThd}),
+                                      "OeGainStep = " + ListText({KorvelTest::kOeGainStep}),
+                                      "OeGainTarget = " + ListText({KorvelTest::kOeGainTarget})};
     lines = Join(
         lines, Table({"FrontAELVThd", "FrontdarkRatio", "FrontcspAmp", "FrontcsnAmp"}, kOnes, kOnes, kOnes));
     config.Write(3, lines, "u8f16");
@@ -295,19 +296,14 @@ TEST_F(NetRunCurves, FrontCameraOverExposureGainStepsTheSaturationCurves) {
     ASSERT_EQ(handle.created, 0u);
     fake.SetOutput(Output<float>([](int s, int) { return s == 0 ? 0.5F : (s == 1 ? 0.25F : 0.5F); }));
     frame.Input()->cameraType = 4;
-    // A quarter of the rows over-exposed: 2.5 thresholds, a target of two steps above the base 1.
+    // A quarter of the rows over-exposed.
     NetRunFrame bright(448, 340, 512);
-    bright.FillRows(0, 85, 1023);
+    bright.FillRows(0, static_cast<uint16_t>(340 * KorvelTest::kOeBrightRatio), 1023);
     NetRunFrame dark(448, 340, 512);
-    struct Step {
-        NetRunFrame* image;
-        float oeGain;
-    };
-    const Step steps[] = {{&bright, 1.25F}, {&bright, 1.5F}, {&bright, 1.5F}, {&dark, 1.25F}, {&dark, 1.0F}};
     uint32_t frameNum = 0;
-    for (const Step& step : steps) {
+    for (const KorvelTest::OeGainFrame& step : KorvelTest::kOeGainFrames) {
         SCOPED_TRACE(frameNum);
-        frame.pixels = step.image->pixels;
+        frame.pixels = (step.overExposed ? bright : dark).pixels;
         frame.ae.frameNum = frameNum++;
         ASSERT_EQ(handle.Process(frame), 0u);
         // The default gains of 4 times oeGain, on the saturation curves only.

@@ -7,15 +7,19 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DumpFolder.h"
+#include "FaceMaskCases.h"
 #include "FakeNnxHandle.h"
 #include "LogCapture.h"
 #include "NetRunConfig.h"
 #include "NetRunFrame.h"
 #include "NetRunHandle.h"
+#include "RunCallCases.h"
+#include "StatisticsCases.h"
 #include "hilog/log.h"
 
 using KorvelTest::DumpFolder;
@@ -33,6 +37,14 @@ const char* const kFlatMain[] = {
 std::vector<std::string> WithFlatMain(std::vector<std::string> lines) {
     lines.insert(lines.end(), std::begin(kFlatMain), std::end(kFlatMain));
     return lines;
+}
+
+// A float as configuration text that reads back as the same float.
+std::string FloatText(float value) {
+    std::ostringstream text;
+    text.precision(9);
+    text << value;
+    return text.str();
 }
 
 class NetRunInputs : public ::testing::Test {
@@ -68,17 +80,30 @@ protected:
 }  // namespace
 
 TEST_F(NetRunInputs, ByteStatisticsCarryTheSceneIndex) {
-    WriteMainNets(WithFlatMain({"nnInputNum = 3", "netInC2 = 2", "inputScale1 = 0.003921569"}));
-    NetRunHandle handle;
-    ASSERT_EQ(handle.created, 0u);
-    frame.ae.masterAIEnable = 1;
-    frame.AddFace(100, 100, 400, 400);  // a face: scene index 1 of 3
-    ASSERT_EQ(handle.Process(frame), 0u);
-    EXPECT_EQ(RunInput<uint8_t>(1), (std::vector<uint8_t>{0, 85}));
-    frame.ClearFaces();
-    frame.ae.aiType = 7;  // scene index 3 of 4
-    ASSERT_EQ(handle.Process(frame), 0u);
-    EXPECT_EQ(RunInput<uint8_t>(1), (std::vector<uint8_t>{0, 191}));
+    for (const KorvelTest::ByteStatisticsCase& c : KorvelTest::kByteStatisticsCases) {
+        SCOPED_TRACE(::testing::Message() << "aiType " << c.aiType << " channels " << c.channels << " offset "
+                                          << c.offset << " scale " << c.scale);
+        fake.Reset();
+        WriteMainNets(
+            WithFlatMain({"nnInputNum = 3", "netInC2 = " + std::to_string(c.channels),
+                          "inputScale1 = " + FloatText(c.scale), "inputOffset1 = " + FloatText(c.offset)}));
+        NetRunHandle handle;
+        ASSERT_EQ(handle.created, 0u);
+        frame.ae.masterAIEnable = 1;
+        frame.ae.aiType = static_cast<int32_t>(c.aiType);
+        frame.ClearFaces();
+        if (c.face) {
+            frame.AddFace(100, 100, 400, 400);
+        }
+        ASSERT_EQ(handle.Process(frame), 0u);
+        // The elements the cooking writes; the rest of the tensor is as the runtime made it.
+        const auto unwritten =
+            std::find(c.expected.begin(), c.expected.end(), KorvelTest::kUnwrittenStatistic);
+        std::vector<uint8_t> statistics = RunInput<uint8_t>(1);
+        ASSERT_EQ(statistics.size(), static_cast<size_t>(c.channels));
+        statistics.resize(static_cast<size_t>(unwritten - c.expected.begin()));
+        EXPECT_EQ(statistics, std::vector<uint8_t>(c.expected.begin(), unwritten));
+    }
 }
 
 TEST_F(NetRunInputs, FloatStatisticsOfAFrontCamera) {
@@ -111,42 +136,30 @@ TEST_F(NetRunInputs, FloatStatisticsOfAFrontCamera) {
 }
 
 TEST_F(NetRunInputs, FaceMaskOfAFaceShrunkAboutItsCentreAndOfOnePastTheEdge) {
-    WriteMainNets(WithFlatMain({"nnInputNum = 3", "useFaceRect = true", "faceRoiRatioHigh = 0.25"}));
-    NetRunHandle handle;
-    ASSERT_EQ(handle.created, 0u);
-    frame.AddFace(0, 0, 4 * 448, 4 * 340);
-    ASSERT_EQ(handle.Process(frame), 0u);
-    std::vector<uint8_t> mask = RunInput<uint8_t>(2);
-    ASSERT_EQ(mask.size(), 56u * 43u);
-    for (int row = 0; row < 43; ++row) {
-        for (int column = 0; column < 56; ++column) {
-            bool inside = row >= 11 && row < 33 && column >= 14 && column < 42;
-            ASSERT_EQ(mask[row * 56 + column], inside ? 255 : 0) << row << ", " << column;
-        }
-    }
-
-    frame.ClearFaces();
-    frame.AddFace(4 * 448 * 9 / 10, 0, 4 * 448 / 2, 4 * 340 / 10);
-    ASSERT_EQ(handle.Process(frame), 0u);
-    mask = RunInput<uint8_t>(2);
-    for (int row = 0; row < 43; ++row) {
-        for (int column = 0; column < 56; ++column) {
-            bool inside = row < 4 && column >= 50;
-            ASSERT_EQ(mask[row * 56 + column], inside ? 255 : 0) << row << ", " << column;
+    for (const KorvelTest::FaceMaskCase& c : KorvelTest::kFaceMaskCases) {
+        SCOPED_TRACE(c.name);
+        fake.Reset();
+        WriteMainNets(WithFlatMain(
+            {"nnInputNum = 3", "useFaceRect = true", "faceRoiRatioHigh = " + FloatText(c.faceRoiRatioHigh)}));
+        NetRunHandle handle;
+        ASSERT_EQ(handle.created, 0u);
+        frame.ClearFaces();
+        frame.AddFace(c.left, c.top, c.width, c.height);
+        ASSERT_EQ(handle.Process(frame), 0u);
+        std::vector<uint8_t> mask = RunInput<uint8_t>(2);
+        ASSERT_EQ(mask.size(), 56u * 43u);
+        for (int row = 0; row < 43; ++row) {
+            for (int column = 0; column < 56; ++column) {
+                bool inside =
+                    row >= c.firstRow && row < c.endRow && column >= c.firstColumn && column < c.endColumn;
+                ASSERT_EQ(mask[row * 56 + column], inside ? 255 : 0) << row << ", " << column;
+            }
         }
     }
 }
 
 TEST_F(NetRunInputs, RunCallByInputCountAndPreProcessing) {
-    struct Case {
-        int inputs;
-        bool aipp;
-        size_t aippRuns;
-        size_t plainRuns;
-    };
-    const Case cases[] = {{1, false, 1, 0}, {2, false, 0, 1}, {3, false, 0, 1},
-                          {1, true, 1, 0},  {2, true, 1, 0},  {3, true, 1, 0}};
-    for (const Case& c : cases) {
+    for (const KorvelTest::RunCallCase& c : KorvelTest::kRunCallCases) {
         SCOPED_TRACE(::testing::Message() << c.inputs << " inputs, aipp " << c.aipp);
         fake.Reset();
         WriteMainNets(WithFlatMain({"nnInputNum = " + std::to_string(c.inputs),
@@ -154,12 +167,12 @@ TEST_F(NetRunInputs, RunCallByInputCountAndPreProcessing) {
         NetRunHandle handle;
         ASSERT_EQ(handle.created, 0u);
         ASSERT_EQ(handle.Process(frame), 0u);
-        EXPECT_EQ(fake.CountOf("NNModelManager_runAippModel"), c.aippRuns);
-        EXPECT_EQ(fake.CountOf("NNModelRun"), c.plainRuns);
-        std::vector<FakeNnxCall> runs =
-            fake.CallsOf(c.aippRuns != 0 ? "NNModelManager_runAippModel" : "NNModelRun");
+        const bool aippRun = std::string(c.function) == KorvelTest::kAippRun;
+        EXPECT_EQ(fake.CountOf(KorvelTest::kAippRun), aippRun ? 1u : 0u);
+        EXPECT_EQ(fake.CountOf(KorvelTest::kPlainRun), aippRun ? 0u : 1u);
+        std::vector<FakeNnxCall> runs = fake.CallsOf(c.function);
         ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0].args[c.aippRuns != 0 ? 2 : 3], static_cast<uint64_t>(c.inputs));
+        EXPECT_EQ(runs[0].args[aippRun ? 2 : 3], static_cast<uint64_t>(c.inputs));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 
+#include "OutputCodeCases.h"
 #include "core/CurveFilter.h"
 
 namespace {
@@ -20,10 +21,7 @@ using KorvelSpace::kTmsNum;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-struct OutputCase {
-    float value;
-    uint32_t code;
-};
+using OutputCase = KorvelTest::OutputCodeCase;
 
 // Every point of the curve gets its own case, so a wrong index or a stray write shows too.
 template <uint32_t N, size_t M>
@@ -47,28 +45,11 @@ void ExpectCodes(const AssignOutputParams<uint32_t>& params, float bias, const O
 }
 
 TEST(AssignOutput, ToneCodesTruncateAfterTheBiasAndSaturate) {
-    const OutputCase cases[] = {{1.0F, 4096},
-                                {8.0F, 32767},
-                                {8.5F, 32767},
-                                {-0.1F, 0},
-                                {0.0F, 0},
-                                {0.5F, 2048},
-                                {7.9997F, 32766},
-                                {kNaN, 0},
-                                {kInf, 32767},
-                                {-kInf, 0},
-                                {1e30F, 32767},
-                                {-1e30F, 0},
-                                {-0.0001F, 0},
-                                // lands exactly on 2^32 before the cast, where a plain cast is undefined
-                                {1048608.0F, 32767}};
-    ExpectCodes<kTmsNum>(g_tmsOutputParams, 0.5F, cases);
+    ExpectCodes<kTmsNum>(g_tmsOutputParams, 0.5F, KorvelTest::kToneCodeCases);
 }
 
 TEST(AssignOutput, ColourCodesTruncateAfterTheBiasAndSaturate) {
-    const OutputCase cases[] = {{1.5F, 384}, {4.0F, 1023}, {4.1F, 1023},   {0.0F, 0},  {1.0F, 256},
-                                {-1.0F, 0},  {kNaN, 0},    {3.999F, 1023}, {2.0F, 512}};
-    ExpectCodes<kCsNum>(g_csOutputParams, 0.5F, cases);
+    ExpectCodes<kCsNum>(g_csOutputParams, 0.5F, KorvelTest::kColourCodeCases);
 }
 
 // The offset is taken off before scaling, the minimum is added and is also the floor, a

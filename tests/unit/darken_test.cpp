@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "DarkeningCases.h"
 #include "LogCapture.h"
 #include "aitmc/Darkening.h"
 #include "aitmc/OeGain.h"
@@ -15,12 +16,18 @@ namespace {
 using Table = std::array<float, kDarkenTableLen>;
 
 const Table kTens = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
-const Table kTenths = {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F, 0.7F, 0.8F, 0.9F, 1.0F};
 
 void Set(float (&destination)[kDarkenTableLen], const Table& values) {
     for (uint32_t i = 0; i < kDarkenTableLen; ++i) {
         destination[i] = values[i];
     }
+}
+
+void SetMain(KorvelSpace::AiTmcParam& p, const KorvelTest::DarkenTable& table) {
+    Set(p.MainAELVThd, table.thresholds);
+    Set(p.MaindarkRatio, table.darkRatio);
+    Set(p.MaincspAmp, table.cspAmp);
+    Set(p.MaincsnAmp, table.csnAmp);
 }
 
 // The darkening's inputs and the state it carries from frame to frame, driven through the
@@ -62,24 +69,8 @@ void RunMain(DarkenRig& net, int32_t aeLV) {
 
 TEST(Darken, InterpolatesTheTableAtTheLightLevel) {
     DarkenRig net;
-    Set(net.aiTmcParam.MainAELVThd, kTens);
-    Set(net.aiTmcParam.MaindarkRatio, kTenths);
-    Set(net.aiTmcParam.MaincspAmp, {2, 4, 6, 8, 10, 12, 14, 16, 18, 20});
-    Set(net.aiTmcParam.MaincsnAmp, {1, 1, 1, 1, 1, 1, 1, 1, 1, 3});
-    struct Case {
-        int32_t aeLV;
-        float tms;
-        float csp;
-        float csn;
-    };
-    const Case cases[] = {
-        {15, 0.25F, 5.0F, 1.0F},   // half-way between the entries for 10 and 20
-        {-5, 0.1F, 2.0F, 1.0F},    // below the first threshold: the first entry
-        {500, 1.0F, 20.0F, 3.0F},  // above the last: the last entry
-        {20, 0.3F, 6.0F, 1.0F},    // exactly on a threshold
-        {85, 0.95F, 19.0F, 2.0F}, {0, 0.1F, 2.0F, 1.0F},
-    };
-    for (const Case& c : cases) {
+    SetMain(net.aiTmcParam, KorvelTest::kRampDarkenTable);
+    for (const KorvelTest::DarkenLevelCase& c : KorvelTest::kRampDarkenCases) {
         SCOPED_TRACE(c.aeLV);
         RunMain(net, c.aeLV);
         EXPECT_FLOAT_EQ(net.darken.gain_tms, c.tms);
@@ -91,7 +82,7 @@ TEST(Darken, InterpolatesTheTableAtTheLightLevel) {
 
 TEST(Darken, BuiltInTableDecidesAtItsSecondEntryAndZeroesEveryFactor) {
     DarkenRig net;
-    for (int32_t aeLV : {-100, 0, 150, 200, 1000}) {
+    for (int32_t aeLV : KorvelTest::kBuiltInDarkenLevels) {
         SCOPED_TRACE(aeLV);
         net.SetDarkFactors(0.7F, 0.7F, 0.7F, 0.7F);
         RunMain(net, aeLV);
@@ -104,11 +95,11 @@ TEST(Darken, BuiltInTableDecidesAtItsSecondEntryAndZeroesEveryFactor) {
 
 TEST(Darken, EqualFirstThresholdsGiveTheFirstEntryAtEveryLevel) {
     DarkenRig net;
-    Set(net.aiTmcParam.MainAELVThd, {10, 10, 20, 30, 40, 50, 60, 70, 80, 90});
-    Set(net.aiTmcParam.MaindarkRatio, kTenths);
+    Set(net.aiTmcParam.MainAELVThd, KorvelTest::kEqualFirstThresholds);
+    Set(net.aiTmcParam.MaindarkRatio, KorvelTest::kRampDarkenTable.darkRatio);
     Set(net.aiTmcParam.MaincspAmp, Constant(2.0F));
     Set(net.aiTmcParam.MaincsnAmp, Constant(3.0F));
-    for (int32_t aeLV : {-5, 10, 15, 55, 500}) {
+    for (int32_t aeLV : KorvelTest::kEqualFirstLevels) {
         SCOPED_TRACE(aeLV);
         RunMain(net, aeLV);
         EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.1F);
@@ -165,7 +156,7 @@ class MoonMode : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& p = net.aiTmcParam;
-        p.TeleMoonSwitchThd = 20.0F;
+        p.TeleMoonSwitchThd = KorvelTest::kMoonSwitchThd;
         Set(p.TeleAELVThd, kTens);
         Set(p.TeledarkRatio, Constant(0.14F));
         Set(p.TeleMoonAELVThd0, kTens);
@@ -180,27 +171,23 @@ protected:
         net.aiTmcInfo.aeLV = aeLV;
         net.CalDarkenParams();
     }
+    // Mode 1 takes the second moon table and its knee; mode 0 the first table and leaves the knee.
+    void MoonFrames(const std::vector<KorvelTest::MoonFrame>& frames) {
+        for (const KorvelTest::MoonFrame& frame : frames) {
+            SCOPED_TRACE(frame.aeLV);
+            Frame(115, frame.aeLV);
+            EXPECT_EQ(net.darken.moonMode, frame.moonMode);
+            EXPECT_FLOAT_EQ(net.darken.gain_tms, frame.moonMode == 1 ? 0.6F : 0.3F);
+            EXPECT_FLOAT_EQ(net.darken.knee, frame.moonMode == 1 ? 0.5F : 0.0F);
+        }
+    }
     DarkenRig net;
 };
 
-TEST_F(MoonMode, DarkFirstMoonFrameEntersModeOneForGood) {
-    Frame(115, 10);
-    EXPECT_EQ(net.darken.moonMode, 1);
-    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.6F);
-    EXPECT_FLOAT_EQ(net.darken.knee, 0.5F);
-    Frame(115, 100);
-    EXPECT_EQ(net.darken.moonMode, 1);
-    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.6F);
-}
+TEST_F(MoonMode, DarkFirstMoonFrameEntersModeOneForGood) { MoonFrames(KorvelTest::kDarkFirstMoonFrames); }
 
 TEST_F(MoonMode, BrightFirstMoonFrameStaysInModeZeroWhenTheLightDrops) {
-    Frame(115, 30);
-    EXPECT_EQ(net.darken.moonMode, 0);
-    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.3F);
-    EXPECT_FLOAT_EQ(net.darken.knee, 0.0F);  // mode 0 leaves the knee table alone
-    Frame(115, 5);
-    EXPECT_EQ(net.darken.moonMode, 0);
-    EXPECT_FLOAT_EQ(net.darken.gain_tms, 0.3F);
+    MoonFrames(KorvelTest::kBrightFirstMoonFrames);
 }
 
 // Mode 1 only below the switch threshold: a first moon frame exactly at it is mode 0.
@@ -266,28 +253,19 @@ TEST(MoonRamp, ReplacesTheToneCurveOnlyInTeleMoonModeOne) {
 }
 
 TEST(DrClip, LowersTheFourDarkestPointsByBand) {
-    DarkenRig net;  // DrLevel 300, 500, 1000; TmsClip1 1, 3, 5, 7; TmsClip2 1, 2, 3, 4.5
-    struct Case {
-        uint32_t dr;
-        std::array<float, 4> expected;
-    };
-    const Case cases[] = {
-        {0, {10, 10, 10, 10}},           {299, {10, 10, 10, 10}},   {300, {10, 10, 10, 10}},
-        {400, {5.5F, 6.5F, 7.5F, 8.5F}}, {500, {1, 3, 5, 7}},       {750, {1, 2.5F, 4, 5.75F}},
-        {1000, {1, 2, 3, 4.5F}},         {100000, {1, 2, 3, 4.5F}},
-    };
-    for (const Case& c : cases) {
+    DarkenRig net;
+    for (const KorvelTest::DrClipCase& c : KorvelTest::kDrClipCases) {
         SCOPED_TRACE(c.dr);
         KorvelCalcCurves curves;
         for (float& point : curves.tms) {
-            point = 10.0F;
+            point = KorvelTest::kDrClipStart;
         }
         net.aiTmcInfo.dr = c.dr;
         net.SuppressTmsBaseOnDrLevel(curves);
         for (uint32_t j = 0; j < 4; ++j) {
-            EXPECT_FLOAT_EQ(curves.tms[j], c.expected[j]) << j;
+            EXPECT_FLOAT_EQ(curves.tms[j], c.first4[j]) << j;
         }
-        EXPECT_EQ(curves.tms[4], 10.0F);
+        EXPECT_EQ(curves.tms[4], KorvelTest::kDrClipStart);
     }
 }
 
@@ -309,22 +287,16 @@ TEST(DrClip, NeverRaisesThePoints) {
 TEST(OeGain, StepsTowardsTheTargetOneStepPerFrame) {
     DarkenRig net;
     auto& p = net.aiTmcParam;
-    p.OeRatioThd = 0.25F;
-    p.OeGainStep = 0.25F;
-    p.OeGainTarget = 3.0F;
-    // 2.5 thresholds: two whole steps above the base 1.
-    const float expected[] = {1.25F, 1.5F, 1.5F, 1.5F};
-    for (float gain : expected) {
-        net.SetInputOeRatio(0.625F, 300);
-        EXPECT_FLOAT_EQ(net.oe.oe_gain_target, 1.5F);
-        EXPECT_FLOAT_EQ(net.oe.oeGain, gain);
-    }
-    // Below the threshold the gain walks back to the base and the target stays.
-    const float back[] = {1.25F, 1.0F, 1.0F};
-    for (float gain : back) {
-        net.SetInputOeRatio(0.1F, 300);
-        EXPECT_FLOAT_EQ(net.oe.oeGain, gain);
-        EXPECT_FLOAT_EQ(net.oe.oe_gain_target, 1.5F);
+    p.OeRatioThd = KorvelTest::kOeRatioThd;
+    p.OeGainStep = KorvelTest::kOeGainStep;
+    p.OeGainTarget = KorvelTest::kOeGainTarget;
+    int frame = 0;
+    for (const KorvelTest::OeGainFrame& step : KorvelTest::kOeGainFrames) {
+        SCOPED_TRACE(frame++);
+        net.SetInputOeRatio(step.overExposed ? KorvelTest::kOeBrightRatio : 0.0F, 300);
+        EXPECT_FLOAT_EQ(net.oe.oeGain, step.oeGain);
+        // Below the threshold the gain walks back to the base and the target stays.
+        EXPECT_FLOAT_EQ(net.oe.oe_gain_target, KorvelTest::kOeStepTarget);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AiTmcDouble.h"
+#include "OutputCodeCases.h"
 #include "core/CurveSets.h"
 
 namespace {
@@ -30,33 +31,31 @@ TEST(EngineCurves, FirstFilterCopiesThenBlendsWithTheWeight) {
 }
 
 TEST(EngineCurves, OutputIsFixedPointOfTheFilteredSetOrOfThisFramesInSingleFrameMode) {
-    struct Case {
-        float tone;
-        float colour;
-        uint32_t tms;
-        uint32_t cs;
-    };
-    const Case cases[] = {
-        {1.0F, 1.5F, 4096, 384}, {8.0F, 4.0F, 32767, 1023}, {8.5F, 5.0F, 32767, 1023},
-        {-0.1F, -1.0F, 0, 0},    {0.0F, 0.0F, 0, 0},
-    };
-    for (const Case& c : cases) {
+    using KorvelTest::OutputCodeCase;
+    auto check = [](const OutputCodeCase& tone, const OutputCodeCase& colour) {
+        SCOPED_TRACE(::testing::Message() << "tone " << tone.value << " colour " << colour.value);
         CurveSets curves;
-        curves.Current() = FlatCurves(c.tone, c.colour, c.colour);
+        curves.Current() = FlatCurves(tone.value, colour.value, colour.value);
         curves.IirProcess(0.0F);  // the first filter copies: these become the filtered set
         curves.Current() = FlatCurves(0.5F, 0.5F, 0.5F);
         KorvelLtmCurves out = {};
         curves.AssignLastCurvesToOutputCurves(out, 0);
-        EXPECT_EQ(out.Tms[0], c.tms) << c.tone;
-        EXPECT_EQ(out.Tms[64], c.tms) << c.tone;
-        EXPECT_EQ(out.Csp[16], c.cs) << c.colour;
-        EXPECT_EQ(out.Csn[0], c.cs) << c.colour;
+        EXPECT_EQ(out.Tms[0], tone.code);
+        EXPECT_EQ(out.Tms[64], tone.code);
+        EXPECT_EQ(out.Csp[16], colour.code);
+        EXPECT_EQ(out.Csn[0], colour.code);
 
         // Single-frame output is this frame's curves, which also become the filtered ones.
         curves.AssignLastCurvesToOutputCurves(out, 1);
         EXPECT_EQ(out.Tms[10], 2048u);
         EXPECT_EQ(out.Csp[3], 128u);
         EXPECT_EQ(curves.Filtered().tms[10], 0.5F);
+    };
+    for (const OutputCodeCase& tone : KorvelTest::kToneCodeCases) {
+        check(tone, KorvelTest::kColourCodeCases[0]);
+    }
+    for (const OutputCodeCase& colour : KorvelTest::kColourCodeCases) {
+        check(KorvelTest::kToneCodeCases[0], colour);
     }
 }
 

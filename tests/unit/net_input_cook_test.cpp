@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "FaceMaskCases.h"
 #include "LogCapture.h"
+#include "StatisticsCases.h"
 #include "aitmc/NetInputCook.h"
 #include "base/KorvelLog.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 constexpr uint32_t kRefW = 4 * 448;
 constexpr uint32_t kRefH = 4 * 340;
-constexpr uint8_t kUnwritten = 0xA5;
+constexpr uint8_t kUnwritten = KorvelTest::kUnwrittenStatistic;
 
 struct Inputs {
     Inputs() : param("/nonexistent"), input(new KorvelInputInfo()) {}
@@ -109,25 +111,7 @@ TEST(SceneIndex, ByAiTypeFaceAndMasterSwitch) {
 }
 
 TEST(StatisticsInput, ByteVariantScalesTheSceneIndex) {
-    struct Case {
-        uint32_t aiType;
-        bool face;
-        int16_t channels;
-        float scale;
-        float offset;
-        std::vector<uint8_t> expected;
-    };
-    const Case cases[] = {
-        {0, true, 2, 1.0F / 255.0F, 0.0F, {0, 85, kUnwritten, kUnwritten}},    // 1 / 3
-        {7, false, 2, 1.0F / 255.0F, 0.0F, {0, 191, kUnwritten, kUnwritten}},  // 3 / 4
-        {7, false, 1, 1.0F / 255.0F, 0.0F, {0, kUnwritten, kUnwritten, kUnwritten}},
-        {7, false, 4, 1.0F / 255.0F, 0.0F, {0, 191, kUnwritten, kUnwritten}},
-        {7, false, 2, 1.0F / 255.0F, 0.5F, {0, 255, kUnwritten, kUnwritten}},  // clamped to 1
-        {0, true, 2, 1.0F / 255.0F, -1.0F, {0, 0, kUnwritten, kUnwritten}},    // clamped to 0
-        {7, false, 2, 0.0F, 0.0F, {0, 255, kUnwritten, kUnwritten}},           // 1 / 0: at the top
-        {1, false, 2, 0.0F, 0.0F, {0, 0, kUnwritten, kUnwritten}},             // 0 / 0: at the bottom
-    };
-    for (const Case& c : cases) {
+    for (const KorvelTest::ByteStatisticsCase& c : KorvelTest::kByteStatisticsCases) {
         SCOPED_TRACE(::testing::Message() << "aiType " << c.aiType << " channels " << c.channels << " offset "
                                           << c.offset << " scale " << c.scale);
         Inputs in;
@@ -241,15 +225,17 @@ protected:
         Cook<T>(in, mask);
         return Runs(mask, 56);
     }
+    // The face of the case alone marks its block, in both element types.
+    void ExpectCase(const KorvelTest::FaceMaskCase& c) {
+        in.param.faceRoiRatioHigh = c.faceRoiRatioHigh;
+        Face(0, c.left, c.top, c.width, c.height);
+        EXPECT_EQ(Mask<uint8_t>(), Block(c.firstRow, c.endRow, c.firstColumn, c.endColumn));
+        EXPECT_EQ(Mask<float>(), Block(c.firstRow, c.endRow, c.firstColumn, c.endColumn));
+    }
     Inputs in;
 };
 
-TEST_F(FaceMask, WholeFrameFaceShrinksAboutItsCentre) {
-    in.param.faceRoiRatioHigh = 0.25F;
-    Face(0, 0, 0, kRefW, kRefH);
-    EXPECT_EQ(Mask<uint8_t>(), Block(11, 33, 14, 42));  // L 14, N 28, T 11, M 22
-    EXPECT_EQ(Mask<float>(), Block(11, 33, 14, 42));
-}
+TEST_F(FaceMask, WholeFrameFaceShrinksAboutItsCentre) { ExpectCase(KorvelTest::kWholeFrameFace); }
 
 TEST_F(FaceMask, ByteAndFloatMarks) {
     Face(0, 0, 0, kRefW / 2, kRefH / 2);
@@ -264,10 +250,7 @@ TEST_F(FaceMask, ByteAndFloatMarks) {
 }
 
 TEST_F(FaceMask, RectanglePastTheRightEdgeEndsAtTheLastColumn) {
-    // l 0.9, w 0.5 cut to 0.1: columns 50 to 55; t 0, h 0.1: rows 0 to 3.
-    Face(0, kRefW * 9 / 10, 0, kRefW / 2, kRefH / 10);
-    EXPECT_EQ(Mask<uint8_t>(), Block(0, 4, 50, 56));
-    EXPECT_EQ(Mask<float>(), Block(0, 4, 50, 56));
+    ExpectCase(KorvelTest::kFacePastTheRightEdge);
 }
 
 TEST_F(FaceMask, RoundingPastTheCornerStaysInsideTheMask) {

@@ -23,13 +23,6 @@
 namespace KorvelSim {
 namespace {
 
-// What the library's reader made of a file, and the network instance that read it.
-class ParamProbe : public KorvelSpace::AiTmc {
-public:
-    using KorvelSpace::AiTmc::AiTmc;
-    const KorvelSpace::AiTmcParam& Param() const { return aiTmcParam; }
-};
-
 // The curve output's fixed-point ranges: Tms covers 0..8, Csp and Csn 0..4.
 constexpr float kTmsMax = 8.0f;
 constexpr float kCsMax = 4.0f;
@@ -56,18 +49,18 @@ std::string InstalledConfigPath(uint32_t network) {
 }
 
 // Reads a file with the library's reader; false if it refuses it.
-bool ReadParam(const std::string& canonical, std::unique_ptr<ParamProbe>& probe) {
+bool ReadParam(const std::string& canonical, std::unique_ptr<KorvelSpace::AiTmc>& probe) {
     if (canonical.empty() || !IsRegular(canonical)) {
         return false;
     }
-    probe = std::make_unique<ParamProbe>(canonical.c_str());
+    probe = std::make_unique<KorvelSpace::AiTmc>(canonical.c_str());
     LibraryLog log(false);
     return probe->GetNetConfig() == 0;
 }
 
 std::string InstalledModelName(uint32_t network) {
     const std::string canonical = Canonical(InstalledConfigPath(network));
-    std::unique_ptr<ParamProbe> probe;
+    std::unique_ptr<KorvelSpace::AiTmc> probe;
     return ReadParam(canonical, probe) ? probe->Param().modelName : std::string();
 }
 
@@ -150,7 +143,7 @@ KorvelInitInfo InitFor(int network) {
 bool CreateAndRun(const std::string& canonical, int network, std::vector<ConfigFinding>& findings,
                   std::string& proof) {
     auto error = [&](const std::string& text) { findings.push_back({ConfigFinding::ERROR, 0, text}); };
-    ParamProbe net(canonical.c_str());
+    KorvelSpace::AiTmc net(canonical.c_str());
     LibraryLog log(false);
     std::string runtimeText;
     KorvelResult created = 1;
@@ -240,7 +233,7 @@ int NetworkOfConfig(const std::string& path, int given) {
             return static_cast<int>(i);
         }
     }
-    std::unique_ptr<ParamProbe> probe;
+    std::unique_ptr<KorvelSpace::AiTmc> probe;
     if (ReadParam(Canonical(path), probe) && !probe->Param().modelName.empty()) {
         for (uint32_t i = 0; i < kNetworkCount; ++i) {
             if (InstalledModelName(i) == probe->Param().modelName) {
@@ -256,7 +249,7 @@ void ProveConfig(const std::string& path, int network, ConfigReport& report) {
         network == kUnknownNetwork ? std::string("the network") : "network " + std::to_string(network);
     report.verdict = networkText + " not proven";
     const std::string canonical = Canonical(path);
-    std::unique_ptr<ParamProbe> probe;
+    std::unique_ptr<KorvelSpace::AiTmc> probe;
     if (!report.libraryAccepts || !ReadParam(canonical, probe)) {
         report.verdict = "the library refuses it: " +
                          (report.libraryError.empty() ? std::string("no error line") : report.libraryError);
@@ -318,7 +311,7 @@ std::vector<SetFinding> CheckConfigSet(const std::vector<ConfigChoice>& set) {
     }
     int aipp[kNetworkCount];
     for (uint32_t i = 0; i < kNetworkCount; ++i) {
-        std::unique_ptr<ParamProbe> probe;
+        std::unique_ptr<KorvelSpace::AiTmc> probe;
         aipp[i] = ReadParam(Canonical(files[i]), probe) ? (probe->Param().aippEnable ? 1 : 0) : -1;
     }
     std::vector<SetFinding> findings;

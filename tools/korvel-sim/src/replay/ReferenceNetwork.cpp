@@ -145,37 +145,38 @@ bool ReferenceNetwork::RunTyped(const DumpRun& run, std::vector<uint8_t>& output
             return false;
         }
     }
-    if (!CopyInto(session.inputStatData, run.Tensor("Ipu_TmcIn2"),
+    if (!CopyInto(session.inputStatTensor.Data(), run.Tensor("Ipu_TmcIn2"),
                   sizeof(In) * static_cast<size_t>(p.netInC2), "Ipu_TmcIn2", why)) {
         return false;
     }
     if (p.useFaceRect &&
-        !CopyInto(session.inputFaceData, run.Tensor("Ipu_TmcInFace"),
+        !CopyInto(session.inputFaceTensor.Data(), run.Tensor("Ipu_TmcInFace"),
                   sizeof(In) * static_cast<size_t>(p.faceMaskInH) * static_cast<size_t>(p.faceMaskInW),
                   "Ipu_TmcInFace", why)) {
         return false;
     }
-    NNTensorBuffer* inputs[] = {session.runImgTensor, session.inputStatTensor, session.inputFaceTensor};
-    NNTensorBuffer* outputs[] = {session.outputTensor};
-    NNTensorAippPara* paras[] = {session.aippPara};
+    NNTensorBuffer* inputs[] = {session.runImgTensor, session.inputStatTensor.Get(),
+                                session.inputFaceTensor.Get()};
+    NNTensorBuffer* outputs[] = {session.outputTensor.Get()};
+    NNTensorAippPara* paras[] = {session.aippPara.Get()};
     const uint32_t inputCount = p.nnInputNum;
     const char* modelName = p.modelName.c_str();
     NNErrorCode code = NN_ERROR_NONE;
     // The same call the library makes for this configuration.
     if (inputCount == 1 || p.aippEnable) {
-        code = nnModel.NNModelManager_runAippModel(session.modelManager, inputs, inputCount, paras, 1,
+        code = nnModel.NNModelManager_runAippModel(session.modelManager.Get(), inputs, inputCount, paras, 1,
                                                    outputs, 1, kRunTimeout, modelName);
     } else {
-        code =
-            nnModel.NNModelRun(session.modelManager, modelName, inputs, inputCount, outputs, 1, kRunTimeout);
+        code = nnModel.NNModelRun(session.modelManager.Get(), modelName, inputs, inputCount, outputs, 1,
+                                  kRunTimeout);
     }
-    if (code != NN_ERROR_NONE || session.outputData == nullptr) {
+    if (code != NN_ERROR_NONE || session.outputTensor.Data() == nullptr) {
         why = "the host runtime refuses the run (code " + std::to_string(static_cast<int>(code)) + ")";
         return false;
     }
     const size_t bytes = sizeof(Out) * static_cast<size_t>(p.netOutLen);
     output.resize(bytes);
-    std::memcpy(output.data(), session.outputData, bytes);
+    std::memcpy(output.data(), session.outputTensor.Data(), bytes);
     return true;
 }
 
