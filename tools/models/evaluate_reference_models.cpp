@@ -191,9 +191,12 @@ void MeasureShape(const Curves& curves, Shape& shape) {
 // One picture's sweep through one network.
 struct Sweep {
     std::array<double, kSteps> luma{}, residual{}, colour{}, whiteSlope{}, ratio{};
-    double worstFall = 0.0;          // largest fall of mean output luma over one step
-    double worstExcessLift = 0.0;    // largest rise beyond the capture's, in stops, up to 0 EV
-    double worstExcessAll = 0.0;     // the same over the whole sweep
+    double worstFall = 0.0;        // largest fall of mean output luma over one step
+    double worstExcessLift = 0.0;  // largest rise beyond the capture's, in stops, up to 0 EV
+    double worstExcessAll = 0.0;   // the same over the whole sweep
+    double worstExcessEv = 0.0;    // where the output outran the capture most
+    double dip = 0.0;              // the deepest residual against the capture at the same EV (stops)
+    double dipEv = 0.0;
     double lowLift = 0.0;            // 1st-percentile luma at 0 EV, output minus original
     double colourBelowNormal = 9.0;  // the least colourfulness up to 0 EV, over the original's
     double fusionDistance = 0.0;     // mean |stops| between output and fusion
@@ -235,6 +238,13 @@ Sweep SweepNetwork(const Network& net, const SweptPicture& sp, const FusionSweep
         sweep.luma[k] = out.meanLuma;
         sweep.residual[k] = Stops(out.linearLight, original.linearLight);
         sweep.ratio[k] = out.meanLuma / in.meanLuma;
+        // White stays white, so whatever darkening a picture got is given back as its pixels clip:
+        // the output then rises faster than the capture by the depth of this dip.
+        const double againstCapture = Stops(out.linearLight, in.linearLight);
+        if (againstCapture < sweep.dip) {
+            sweep.dip = againstCapture;
+            sweep.dipEv = EvAt(s);
+        }
         sweep.colour[k] = out.colourfulness / (EvAt(s) <= 0.0 ? original.colourfulness : in.colourfulness);
         sweep.whiteSlope[k] = SlopeAtWhite(curves);
         if (EvAt(s) <= 1e-9) {
@@ -245,7 +255,10 @@ Sweep SweepNetwork(const Network& net, const SweptPicture& sp, const FusionSweep
             sweep.worstFall = std::max(sweep.worstFall, previousOut.meanLuma - out.meanLuma);
             const double excess = Stops(out.linearLight, previousOut.linearLight) -
                                   Stops(in.linearLight, previousIn.linearLight);
-            sweep.worstExcessAll = std::max(sweep.worstExcessAll, excess);
+            if (excess > sweep.worstExcessAll) {
+                sweep.worstExcessAll = excess;
+                sweep.worstExcessEv = EvAt(s);
+            }
             if (EvAt(s) <= 1e-9) {
                 sweep.worstExcessLift = std::max(sweep.worstExcessLift, excess);
             }
@@ -646,6 +659,21 @@ int main(int argc, char** argv) {
         "luma ratio at +1.5 EV; fall: the largest fall of mean output luma over one 0.1 EV step; exc: the\n"
         "largest rise beyond the capture's over one step (stops), over the whole sweep; fus: mean distance\n"
         "in stops to the fusion of the bracket at -2, 0, +2 EV around each capture.\n\n");
+
+    // Where the output outruns the capture: the step, and the dip against the capture that the
+    // clipping gives back (the output at the same EV over the capture, in stops).
+    Print("output rising faster than the capture by more than 0.01 stops a step:\n");
+    Print("%-16s %-14s %7s %5s %7s %5s\n", "picture", "network", "excess", "at EV", "dip", "at EV");
+    for (size_t p = 0; p < pictures.size(); ++p) {
+        for (size_t n = 0; n < reports.size(); ++n) {
+            const Sweep& s = reports[n].sweeps[p];
+            if (s.worstExcessAll > 0.01) {
+                Print("%-16s %-14s %+7.3f %+5.1f %+7.3f %+5.1f\n", pictures[p].picture.name.c_str(),
+                      kNetworks[n].name, s.worstExcessAll, s.worstExcessEv, s.dip, s.dipEv);
+            }
+        }
+    }
+    Print("\n");
 
     // Targets.
     Print("%-62s", "target");
