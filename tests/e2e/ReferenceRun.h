@@ -31,11 +31,13 @@ inline void PrintTo(const Network& net, std::ostream* os) {
 
 namespace KorvelE2e {
 
-// One frame (a FrameBuilder or a CaptureFrame) through a fresh handle at the daylight light level;
-// false (with the failure recorded) when anything refused it.
+// One frame (a FrameBuilder or a CaptureFrame) through a fresh handle at the given light level
+// (daylight unless set); false (with the failure recorded) when anything refused it.
 template <typename FrameType>
-bool RunNetwork(const Network& net, FrameType& frame, const std::vector<Rect>& faces, Curves& curves) {
+bool RunNetwork(const Network& net, FrameType& frame, const std::vector<Rect>& faces, Curves& curves,
+                int32_t aeLV = kDaylightLv) {
     NetworkRun run(net);
+    run.SetLightLevel(aeLV);
     if (!run.Open()) {
         ADD_FAILURE() << run.Error();
         return false;

@@ -155,18 +155,7 @@ struct SweepPoint {
 bool RunAt(const Network& net, const Capture& capture, int32_t aeLV, const std::vector<Rect>& faces,
            Curves& curves) {
     CaptureFrame frame(capture);
-    NetworkRun run(net);
-    run.SetLightLevel(aeLV);
-    if (!run.Open()) {
-        ADD_FAILURE() << run.Error();
-        return false;
-    }
-    const bool ran = run.Run(frame, faces, 0, curves);
-    if (!ran) {
-        ADD_FAILURE() << run.Error();
-    }
-    EXPECT_TRUE(run.Close()) << run.Error();
-    return ran;
+    return RunNetwork(net, frame, faces, curves, aeLV);
 }
 
 std::string NetName(const testing::TestParamInfo<std::tuple<Network, SweepPicture>>& param) {
