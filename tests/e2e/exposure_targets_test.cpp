@@ -212,8 +212,9 @@ TEST_P(ExposureSweep, OutputFollowsExposureTowardTheNormalKey) {
         // Up to the normal exposure, where the lift acts. Above it the over-exposure correction
         // steepens the top of the transfer (white stays white), and on a picture whose colour
         // clips away (Aqua) the correction moves from the darkening to the gentler shoulder, so
-        // the output may gain a few hundredths of a stop more than the capture does.
-        if (b.ev <= 0.0f) {
+        // the output may gain a few hundredths of a stop more than the capture does. The front
+        // network darkens only what has clipped, so on it this holds over the whole sweep.
+        if (b.ev <= 0.0f || net.index == 3) {
             EXPECT_LE(Stops(b.output.linearLight, a.output.linearLight),
                       Stops(b.input.linearLight, a.input.linearLight) + 0.01)
                 << "rises faster than the input after EV " << a.ev << ";" << table;
@@ -231,9 +232,10 @@ TEST_P(ExposureSweep, OutputFollowsExposureTowardTheNormalKey) {
             EXPECT_NEAR(Stops(normal.output.linearLight, original.linearLight), 0.0, 0.1) << table;
             // The front network sees luma only: it cannot tell a colourful over-exposed scene from a
             // backlit face against a blown sky, so it has no key term and darkens clipped pictures
-            // only with the shoulder that keeps the subject (about 0.95 at +1.5 EV).
+            // only with the shoulder that keeps the subject, driven by what has clipped (so that it
+            // gives nothing back as a bright sky clips): 0.97 at +1.5 EV.
             const bool front = net.index == 3;
-            const double overBound = professional ? 0.95 : (front ? 0.96 : 0.90);
+            const double overBound = professional ? 0.95 : (front ? 0.98 : 0.90);
             if (source.over == Over::kClips || (source.over == Over::kKey && !front)) {
                 EXPECT_LE(over.output.meanLuma / over.input.meanLuma, overBound) << table;
             }

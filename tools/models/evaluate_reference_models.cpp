@@ -199,6 +199,8 @@ struct Sweep {
     double dipEv = 0.0;
     double lowLift = 0.0;            // 1st-percentile luma at 0 EV, output minus original
     double colourBelowNormal = 9.0;  // the least colourfulness up to 0 EV, over the original's
+    double vividBelowRoom = 9.0;     // the same over the vivid aim that the gamut leaves room for
+    double vividRoom = 0.0;          // the colourfulness the gamut leaves there, over the original's
     double fusionDistance = 0.0;     // mean |stops| between output and fusion
 };
 
@@ -216,6 +218,23 @@ FusionSweep SweepFusion(const SweptPicture& sp) {
         f.residual[static_cast<size_t>(s)] = Stops(r.linearLight, reference);
     }
     return f;
+}
+
+// Vivid aims at 10 % more colour than the original. A picture whose colours already reach the edge
+// of the gamut at the output's tones has no such room: even an unbounded saturation, shrunk until
+// R, G and B fit so that the hue is kept, gives it only a few per cent (two flower photographs: 6
+// and 8 %). There the aim is 98 % of what the gamut leaves.
+constexpr double kVividAim = 1.10;
+constexpr double kVividShareOfRoom = 0.98;
+
+// The colourfulness, over the original's, of the frame rendered at the curves' tones with an
+// unbounded saturation: all that the gamut leaves with the hue kept.
+double GamutRoom(const Capture& capture, const Curves& curves, const Capture& normal,
+                 const Rendering& original) {
+    Curves unbounded = curves;
+    unbounded.csp.fill(1000.0f);
+    unbounded.csn.fill(1000.0f);
+    return Render(capture, unbounded, normal).colourfulness / original.colourfulness;
 }
 
 Sweep SweepNetwork(const Network& net, const SweptPicture& sp, const FusionSweep& fusion, Shape& shape) {
@@ -249,6 +268,14 @@ Sweep SweepNetwork(const Network& net, const SweptPicture& sp, const FusionSweep
         sweep.whiteSlope[k] = SlopeAtWhite(curves);
         if (EvAt(s) <= 1e-9) {
             sweep.colourBelowNormal = std::min(sweep.colourBelowNormal, sweep.colour[k]);
+            if (net.index == 2) {
+                const double room = GamutRoom(capture, curves, normal, original);
+                const double reached = sweep.colour[k] / std::min(kVividAim, kVividShareOfRoom * room);
+                if (reached < sweep.vividBelowRoom) {
+                    sweep.vividBelowRoom = reached;
+                    sweep.vividRoom = room;
+                }
+            }
         }
         distance += std::fabs(sweep.residual[k] - fusion.residual[k]);
         if (s > 0) {
@@ -634,18 +661,19 @@ int main(int argc, char** argv) {
     Print(
         "Reference models on %zu pictures, -3 to +2 EV in 0.1 EV steps (%d frames a picture and network)\n\n",
         pictures.size(), kSteps);
-    Print("%-16s %-9s %4s |", "picture", "kind", "aeLV");
+    Print("%-16s %-9s %4s %6s |", "picture", "kind", "aeLV", "fusion");
     for (const Network& net : kNetworks) {
         Print(" %-36s|", net.name);
     }
-    Print("\n%-31s |", "");
+    Print("\n%-31s %6s |", "", "r+1.5");
     for (size_t n = 0; n < reports.size(); ++n) {
         Print(" %6s %6s %6s %5s %5s %4s |", "res-2", "res0", "r+1.5", "fall", "exc", "fus");
     }
     Print("\n");
     for (size_t p = 0; p < pictures.size(); ++p) {
-        Print("%-16s %-9s %4d |", pictures[p].picture.name.c_str(), KindName(pictures[p].kind),
-              pictures[p].aeLV);
+        const double capturedOver = Render(CaptureAt(pictures[p].picture, 1.5f), NeutralCurves()).meanLuma;
+        Print("%-16s %-9s %4d %6.3f |", pictures[p].picture.name.c_str(), KindName(pictures[p].kind),
+              pictures[p].aeLV, fusions[p].luma[StepAt(1.5)] / capturedOver);
         for (const NetworkReport& r : reports) {
             const Sweep& s = r.sweeps[p];
             Print(" %+6.2f %+6.2f %6.3f %5.3f %+5.2f %4.2f |", s.residual[StepAt(-2.0)],
@@ -658,7 +686,8 @@ int main(int argc, char** argv) {
         "\nres-2, res0: residual in stops of linear light against the original at -2 and 0 EV; r+1.5: mean\n"
         "luma ratio at +1.5 EV; fall: the largest fall of mean output luma over one 0.1 EV step; exc: the\n"
         "largest rise beyond the capture's over one step (stops), over the whole sweep; fus: mean distance\n"
-        "in stops to the fusion of the bracket at -2, 0, +2 EV around each capture.\n\n");
+        "in stops to the fusion of the bracket at -2, 0, +2 EV around each capture; fusion r+1.5: the same\n"
+        "ratio for the fusion, the reference rendering.\n\n");
 
     // Where the output outruns the capture: the step, and the dip against the capture that the
     // clipping gives back (the output at the same EV over the capture, in stops).
@@ -674,6 +703,24 @@ int main(int argc, char** argv) {
         }
     }
     Print("\n");
+
+    // Vivid against its aim, per coloured picture: the lowest over the sweep up to 0 EV.
+    Print(
+        "vivid up to 0 EV, the lowest colourfulness over its aim (1.10, or 98 %% of the room that the\n"
+        "gamut leaves), and that room:\n");
+    for (size_t n = 0; n < reports.size(); ++n) {
+        if (kNetworks[n].index != 2) {
+            continue;
+        }
+        for (size_t p = 0; p < pictures.size(); ++p) {
+            if (pictures[p].kind != Kind::kLowLight && pictures[p].kind != Kind::kHighKey) {
+                const Sweep& s = reports[n].sweeps[p];
+                Print(" %s %.3f (room %.2f)", pictures[p].picture.name.c_str(), s.vividBelowRoom,
+                      s.vividRoom);
+            }
+        }
+    }
+    Print("\n\n");
 
     // Targets.
     Print("%-62s", "target");
@@ -789,12 +836,20 @@ int main(int argc, char** argv) {
         [&](size_t n) { return reports[n].sweeps[4].ratio[StepAt(0.0)]; },
         [](size_t, double v) { return v >= 0.99; }, "%.3f");
     row(
-        "colourfulness up to 0 EV >= 0.85 (vivid 1.10), lowest",
+        "colourfulness up to 0 EV >= 0.85, lowest",
         [&](size_t n) {
             return worst(
                 n, [](const Sweep& s) { return s.colourBelowNormal; }, coloured, false);
         },
-        [](size_t n, double v) { return v >= (kNetworks[n].index == 2 ? 1.10 : 0.85); }, "%.3f");
+        [](size_t, double v) { return v >= 0.85; }, "%.3f");
+    rowFor(
+        "vivid up to 0 EV: 1.10, or 98 % of the gamut's room, reached",
+        [](size_t n) { return kNetworks[n].index == 2; },
+        [&](size_t n) {
+            return worst(
+                n, [](const Sweep& s) { return s.vividBelowRoom; }, coloured, false);
+        },
+        [](size_t, double v) { return v >= 1.0; }, "%.3f");
     row(
         "colourfulness above 0 EV, against the capture, >= 0.85, lowest",
         [&](size_t n) {
@@ -877,7 +932,8 @@ int main(int argc, char** argv) {
     }
     for (size_t p = 7; p < pictures.size(); ++p) {
         const std::string& name = pictures[p].picture.name;
-        if (name == "Aqua.jpg" || name == "Dune.jpg" || name == "Garden.jpg" || name == "Storm.jpg") {
+        if (name == "Aqua.jpg" || name == "Blinds.jpg" || name == "Dune.jpg" || name == "Garden.jpg" ||
+            name == "RainDrops.jpg" || name == "Storm.jpg") {
             WriteSheet(folder, pictures[p]);
         }
     }

@@ -67,6 +67,12 @@ WHITE_POWER = 32
 CLIP_POWER = 96  # y^64 y^32
 LN_WHITE_REF = -0.40047756659712525  # ln 0.67
 KNEE = 0.03
+# A picture whose mean luma is already that of a normal exposure is not lifted, however low its
+# white level (a soft, hazy picture without highlights, which at 0 EV was lifted by 0.11 stops):
+# the picture's lift fades as sigmoid((ln 0.607 - ln mean(y)) / 0.08), which is 1 below a mean of
+# about 0.45 (every under-exposed picture) and a third at 0.53. A face's lift does not fade.
+LN_LIFT_KEY_REF = -0.5  # ln 0.607
+LIFT_KEY_WIDTH = 0.08
 # Over-exposure, two causes combined as 1 - (1 - clip) (1 - key):
 # - clip = tanh(rate * mean(y^96)), the share of pixels near clipping (0.97 counts 5 %, 0.99 counts
 #   38 %, 1 counts fully): a bright page or snow that does not clip is left alone, and the drive
@@ -86,6 +92,14 @@ KNEE = 0.03
 #   lake 0.2, colourful scenes 0.3 to 1.3). A luma-only input (network 3) has no chroma, so the
 #   key term stays off there.
 # The gate also shares the darkening between DARKEN (colourful) and SHOULDER (colourless).
+# On the front network (luma only, faces first) the shoulder is driven by the pixels that have
+# clipped, 1 - (1 - tanh(20 mean(y^512))) (1 - tanh(3 mean(y^96))): a page or a bright sky that
+# nears white without clipping is left as it is, so that nothing is darkened ahead of its clipping
+# and given back a tenth of a stop later as it clips (white stays white; with the shared drive a
+# page gained 0.04 stops over the capture in the step where it clipped). The image is R, G, B / 256,
+# so y^512 weighs the top luma code, 255, by 0.135, the next by 0.018 and the rest by nothing: in
+# effect the share of clipped pixels.
+SHOULDER_CLIP = (20.0, 3.0)  # rates of the clipped share, mean(y^512), and the near-white one
 LN_KEY_REF = -0.5621189181535413  # ln 0.57
 KEY_KNEE = 0.03
 CHROMA_GATE = (0.15, 0.025)
@@ -134,10 +148,11 @@ NETWORKS = [
          gainCurve=2.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT, rate=2.0, white=LN_WHITE_REF,
          over=11.0, key=4.2, contrast=CONTRAST_VIVID, colour=CS_VIVID),
     # Front cameras, faces first: the face input and lift of network 1, a softer contrast term (skin
-    # kept smooth), a luma-only image (no key term: no chroma to recognise high-key content by).
+    # kept smooth), a luma-only image (no key term: no chroma to recognise high-key content by), and
+    # a shoulder that darkens only what has clipped.
     dict(index=3, file="korvel_ltm_front.onnx", w=224, h=172, stats=["aelv"], face=True,
          gainCurve=1.0, biasCurve=0.0, gainCs=1.0, biasCs=0.0, lift=LIFT_FACE, rate=1.57, white=LN_WHITE_REF,
-         over=14.0, key=0.0, contrast=CONTRAST_SOFT, colour=CS_NEUTRAL),
+         over=14.0, key=0.0, contrast=CONTRAST_SOFT, colour=CS_NEUTRAL, shoulder=SHOULDER_CLIP),
     # Professional mode with automatic exposure: a milder correction that leaves the photographer's
     # intent alone.
     dict(index=4, file="korvel_ltm_proffesional.onnx", w=256, h=192, stats=["aelv", "scene", "evdiff"],
@@ -329,7 +344,11 @@ def build_graph(net):
     g.node("Softplus", ["white_gap"], "white_soft")
     g.gemm("lift_wanted", "white_soft", [[net["rate"] * KNEE]], [0.0])
     g.node("Mul", ["lift_wanted", "light"], "lift_lit")
-    up = g.node("Tanh", ["lift_lit"], "up_global")
+    g.node("Tanh", ["lift_lit"], "lift_raw")
+    g.gemm("lift_key_pre", "log_moments", column([-1.0 / LIFT_KEY_WIDTH, 0.0, 0.0, 0.0]),
+           [LN_LIFT_KEY_REF / LIFT_KEY_WIDTH])
+    g.node("Sigmoid", ["lift_key_pre"], "lift_key")
+    up = g.node("Mul", ["lift_raw", "lift_key"], "up_global")
 
     if net["face"]:
         pool = w // MASK_W
@@ -371,7 +390,26 @@ def build_graph(net):
     g.gemm("lift_left", up, [[-1.0]], [1.0])
     g.node("Mul", ["over_exposure", "lift_left"], "down")
     darken = g.node("Mul", ["down", gate], "darken")
-    shoulder = g.node("Sub", ["down", "darken"], "shoulder")
+    if "shoulder" in net:
+        # Its own drive, from the clipped share, in the same room: (1 - up) (1 - gate).
+        for p in (128, 256, 512):
+            g.node("Mul", ["luma%d" % (p // 2), "luma%d" % (p // 2)], "luma%d" % p)
+        g.node("GlobalAveragePool", ["luma512"], "clipped4")
+        g.node("Flatten", ["clipped4"], "clipped", axis=1)
+        sharp, soft = net["shoulder"]
+        g.gemm("clipped_pre", "clipped", [[sharp]], [0.0])
+        g.node("Tanh", ["clipped_pre"], "clipped_drive")
+        g.gemm("near_white_pre", "moments", column([0.0, 0.0, 0.0, soft]), [0.0])
+        g.node("Tanh", ["near_white_pre"], "near_white_drive")
+        g.gemm("clipped_left", "clipped_drive", [[-1.0]], [1.0])
+        g.gemm("near_white_left", "near_white_drive", [[-1.0]], [1.0])
+        g.node("Mul", ["clipped_left", "near_white_left"], "shoulder_kept")
+        g.gemm("shoulder_wanted", "shoulder_kept", [[-1.0]], [1.0])
+        g.node("Mul", ["shoulder_wanted", "lift_left"], "shoulder_room")
+        g.gemm("gate_left", gate, [[-1.0]], [1.0])
+        shoulder = g.node("Mul", ["shoulder_room", "gate_left"], "shoulder")
+    else:
+        shoulder = g.node("Sub", ["down", "darken"], "shoulder")
 
     # Contrast: positive for flat pictures, less in low light (less noise amplified).
     g.gemm("contrast_gap", "log_moments", column([2.0 * CONTRAST_RATE, -CONTRAST_RATE, 0.0, 0.0]),
@@ -395,7 +433,7 @@ def build_graph(net):
     outputs = [helper.make_tensor_value_info("curves", TensorProto.FLOAT, [1, OUT_LEN])]
     graph = helper.make_graph(g.nodes, "korvel_ltm_%d" % net["index"], inputs, outputs, g.inits)
     model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 11)],
-                              producer_name="korvel-make-reference-models", producer_version="4")
+                              producer_name="korvel-make-reference-models", producer_version="5")
     model.ir_version = 6
     onnx.checker.check_model(model)
     return model
@@ -423,6 +461,7 @@ def drives(net, img, stats, mask):
     gate = sigmoid((chroma / (m[0] + MOMENT_FLOOR[0]) - CHROMA_GATE[0]) / CHROMA_GATE[1])
     light = sigmoid((stats[kinds.index("aelv")] * 140.0 - LIGHT_LV[0]) / LIGHT_LV[1])
     up = math.tanh(light * net["rate"] * KNEE * softplus((net["white"] - lm[2] / WHITE_POWER) / KNEE))
+    up *= sigmoid((LN_LIFT_KEY_REF - lm[0]) / LIFT_KEY_WIDTH)
     if net["face"]:
         h, w = y.shape
         pool = net["w"] // MASK_W
@@ -438,7 +477,12 @@ def drives(net, img, stats, mask):
     contrast = math.tanh(CONTRAST_RATE * (CONTRAST_TARGET - (lm[1] - 2.0 * lm[0]))) * (0.6 + 0.4 * light)
     if "evdiff" in kinds:
         contrast *= 0.9 + 0.1 * sigmoid(EVDIFF_SQUASH * (stats[kinds.index("evdiff")] - 0.5))
-    return up, down * gate, down - down * gate, contrast
+    shoulder = down - down * gate
+    if "shoulder" in net:
+        sharp, soft = net["shoulder"]
+        kept = (1.0 - math.tanh(sharp * (y ** 512).mean())) * (1.0 - math.tanh(soft * m[3]))
+        shoulder = (1.0 - kept) * (1.0 - up) * (1.0 - gate)
+    return up, down * gate, shoulder, contrast
 
 
 def forward(net, img, stats, mask):
