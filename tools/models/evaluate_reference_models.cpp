@@ -71,6 +71,10 @@ struct SweptPicture {
     Kind kind;
 };
 
+// The pictures held to the colour targets: low light loses colour to the light-level tables on
+// purpose, and a page has none.
+bool IsColoured(const SweptPicture& sp) { return sp.kind != Kind::kLowLight && sp.kind != Kind::kHighKey; }
+
 std::string LowerName(const Network& net) {
     std::string name = net.name;
     std::transform(name.begin(), name.end(), name.begin(),
@@ -432,7 +436,7 @@ void PlotNetwork(const std::string& folder, const Network& net, const std::vecto
         residual.series.push_back({evs, {s.residual.begin(), s.residual.end()}, c, false, label});
         residual.series.push_back(
             {evs, {fusions[p].residual.begin(), fusions[p].residual.end()}, c, true, ""});
-        if (pictures[p].kind != Kind::kLowLight && pictures[p].kind != Kind::kHighKey) {
+        if (IsColoured(pictures[p])) {
             colour.series.push_back({evs, {s.colour.begin(), s.colour.end()}, c, false, label});
         }
         white.series.push_back({evs, {s.whiteSlope.begin(), s.whiteSlope.end()}, c, false, ""});
@@ -713,7 +717,7 @@ int main(int argc, char** argv) {
             continue;
         }
         for (size_t p = 0; p < pictures.size(); ++p) {
-            if (pictures[p].kind != Kind::kLowLight && pictures[p].kind != Kind::kHighKey) {
+            if (IsColoured(pictures[p])) {
                 const Sweep& s = reports[n].sweeps[p];
                 Print(" %s %.3f (room %.2f)", pictures[p].picture.name.c_str(), s.vividBelowRoom,
                       s.vividRoom);
@@ -764,9 +768,6 @@ int main(int argc, char** argv) {
     auto all = [](const SweptPicture&) { return true; };
     auto isDaylight = [](const SweptPicture& sp) { return sp.kind == Kind::kDaylight; };
     auto lowLight = [](const SweptPicture& sp) { return sp.kind == Kind::kLowLight; };
-    auto coloured = [](const SweptPicture& sp) {
-        return sp.kind != Kind::kLowLight && sp.kind != Kind::kHighKey;
-    };
     const auto pro = [](size_t n) { return kNetworks[n].index == 4; };
     row(
         "mean output luma never falls (largest fall a step <= 0.005)",
@@ -839,7 +840,7 @@ int main(int argc, char** argv) {
         "colourfulness up to 0 EV >= 0.85, lowest",
         [&](size_t n) {
             return worst(
-                n, [](const Sweep& s) { return s.colourBelowNormal; }, coloured, false);
+                n, [](const Sweep& s) { return s.colourBelowNormal; }, IsColoured, false);
         },
         [](size_t, double v) { return v >= 0.85; }, "%.3f");
     rowFor(
@@ -847,7 +848,7 @@ int main(int argc, char** argv) {
         [](size_t n) { return kNetworks[n].index == 2; },
         [&](size_t n) {
             return worst(
-                n, [](const Sweep& s) { return s.vividBelowRoom; }, coloured, false);
+                n, [](const Sweep& s) { return s.vividBelowRoom; }, IsColoured, false);
         },
         [](size_t, double v) { return v >= 1.0; }, "%.3f");
     row(
@@ -855,7 +856,7 @@ int main(int argc, char** argv) {
         [&](size_t n) {
             return worst(
                 n, [](const Sweep& s) { return *std::min_element(s.colour.begin(), s.colour.end()); },
-                coloured, false);
+                IsColoured, false);
         },
         [](size_t, double v) { return v >= 0.85; }, "%.3f");
     row(
@@ -863,7 +864,7 @@ int main(int argc, char** argv) {
         [&](size_t n) {
             return worst(
                 n, [](const Sweep& s) { return *std::max_element(s.colour.begin(), s.colour.end()); },
-                coloured, true);
+                IsColoured, true);
         },
         [](size_t n, double v) { return v <= (kNetworks[n].index == 2 ? 1.30 : 1.15); }, "%.3f");
     row(
